@@ -1,0 +1,24 @@
+// The game's folders: saved data (XDG data), logs and service records (XDG
+// state), and the read-only content folder shipped with the game.
+#pragma once
+
+#include <string>
+
+namespace eng::paths {
+
+// Folder of the store; `--data-dir` overrides it. Created on first use.
+std::string dataDir();
+void setDataDir(const std::string& dir);
+
+// Folder of the log and the analytics record. Follows the data folder when it was overridden.
+std::string stateDir();
+void setStateDir(const std::string& dir);
+
+// The content folder (scenes, game data).
+std::string contentDir();
+void setContentDir(const std::string& dir);
+
+// Creates a folder and its parents; false when that fails.
+bool makeDirs(const std::string& dir);
+
+}  // namespace eng::paths

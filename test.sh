@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the game and runs every test (unit tests and scenario scripts).
+# Usage: ./test.sh [preset]    (preset: default or asan)
+set -euo pipefail
+cd "$(dirname "$0")"
+preset="${1:-default}"
+bash scripts/deps.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" -j "$(nproc)"

@@ -1,0 +1,9 @@
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    eng::log::setEcho(false);
+    return RUN_ALL_TESTS();
+}
