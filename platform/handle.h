@@ -1,0 +1,67 @@
+// Handles: small values (slot index and generation) that read as empty once
+// their target is destroyed, never as a dangling pointer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+class SceneObject;
+class Component;
+
+struct SlotId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;  // 0 never names a live slot
+    bool operator==(const SlotId&) const = default;
+};
+
+namespace detail {
+
+// A table of live pointers; a freed slot bumps its generation.
+struct SlotTable {
+    struct Slot {
+        void* ptr = nullptr;
+        std::uint32_t generation = 1;
+    };
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> freeList;
+
+    SlotId add(void* p);
+    void remove(SlotId id);
+    void* get(SlotId id) const {
+        if (id.generation == 0 || id.index >= slots.size()) return nullptr;
+        const Slot& s = slots[id.index];
+        return s.generation == id.generation ? s.ptr : nullptr;
+    }
+};
+
+SlotTable& objectSlots();
+SlotTable& componentSlots();
+
+}  // namespace detail
+
+// A reference to a scene object or a component of type T.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p);  // defined in object.h, where the types are complete
+
+    T* get() const;
+    explicit operator bool() const { return get() != nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    bool operator==(const Ref& o) const { return id_ == o.id_; }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() { id_ = {}; }
+    SlotId id() const { return id_; }
+
+private:
+    SlotId id_{};
+};
+
+using ObjRef = Ref<SceneObject>;
+
+}  // namespace eng
