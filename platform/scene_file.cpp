@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace eng {
@@ -59,14 +60,16 @@ struct Parser {
     }
 
     // Copies a parsed subtree (a template) under a new parent; returns the copy's index.
-    int copySubtree(int src, int parent) {
+    int copySubtree(int src, int parent, int root = -1) {
         const int dst = static_cast<int>(def.objects.size());
         def.objects.push_back(def.objects[static_cast<size_t>(src)]);
+        if (root < 0) root = dst;
         def.objects[static_cast<size_t>(dst)].parent = parent;
+        def.objects[static_cast<size_t>(dst)].templateRoot = root;
         def.objects[static_cast<size_t>(dst)].children.clear();
         const std::vector<int> kids = def.objects[static_cast<size_t>(src)].children;
         for (int k : kids) {
-            const int c = copySubtree(k, dst);
+            const int c = copySubtree(k, dst, root);
             def.objects[static_cast<size_t>(dst)].children.push_back(c);
         }
         return dst;
@@ -194,6 +197,13 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
         for (const json& t : j["templates"]) {
             int idx;
             if (!p.parseObject(t, -1, "", idx)) return nullptr;
+            std::vector<int> stack{idx};
+            while (!stack.empty()) {
+                const int k = stack.back();
+                stack.pop_back();
+                def->objects[static_cast<size_t>(k)].templateRoot = idx;
+                for (int ch : def->objects[static_cast<size_t>(k)].children) stack.push_back(ch);
+            }
             const std::string name = def->objects[static_cast<size_t>(idx)].name;
             if (name.empty()) {
                 err = file + ": a template needs a name";
@@ -324,10 +334,17 @@ SceneObject* SceneBuilder::buildObject(int index, SceneObject* parent, std::vect
 
 bool SceneBuilder::setFields(const std::vector<std::pair<int, SceneObject*>>& made, SceneObject* templateRoot,
                              std::vector<SceneObject*>* sceneRoots, std::string& err) {
-    BuildContext ctx(*def_, templateRoot, sceneRoots);
-    ctx.defPtr = def_;
+    std::map<int, SceneObject*> byIndex(made.begin(), made.end());
     for (const auto& [index, o] : made) {
         const ObjectDef& d = def_->objects[static_cast<size_t>(index)];
+        // Objects copied from a template resolve their paths inside their own copy.
+        SceneObject* base = templateRoot;
+        if (!base && d.templateRoot >= 0) {
+            auto it = byIndex.find(d.templateRoot);
+            if (it != byIndex.end()) base = it->second;
+        }
+        BuildContext ctx(*def_, base, sceneRoots);
+        ctx.defPtr = def_;
         for (size_t ci = 0; ci < d.components.size(); ++ci) {
             const ComponentDef& cd = d.components[ci];
             Component* c = o->components_[ci].get();

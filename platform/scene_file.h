@@ -44,6 +44,7 @@ struct ObjectDef {
     Quat rotation{1.f, 0.f, 0.f, 0.f};
     Vec3 scale{1.f};
     int parent = -1;
+    int templateRoot = -1;  // for objects of a template (or a copy of one): its root, which their paths start from
     std::vector<int> children;
     std::vector<ComponentDef> components;
 };

@@ -1,0 +1,543 @@
+// The engine semantics the game's timings rely on, as small fixture scenes.
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/scene_file.h"
+#include "platform/paths.h"
+#include "platform/time.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace {
+
+std::vector<std::string> g_events;
+
+void record(const Component& c, const std::string& what) { g_events.push_back(c.object().name + "." + what); }
+
+// Records every hook it gets.
+class Probe : public Component {
+    ENG_COMPONENT(Probe)
+public:
+    int ticks = 0;
+    bool deactivateSelfOnAwake = false;
+    void awake() override { record(*this, "awake"); if (deactivateSelfOnAwake) object().setActive(false); }
+    void onEnable() override { record(*this, "enable"); }
+    void start() override { record(*this, "start"); }
+    void update() override { ++ticks; record(*this, "update"); }
+    void lateUpdate() override { record(*this, "late"); }
+    void onDisable() override { record(*this, "disable"); }
+    void onDestroy() override { record(*this, "destroy"); }
+    void Ping() { record(*this, "Ping"); }
+    void Tick() { record(*this, "Tick@" + std::to_string(engine().frameCount())); }
+    void SetTicks(int n) { ticks = n; }
+    static void bind(ClassBuilder<Probe>& b) {
+        b.field("ticks", &Probe::ticks)
+            .field("deactivateSelfOnAwake", &Probe::deactivateSelfOnAwake)
+            .op("Ping", &Probe::Ping)
+            .op("Tick", &Probe::Tick)
+            .op("SetTicks", &Probe::SetTicks);
+    }
+};
+ENG_REGISTER(Probe)
+
+// Holds references for the handle and loader tests.
+class Holder : public Component {
+    ENG_COMPONENT(Holder)
+public:
+    ObjRef target;
+    Ref<Probe> probe;
+    std::vector<ObjRef> list;
+    ObjectTemplate prefab;
+    static void bind(ClassBuilder<Holder>& b) {
+        b.field("target", &Holder::target).field("probe", &Holder::probe).field("list", &Holder::list).field("prefab", &Holder::prefab);
+    }
+};
+ENG_REGISTER(Holder)
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine().reset();
+        log::clearMemory();
+        g_events.clear();
+    }
+    void TearDown() override { engine().reset(); }
+
+    void load(const std::string& json) {
+        std::string err;
+        auto def = parseScene(json, "fixture.json", err);
+        ASSERT_TRUE(def) << err;
+        ASSERT_TRUE(engine().loadSceneFromDef(def)) << engine().lastLoadError();
+    }
+    static void frames(int n, float dt = 1.f / 60.f) {
+        for (int i = 0; i < n; ++i) engine().frame(dt);
+    }
+    static std::vector<std::string> take() {
+        auto e = g_events;
+        g_events.clear();
+        return e;
+    }
+    static Probe* probe(const std::string& path) {
+        SceneObject* o = nullptr;
+        for (SceneObject* r : engine().roots()) {
+            if (path.rfind(r->name, 0) == 0) {
+                o = path == r->name ? r : r->find(path.substr(r->name.size() + 1));
+                if (o) break;
+            }
+        }
+        return o ? o->getComponent<Probe>() : nullptr;
+    }
+};
+
+constexpr const char* kTwoObjects = R"({"scene": "T", "objects": [
+  {"name": "A", "components": [{"type": "Probe"}], "children": [
+     {"name": "A1", "components": [{"type": "Probe"}]}]},
+  {"name": "B", "active": false, "components": [{"type": "Probe"}]},
+  {"name": "C", "components": [{"type": "Probe", "enabled": false}]}]})";
+
+TEST_F(EngineTest, SceneLoadRunsCreatedAndEnabledForAllBeforeAnyStart) {
+    load(kTwoObjects);
+    EXPECT_EQ(take(), (std::vector<std::string>{"A.awake", "A.enable", "A1.awake", "A1.enable", "C.awake"}));
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"A.start", "A1.start", "A.update", "A1.update", "A.late", "A1.late"}));
+}
+
+TEST_F(EngineTest, HookOrderAtActivationAndStartOnlyOnce) {
+    load(kTwoObjects);
+    frames(1);
+    take();
+    struct Case {
+        const char* step;
+        std::vector<std::string> expected;
+    };
+    SceneObject* b = engine().sceneRoots()[1];
+    SceneObject* a = engine().sceneRoots()[0];
+    Component* c = engine().sceneRoots()[2]->getComponent<Probe>();
+    const std::vector<std::pair<std::function<void()>, Case>> steps = {
+        {[&] { b->setActive(true); }, {"activate B", {"B.awake", "B.enable"}}},
+        {[&] { frames(1); }, {"frame", {"B.start", "A.update", "A1.update", "B.update", "A.late", "A1.late", "B.late"}}},
+        {[&] { a->setActive(false); }, {"deactivate A", {"A.disable", "A1.disable"}}},
+        {[&] { a->setActive(true); }, {"reactivate A (no second created or start)", {"A.enable", "A1.enable"}}},
+        {[&] { c->setEnabled(true); }, {"enable C", {"C.enable"}}},
+        {[&] { c->setEnabled(false); c->setEnabled(true); }, {"C off and on before its first frame", {"C.disable", "C.enable"}}},
+        {[&] { b->setActive(false); frames(1); }, {"frame with B off: C starts once", {"B.disable", "C.start", "A.update", "A1.update", "C.update", "A.late", "A1.late", "C.late"}}},
+    };
+    for (const auto& [act, expect] : steps) {
+        act();
+        EXPECT_EQ(take(), expect.expected) << expect.step;
+    }
+}
+
+TEST_F(EngineTest, CreatedRunsForDisabledComponentAndStartWaitsForEnable) {
+    load(R"({"objects": [{"name": "D", "components": [{"type": "Probe", "enabled": false}]}]})");
+    frames(3);
+    EXPECT_EQ(take(), (std::vector<std::string>{"D.awake"}));
+    probe("D")->setEnabled(true);
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"D.enable", "D.start", "D.update", "D.late"}));
+}
+
+TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesReadEmpty) {
+    load(kTwoObjects);
+    frames(1);
+    SceneObject* a = engine().sceneRoots()[0];
+    ObjRef ra(a);
+    Ref<Probe> child(a->child(0)->getComponent<Probe>());
+    engine().destroy(a);
+    EXPECT_TRUE(ra) << "still there until the end of the frame";
+    take();
+    frames(1);
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(child);
+    EXPECT_EQ(child.get(), nullptr);
+    const auto ev = take();
+    // A is already marked for destruction, so its update does not run in a frame after the call... it does run in the
+    // frame of the call, then disable and destroy hooks follow for the subtree.
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "A.disable"), ev.end());
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "A1.destroy"), ev.end());
+    EXPECT_EQ(engine().find("A"), nullptr);
+}
+
+TEST_F(EngineTest, StaleHandleStaysEmptyWhenTheSlotIsReused) {
+    SceneObject* o = engine().createObject("first");
+    ObjRef r(o);
+    engine().destroy(o);
+    frames(1);
+    SceneObject* again = engine().createObject("second");
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(ObjRef(again));
+}
+
+TEST_F(EngineTest, FindingSkipsInactiveByTagAndTypeButPathsWalkTheHierarchy) {
+    load(R"({"objects": [
+      {"name": "Root", "children": [
+         {"name": "Off", "active": false, "tag": "Player", "components": [{"type": "Probe"}], "children": [{"name": "Deep"}]},
+         {"name": "On", "tag": "Player"}]}]})");
+    SceneObject* found = engine().findWithTag("Player");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, "On");
+    EXPECT_EQ(engine().findAllWithTag("Player").size(), 1u);
+    EXPECT_EQ(engine().findObjectOfType<Probe>(), nullptr);
+    SceneObject* root = engine().find("Root");
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->find("Off/Deep"), nullptr) << "child paths reach inactive objects";
+    EXPECT_EQ(root->child(1)->name, "On");
+    EXPECT_EQ(root->child(5), nullptr);
+    EXPECT_EQ(log::count(LogLevel::Error, "child index 5"), 1);
+}
+
+TEST_F(EngineTest, DelayedCallsRunOnTheScaledClockAndFreezeAtTimeScaleZero) {
+    load(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+    Probe* p = probe("P");
+    frames(1);
+    take();
+    p->invoke("Ping", 1.0f);
+    EXPECT_TRUE(p->isInvoking("Ping"));
+    frames(30);  // 0.5 s
+    engine().timeScale = 0.f;
+    frames(600);  // 10 s of real time, no game time
+    EXPECT_TRUE(p->isInvoking("Ping"));
+    for (const auto& e : take()) EXPECT_NE(e, "P.Ping");
+    engine().timeScale = 1.f;
+    frames(29);
+    for (const auto& e : take()) EXPECT_NE(e, "P.Ping");
+    frames(2);
+    const auto ev = take();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "P.Ping"), 1);
+    EXPECT_FALSE(p->isInvoking("Ping"));
+}
+
+TEST_F(EngineTest, DelayedCallsKeepRunningWhileTheObjectIsInactiveAndEndWithTheComponent) {
+    load(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}, {"name": "Q", "components": [{"type": "Probe"}]}]})");
+    Probe* p = probe("P");
+    Probe* q = probe("Q");
+    p->invoke("Ping", 0.5f);
+    q->invoke("Ping", 0.5f);
+    p->object().setActive(false);
+    engine().destroy(&q->object());
+    take();
+    frames(60);
+    const auto ev = take();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "P.Ping"), 1);
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "Q.Ping"), 0);
+    EXPECT_EQ(engine().pendingCallCount(), 0u);
+}
+
+TEST_F(EngineTest, RepeatingCallsAndCancelByName) {
+    load(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+    Probe* p = probe("P");
+    p->invokeRepeating("Ping", 0.f, 0.25f);
+    p->invoke("Tick", 10.f);
+    frames(61);  // just over a second
+    auto ev = take();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "P.Ping"), 5);
+    p->cancelInvoke("Ping");
+    EXPECT_FALSE(p->isInvoking("Ping"));
+    EXPECT_TRUE(p->isInvoking("Tick")) << "cancel by name leaves the others";
+    frames(60);
+    ev = take();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "P.Ping"), 0);
+    p->cancelInvoke();
+    EXPECT_FALSE(p->isInvoking());
+}
+
+TEST_F(EngineTest, UnregisteredNamesAreErrorLinesNotCrashes) {
+    load(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+    Probe* p = probe("P");
+    p->invoke("NoSuchMethod", 1.f);
+    p->invokeRepeating("AlsoMissing", 1.f, 1.f);
+    p->invoke("SetTicks", 1.f);  // takes an argument: not callable by name
+    EXPECT_EQ(log::count(LogLevel::Error, "Probe has no operation \"NoSuchMethod\""), 1);
+    EXPECT_EQ(log::count(LogLevel::Error, "Probe has no operation \"AlsoMissing\""), 1);
+    EXPECT_EQ(log::count(LogLevel::Error, "SetTicks"), 1);
+    EXPECT_FALSE(callOperation(*p, "Nope"));
+    EXPECT_FALSE(callOperation(*p, "SetTicks", Value("seven")));
+    EXPECT_TRUE(callOperation(*p, "SetTicks", Value(7)));
+    EXPECT_EQ(p->ticks, 7);
+    frames(120);
+    EXPECT_EQ(engine().pendingCallCount(), 0u);
+}
+
+// ---- routines ----
+
+class Runner : public Component {
+    ENG_COMPONENT(Runner)
+public:
+    std::vector<std::string> steps;
+    std::shared_ptr<AsyncOperation> op;
+    bool flag = false;
+
+    Routine gameWait() {
+        steps.push_back("begin");
+        co_await WaitSeconds{1.f};
+        steps.push_back("after 1 game s");
+    }
+    Routine realWait() {
+        co_await WaitRealSeconds{1.f};
+        steps.push_back("after 1 real s");
+    }
+    Routine frameWaits() {
+        steps.push_back("f" + std::to_string(engine().frameCount()));
+        co_await NextFrame{};
+        steps.push_back("f" + std::to_string(engine().frameCount()));
+        co_await EndOfFrame{};
+        steps.push_back(engine().phase() == Engine::Phase::EndOfFrame ? "end" : "not end");
+    }
+    Routine untilDone() {
+        co_await WaitUntilDone{op};
+        steps.push_back("op done");
+        co_await WaitUntil{[this] { return flag; }};
+        steps.push_back("flag");
+    }
+    Routine inner() {
+        steps.push_back("inner begin");
+        co_await WaitSeconds{0.5f};
+        steps.push_back("inner end");
+    }
+    Routine outer() {
+        co_await inner();
+        steps.push_back("outer after inner");
+    }
+    Routine forever() {
+        for (;;) {
+            steps.push_back("tick");
+            co_await NextFrame{};
+        }
+    }
+    Routine stopsItself() {
+        steps.push_back("before");
+        stopRoutine("self");
+        co_await NextFrame{};
+        steps.push_back("after stop: must not run");
+    }
+};
+ENG_REGISTER(Runner)
+
+struct ManualOp : AsyncOperation {
+    bool done = false;
+    bool isDone() const override { return done; }
+};
+
+class RoutineTest : public EngineTest {
+protected:
+    Runner* runner = nullptr;
+    void SetUp() override {
+        EngineTest::SetUp();
+        SceneObject* o = engine().createObject("R");
+        runner = o->addComponent<Runner>();
+    }
+};
+
+TEST_F(RoutineTest, EveryWaitKind) {
+    runner->startRoutine(runner->gameWait());
+    runner->startRoutine(runner->realWait());
+    EXPECT_EQ(runner->steps, (std::vector<std::string>{"begin"})) << "runs at once up to its first wait";
+    engine().timeScale = 0.f;
+    frames(61);
+    EXPECT_EQ(runner->steps, (std::vector<std::string>{"begin", "after 1 real s"})) << "real time runs at time scale 0";
+    engine().timeScale = 1.f;
+    frames(61);
+    EXPECT_EQ(runner->steps.back(), "after 1 game s");
+
+    runner->steps.clear();
+    const long f = engine().frameCount();
+    runner->startRoutine(runner->frameWaits());
+    frames(1);
+    EXPECT_EQ(runner->steps, (std::vector<std::string>{"f" + std::to_string(f), "f" + std::to_string(f + 1), "end"}));
+
+    runner->steps.clear();
+    auto op = std::make_shared<ManualOp>();
+    runner->op = op;
+    runner->startRoutine(runner->untilDone());
+    frames(5);
+    EXPECT_TRUE(runner->steps.empty());
+    op->done = true;
+    frames(1);
+    EXPECT_EQ(runner->steps, (std::vector<std::string>{"op done"}));
+    runner->flag = true;
+    frames(1);
+    EXPECT_EQ(runner->steps, (std::vector<std::string>{"op done", "flag"}));
+    EXPECT_EQ(engine().runningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, NestedRoutineRunsToItsEndBeforeTheCallerGoesOn) {
+    runner->startRoutine(runner->outer());
+    EXPECT_EQ(runner->steps, (std::vector<std::string>{"inner begin"}));
+    frames(31);
+    EXPECT_EQ(runner->steps, (std::vector<std::string>{"inner begin", "inner end", "outer after inner"}));
+    EXPECT_EQ(engine().runningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, RoutinesStopOnEveryWayOut) {
+    struct Case {
+        const char* how;
+        std::function<void(Runner*, RoutineHandle)> stop;
+    };
+    const std::vector<Case> cases = {
+        {"by handle", [](Runner* r, RoutineHandle h) { r->stopRoutine(h); }},
+        {"by name", [](Runner* r, RoutineHandle) { r->stopRoutine("loop"); }},
+        {"all at once", [](Runner* r, RoutineHandle) { r->stopAllRoutines(); }},
+        {"deactivating the object", [](Runner* r, RoutineHandle) { r->object().setActive(false); }},
+        {"destroying the component", [](Runner* r, RoutineHandle) { engine().destroy(r); }},
+        {"destroying the object", [](Runner* r, RoutineHandle) { engine().destroy(&r->object()); }},
+    };
+    for (const Case& c : cases) {
+        engine().reset();
+        Runner* r = engine().createObject("R")->addComponent<Runner>();
+        Ref<Runner> alive(r);
+        RoutineHandle h = r->startRoutine(r->forever(), "loop");
+        frames(2);
+        EXPECT_TRUE(h.running()) << c.how;
+        const size_t ticks = r->steps.size();
+        c.stop(r, h);
+        frames(1);
+        EXPECT_FALSE(h.running()) << c.how;
+        EXPECT_EQ(engine().runningRoutineCount(), 0u) << c.how;
+        if (alive) {
+            frames(3);
+            EXPECT_EQ(r->steps.size(), ticks) << c.how << ": a stopped routine never resumes";
+        }
+    }
+}
+
+TEST_F(RoutineTest, ARoutineMayStopItselfAndStartingOnAnInactiveObjectIsAnError) {
+    runner->startRoutine(runner->stopsItself(), "self");
+    frames(3);
+    EXPECT_EQ(runner->steps, (std::vector<std::string>{"before"}));
+    EXPECT_EQ(engine().runningRoutineCount(), 0u);
+    runner->object().setActive(false);
+    RoutineHandle h = runner->startRoutine(runner->forever());
+    EXPECT_FALSE(h.running());
+    EXPECT_EQ(log::count(LogLevel::Error, "not started: the object is inactive"), 1);
+}
+
+// ---- scenes ----
+
+TEST_F(EngineTest, SceneLoadCancelsTheOldScenesCallsAndRoutinesButSurvivorsKeepTheirs) {
+    engine().setBuildList({"Old", "New"});
+    load(R"({"scene": "Old", "objects": [{"name": "P", "components": [{"type": "Probe"}, {"type": "Runner"}]},
+                                           {"name": "Keep", "components": [{"type": "Probe"}]}]})");
+    Probe* p = probe("P");
+    Probe* keep = probe("Keep");
+    Runner* r = p->object().getComponent<Runner>();
+    engine().dontDestroyOnLoad(&keep->object());
+    p->invoke("Ping", 1.f);
+    keep->invoke("Ping", 1.f);
+    RoutineHandle h = r->startRoutine(r->forever());
+    load(R"({"scene": "New", "objects": [{"name": "Fresh"}]})");
+    EXPECT_EQ(engine().activeSceneName(), "New");
+    EXPECT_FALSE(h.running());
+    EXPECT_EQ(engine().pendingCallCount(), 1u);
+    take();
+    frames(70);
+    const auto ev = take();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "Keep.Ping"), 1);
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "P.Ping"), 0);
+    EXPECT_NE(engine().find("Keep"), nullptr);
+    EXPECT_EQ(engine().find("P"), nullptr);
+}
+
+TEST_F(EngineTest, LoadByNameOrIndexTakesEffectAtTheEndOfTheFrame) {
+    const std::string dir = ::testing::TempDir() + "/scenes_by_name";
+    std::filesystem::create_directories(dir + "/scenes");
+    for (const char* n : {"Zero", "One"}) {
+        std::ofstream(dir + "/scenes/" + n + ".json") << R"({"scene": ")" << n << R"(", "objects": [{"name": ")" << n << R"(Root"}]})";
+    }
+    const std::string saved = paths::contentDir();
+    paths::setContentDir(dir);
+    engine().setBuildList({"Zero", "One"});
+    EXPECT_TRUE(engine().loadScene(0));
+    EXPECT_EQ(engine().activeSceneName(), "");
+    frames(1);
+    EXPECT_EQ(engine().activeSceneName(), "Zero");
+    EXPECT_TRUE(engine().loadScene("One"));
+    frames(1);
+    EXPECT_EQ(engine().activeSceneBuildIndex(), 1);
+    EXPECT_NE(engine().find("OneRoot"), nullptr);
+    EXPECT_FALSE(engine().loadScene("Missing"));
+    EXPECT_FALSE(engine().loadScene(7));
+    EXPECT_EQ(log::count(LogLevel::Error, "not in the build list"), 1);
+
+    // Asynchronous: progress holds at 0.9 until activation is allowed.
+    auto op = engine().loadSceneAsync("Zero");
+    op->allowSceneActivation = false;
+    frames(10);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(engine().activeSceneName(), "One");
+    op->allowSceneActivation = true;
+    frames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(engine().activeSceneName(), "Zero");
+    paths::setContentDir(saved);
+}
+
+TEST_F(EngineTest, NoPhysicsStepsWhileTimeScaleIsZeroAndFixedStepCount) {
+    class Counter : public EngineService {
+    public:
+        int steps = 0;
+        float lastDt = 0;
+        void physicsStep(float dt) override {
+            ++steps;
+            lastDt = dt;
+        }
+    } counter;
+    engine().addService(&counter);
+    frames(50, 0.02f);
+    EXPECT_EQ(counter.steps, 50);
+    EXPECT_FLOAT_EQ(counter.lastDt, 0.02f);
+    engine().timeScale = 0.f;
+    frames(50, 0.02f);
+    EXPECT_EQ(counter.steps, 50);
+    engine().timeScale = 0.5f;
+    frames(50, 0.02f);
+    EXPECT_EQ(counter.steps, 75);
+    engine().timeScale = 1.f;
+    engine().frame(5.f);  // a long hitch is clamped to a third of a second
+    EXPECT_NEAR(counter.steps, 75 + 17, 1);
+    engine().removeService(&counter);
+}
+
+TEST_F(EngineTest, InstantiateCopiesATemplateWithItsOwnReferences) {
+    load(R"({"templates": [{"name": "Bus", "components": [{"type": "Holder", "target": "Door", "probe": "Door"}],
+                             "children": [{"name": "Door", "components": [{"type": "Probe"}]}]}],
+             "objects": [{"name": "Spawner", "components": [{"type": "Holder", "prefab": "Bus"}]},
+                         {"template": "Bus", "name": "Placed", "position": [1, 2, 3]}]})");
+    SceneObject* placed = engine().find("Placed");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->transform.position(), Vec3(1, 2, 3));
+    Holder* h = engine().find("Spawner")->getComponent<Holder>();
+    take();
+    SceneObject* copy = engine().instantiate(h->prefab, Vec3(5, 0, 0), Quat(1, 0, 0, 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(take(), (std::vector<std::string>{"Door.awake", "Door.enable"}));
+    Holder* ch = copy->getComponent<Holder>();
+    EXPECT_EQ(ch->target.get(), copy->child(0)) << "a template's references point into its own copy";
+    EXPECT_EQ(ch->probe.get(), copy->child(0)->getComponent<Probe>());
+    EXPECT_NE(ch->target.get(), placed->child(0));
+}
+
+TEST_F(EngineTest, TransformHierarchyKeepsWorldPose) {
+    SceneObject* parent = engine().createObject("Parent");
+    SceneObject* child = engine().createObject("Child");
+    parent->transform.localPosition = {10, 0, 0};
+    parent->transform.setEulerAngles({0, 90, 0});
+    child->transform.localPosition = {0, 0, 5};
+    child->setParent(parent);
+    EXPECT_NEAR(glm::distance(child->transform.position(), Vec3(0, 0, 5)), 0.f, 1e-4f);
+    child->setParent(parent, false);
+    child->setParent(nullptr);
+    child->setParent(parent, false);
+    EXPECT_NEAR(glm::distance(child->transform.position(), Vec3(10, 0, 0) + parent->transform.rotation() * Vec3(0, 0, 5)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(parent->transform.forward(), Vec3(1, 0, 0)), 0.f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace eng
