@@ -56,7 +56,27 @@ struct FieldInfo {
     std::string name;
     std::function<bool(void* self, const Value& v, FieldContext& ctx, std::string& err)> set;
     std::function<Value(const void* self)> get;
+    // For reference fields and lists of them: the object referred to (entry `index` of a list; -1 for a single
+    // reference). Empty for other field types.
+    std::function<SceneObject*(const void* self, int index)> object;
 };
+
+namespace detail {
+template <class F>
+struct ObjectOf {
+    static constexpr bool kIsRef = false;
+};
+template <>
+struct ObjectOf<ObjRef> {
+    static constexpr bool kIsRef = true;
+    static SceneObject* get(const ObjRef& r) { return r.get(); }
+};
+template <class C>
+struct ObjectOf<Ref<C>> {
+    static constexpr bool kIsRef = std::is_base_of_v<Component, C>;
+    static SceneObject* get(const Ref<C>& r) { return r ? &r->object() : nullptr; }
+};
+}  // namespace detail
 
 struct OperationInfo {
     std::string name;
@@ -110,6 +130,19 @@ public:
             return FieldTraits<F>::read(static_cast<T*>(self)->*member, v, ctx, err);
         };
         f.get = [member](const void* self) { return FieldTraits<F>::write(static_cast<const T*>(self)->*member); };
+        if constexpr (detail::ObjectOf<F>::kIsRef) {
+            f.object = [member](const void* self, int) -> SceneObject* {
+                return detail::ObjectOf<F>::get(static_cast<const T*>(self)->*member);
+            };
+        } else if constexpr (requires { typename F::value_type; } && !std::is_same_v<F, std::string>) {
+            if constexpr (detail::ObjectOf<typename F::value_type>::kIsRef) {
+                f.object = [member](const void* self, int index) -> SceneObject* {
+                    const F& list = static_cast<const T*>(self)->*member;
+                    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+                    return detail::ObjectOf<typename F::value_type>::get(list[static_cast<size_t>(index)]);
+                };
+            }
+        }
         info_.fields.push_back(std::move(f));
         return *this;
     }

@@ -1,0 +1,66 @@
+#include "app/runner/app.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iostream>
+
+namespace app {
+
+bool readBuildList(std::string& err) {
+    const std::string path = eng::paths::contentDir() + "/build.json";
+    std::ifstream in(path);
+    if (!in) {
+        err = path + ": cannot read the build list";
+        return false;
+    }
+    try {
+        const auto j = nlohmann::json::parse(in);
+        std::vector<std::string> names;
+        for (const auto& n : j.at("scenes")) names.push_back(n.get<std::string>());
+        eng::engine().setBuildList(std::move(names));
+    } catch (const std::exception& e) {
+        err = path + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
+bool init(const Options& o) {
+    if (!o.dataDir.empty()) {
+        eng::paths::setDataDir(o.dataDir);
+        eng::paths::setStateDir(o.dataDir + "/state");
+    }
+    eng::log::openFile(eng::paths::stateDir());
+    if (o.seedSet) eng::random::seed(o.seed);
+    eng::prefs().open(eng::paths::dataDir());
+    std::string err;
+    if (!readBuildList(err)) {
+        std::cerr << err << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool startScene(const std::string& name) {
+    eng::Engine& e = eng::engine();
+    const std::string scene = name.empty() ? (e.buildList().empty() ? std::string() : e.buildList()[0]) : name;
+    if (scene.empty()) {
+        eng::log::error("the build list is empty");
+        return false;
+    }
+    return e.loadSceneNow(scene);
+}
+
+void shutdown() {
+    eng::engine().reset();
+    eng::prefs().close();
+}
+
+}  // namespace app

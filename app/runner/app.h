@@ -1,0 +1,31 @@
+// Start-up and shut-down of the game, shared by the desktop game, the
+// headless runner and the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct Options {
+    std::string dataDir;        // empty: the XDG data folder (the runner passes a fresh temporary folder)
+    std::uint64_t seed = 0;
+    bool seedSet = false;
+    float step = 1.f / 60.f;    // headless frame step in seconds
+    bool headless = false;
+    std::string script;         // "-" is standard input
+};
+
+// Points the folders at the data folder, opens the store and the log, reads the build list.
+// False with a message on standard error when the build list cannot be read.
+bool init(const Options& o);
+// Loads a scene by name (or build index 0 when empty) at once. False with the
+// loader's message when it does not load.
+bool startScene(const std::string& name);
+// Flushes the store and closes services.
+void shutdown();
+
+// Reads content/build.json: the scene names by build index.
+bool readBuildList(std::string& err);
+
+}  // namespace app
