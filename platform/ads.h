@@ -1,6 +1,6 @@
 // Simulated mobile ad network. It offers the call shapes of a mobile ads SDK (start-up, ad requests, loads of the
-// full-screen kinds, show and its full-screen events, banner views) and answers them from memory, so the ad manager
-// runs the same flows headless and on the desktop without reaching any network.
+// full-screen kinds, show and its full-screen events, banner views) and answers them from memory, so ad code runs
+// the same flows headless and on the desktop without reaching any network.
 //
 // Main thread only. Every callback is queued and delivered by pump(), which the engine calls once per frame with the
 // real-time clock; nothing is ever delivered from inside a load, show or banner call.
@@ -49,6 +49,7 @@ struct ResponseInfo {
     std::string description() const;
 };
 
+// How exact a paid value is.
 enum class Precision { Unknown, Estimated, PublisherProvided, Precise };
 
 // Revenue reported by a paid event: micro-units of the currency (1'000'000 = one unit).
@@ -175,6 +176,7 @@ public:
     using LoadCallback = std::function<void(std::shared_ptr<InterstitialAd> ad, std::optional<LoadAdError> error)>;
     // Requests an ad; the callback gets the ad, or no ad and an error, after Settings::loadLatency.
     static void load(const std::string& unitId, const AdRequest& request, LoadCallback callback);
+    // Plays the ad; the outcome comes through the events, from the next pump on.
     void show();
 
 private:
@@ -185,6 +187,7 @@ private:
 class RewardedAd final : public FullScreenAd {
 public:
     using LoadCallback = std::function<void(std::shared_ptr<RewardedAd> ad, std::optional<LoadAdError> error)>;
+    // As InterstitialAd::load.
     static void load(const std::string& unitId, const AdRequest& request, LoadCallback callback);
     // onReward runs when the player earns the reward (may be empty).
     void show(std::function<void(const Reward&)> onReward);
@@ -198,7 +201,9 @@ class RewardedInterstitialAd final : public FullScreenAd {
 public:
     using LoadCallback =
         std::function<void(std::shared_ptr<RewardedInterstitialAd> ad, std::optional<LoadAdError> error)>;
+    // As InterstitialAd::load.
     static void load(const std::string& unitId, const AdRequest& request, LoadCallback callback);
+    // As RewardedAd::show.
     void show(std::function<void(const Reward&)> onReward);
 
 private:
@@ -210,7 +215,9 @@ private:
 class AppOpenAd final : public FullScreenAd {
 public:
     using LoadCallback = std::function<void(std::shared_ptr<AppOpenAd> ad, std::optional<LoadAdError> error)>;
+    // As InterstitialAd::load.
     static void load(const std::string& unitId, const AdRequest& request, LoadCallback callback);
+    // As InterstitialAd::show.
     void show();
 
 private:
@@ -237,6 +244,7 @@ bool closeShowing();
 // The player clicks the ad on screen; its clicked event is queued. False when nothing is showing.
 bool clickShowing();
 
+// Where a banner sits: centred on an edge, in a corner, or in the middle of the screen.
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 
 // Lower-case name of a position ("top left"), for logs and the overlay.
@@ -269,6 +277,7 @@ public:
     BannerView(const BannerView&) = delete;
     BannerView& operator=(const BannerView&) = delete;
 
+    // A new banner, not yet loaded; nothing is requested until loadAd().
     static std::shared_ptr<BannerView> create(const std::string& unitId, AdSize size, AdPosition position);
 
     // Events of a load. A handler may destroy the banner or drop its handle while it runs.
@@ -277,6 +286,7 @@ public:
 
     // Requests an ad for the banner; answered after Settings::loadLatency. A failed load leaves it not loaded.
     void loadAd(const AdRequest& request);
+    // Puts the banner back on screen (once loaded) or takes it off; neither touches its load state.
     void show();
     void hide();
     // Releases the banner: it leaves the screen and its queued callbacks are dropped.

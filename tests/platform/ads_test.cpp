@@ -105,7 +105,7 @@ TEST_F(AdsTest, LoadIsAnsweredAfterTheLatencyAndNotBefore) {
     };
     const Case cases[] = {
         {0.5, 0.0, 0.49, 0.5},
-        {0.5, 0.1, 0.59, 0.6},  // 0.1 + 0.5 rounds above 0.6
+        {0.2, 0.1, 0.29, 0.3},  // 0.1 + 0.2 rounds above 0.3
         {2.0, 3.0, 4.99, 5.0},
     };
     for (const Case& c : cases) {
@@ -526,8 +526,9 @@ TEST_F(AdsTest, CallbacksQueuedWhilePumpingWaitForTheNextPump) {
     int answers = 0;
     std::function<void()> reload = [&] {
         ads::InterstitialAd::load("u", {}, [&](auto, auto) {
-            ++answers;
-            reload();  // a manager that reloads on every answer must not spin inside one frame
+            // A manager that reloads on every answer must not spin inside one frame (capped so a fault fails
+            // instead of hanging).
+            if (++answers < 10) reload();
         });
     };
     reload();
