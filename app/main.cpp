@@ -1,1 +1,128 @@
-int main() { return 0; }
+// busgame: the desktop game and the headless runner.
+#include "app/runner/app.h"
+#include "app/runner/runner.h"
+#include "platform/log.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void usage(std::ostream& out) {
+    out << "usage: busgame [options]\n"
+           "  --headless          run without a window (scripted input, no sound)\n"
+           "  --script FILE       play a scenario script (- for standard input); implies --headless\n"
+           "  --data-dir DIR      keep the saved game in DIR (headless default: a fresh temporary folder)\n"
+           "  --seed N            seed the random generator\n"
+           "  --step SECONDS      headless frame step (default 1/60)\n"
+           "  --version           print the version\n"
+           "  --help              print this help\n";
+}
+
+// The built-in demo: a short look at every scene of the build list.
+const char* kDemo = R"(# built-in demo
+start
+frames 60
+dump
+)";
+
+std::string makeTempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "busgame-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return {};
+    return tmpl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::Options o;
+    bool tempData = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::cerr << "busgame: " << a << " needs " << what << '\n';
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            usage(std::cout);
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "busgame " << BUSGAME_VERSION << '\n';
+            return 0;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--script") {
+            o.script = next("a file");
+            o.headless = true;
+        } else if (a == "--data-dir") {
+            o.dataDir = next("a folder");
+        } else if (a == "--seed") {
+            const char* v = next("a number");
+            char* end = nullptr;
+            o.seed = std::strtoull(v, &end, 10);
+            if (!end || *end) {
+                std::cerr << "busgame: bad seed " << v << '\n';
+                return 2;
+            }
+            o.seedSet = true;
+        } else if (a == "--step") {
+            const char* v = next("seconds");
+            char* end = nullptr;
+            o.step = std::strtof(v, &end);
+            if (!end || *end || !(o.step > 0.f)) {
+                std::cerr << "busgame: bad step " << v << '\n';
+                return 2;
+            }
+        } else {
+            std::cerr << "busgame: unknown option " << a << '\n';
+            usage(std::cerr);
+            return 2;
+        }
+    }
+    if (!o.headless) {
+        // The desktop front end arrives with its own issue; until then the game plays headless.
+        std::cerr << "busgame: no desktop front end in this build yet; playing the headless demo\n";
+        o.headless = true;
+    }
+    if (o.dataDir.empty()) {
+        o.dataDir = makeTempDir();
+        tempData = true;
+    }
+
+    std::string text = kDemo;
+    std::string name = "demo";
+    if (!o.script.empty()) {
+        std::stringstream ss;
+        if (o.script == "-") {
+            ss << std::cin.rdbuf();
+        } else {
+            std::ifstream in(o.script);
+            if (!in) {
+                std::cerr << "busgame: cannot read " << o.script << '\n';
+                return 2;
+            }
+            ss << in.rdbuf();
+        }
+        text = ss.str();
+        name = o.script;
+    }
+    if (!app::init(o)) return 2;
+
+    runner::Runner r(std::cout);
+    r.setStep(o.step);
+    const int code = r.run(text, name);
+    app::shutdown();
+    if (tempData) {
+        std::error_code ec;
+        std::filesystem::remove_all(o.dataDir, ec);
+    }
+    return code;
+}

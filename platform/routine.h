@@ -110,7 +110,10 @@ struct EndOfFrame {
 };
 
 // Resumes once the operation reports done (checked once per frame).
+// The awaiters that own resources have constructors on purpose: GCC 12
+// destroys an aggregate temporary inside co_await twice.
 struct WaitUntilDone {
+    explicit WaitUntilDone(std::shared_ptr<AsyncOperation> o) : op(std::move(o)) {}
     std::shared_ptr<AsyncOperation> op;
     bool await_ready() const noexcept { return !op || op->isDone(); }
     void await_suspend(Routine::Handle h) const;
@@ -119,6 +122,7 @@ struct WaitUntilDone {
 
 // Resumes once the condition holds (checked once per frame).
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
     bool await_ready() const { return condition(); }
     void await_suspend(Routine::Handle h) const;

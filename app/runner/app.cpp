@@ -1,5 +1,6 @@
 #include "app/runner/app.h"
 
+#include "platform/core_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -40,6 +41,7 @@ bool init(const Options& o) {
     eng::log::openFile(eng::paths::stateDir());
     if (o.seedSet) eng::random::seed(o.seed);
     eng::prefs().open(eng::paths::dataDir());
+    eng::installCoreServices();
     std::string err;
     if (!readBuildList(err)) {
         std::cerr << err << '\n';

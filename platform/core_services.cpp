@@ -1,0 +1,25 @@
+#include "platform/core_services.h"
+
+#include "platform/ads.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+
+namespace eng {
+
+namespace {
+
+class CoreServices : public EngineService {
+public:
+    void beginFrame() override { ads::pump(engine().realTime()); }
+    // A write is durable by the end of the frame that made it.
+    void endFrame() override { prefs().endFrame(); }
+};
+
+}  // namespace
+
+void installCoreServices() {
+    static CoreServices services;
+    engine().addService(&services);
+}
+
+}  // namespace eng

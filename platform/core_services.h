@@ -1,0 +1,10 @@
+// The platform services that take part in every frame: the store commits the
+// frame's writes, and the ads network delivers its callbacks.
+#pragma once
+
+namespace eng {
+
+// Adds them to the engine once (later calls do nothing).
+void installCoreServices();
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+// The headless runner as a player's scripts see it: exit codes, paths,
+// checks, and saved state across two runs of the program.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+Result runScript(const std::string& script, const std::string& extraArgs = "") {
+    const std::string dir = ::testing::TempDir();
+    const std::string file = dir + "/script_" + std::to_string(std::rand()) + ".txt";
+    std::ofstream(file) << script;
+    const std::string cmd = std::string("BUSGAME_CONTENT=") + BUSGAME_TEST_DATA + "/runner_content " + BUSGAME_BINARY +
+                            " --script " + file + " " + extraArgs + " 2>/dev/null";
+    Result r{0, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::filesystem::remove(file);
+    return r;
+}
+
+TEST(Runner, ExitCodesForHeldFailedAndWrongScripts) {
+    const struct {
+        const char* script;
+        int code;
+        const char* output;
+    } cases[] = {
+        {"start\nexpect scene First\nexpect active Root/Same\n", 0, ""},
+        {"start\nexpect scene Second\n", 1, "script_"},
+        {"start\nexpect active Root/Hidden/Inner\n", 1, "expected active Root/Hidden/Inner got inactive"},
+        {"start\nfrobnicate\n", 2, ":2: unknown command \"frobnicate\""},
+        {"start\nframes many\n", 2, ":2: bad number \"many\""},
+        {"start\nexpect nonsense\n", 2, ":2: unknown check \"nonsense\""},
+        {"start\nexpect pref float x == 1\n", 2, ":2: float keys compare with ~="},
+        {"start\nexpect text Root \"unclosed\n", 2, ":2: unclosed quote"},
+        {"start\npress Root/Missing\n", 1, "no object \"Root/Missing\""},
+    };
+    for (const auto& c : cases) {
+        const Result r = runScript(c.script);
+        EXPECT_EQ(r.code, c.code) << c.script << r.out;
+        EXPECT_NE(r.out.find(c.output), std::string::npos) << c.script << "\n" << r.out;
+    }
+}
+
+TEST(Runner, PathsWithSharedNamesChildIndexAndChecks) {
+    const Result r = runScript(R"(start
+expect position Root/Same near 1 0 0 within 0.01
+expect position Root/#1 near 2 0 0 within 0.01
+expect inactive Root/#2
+expect distance Root Far == 5
+expect distance Root Far < 5.1
+static Modename "OffroadMode"
+expect static Modename == "OffroadMode"
+pref string DriverName "Ada"
+expect pref string DriverName == "Ada"
+pref float volume 0.3
+expect pref float volume ~= 0.3
+expect pref int cash == 0
+expect pref missing cash
+load Second
+expect scene Second
+load 0
+until scene First within 1
+expect timescale == 1
+)");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Runner, SavedStateSurvivesARestartOnOneDataDir) {
+    const std::string dir = ::testing::TempDir() + "/runner_data";
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(runScript("start\npref int cash 250\nframes 1\n", "--data-dir " + dir).code, 0);
+    const Result r = runScript("start\nexpect pref int cash == 250\n", "--data-dir " + dir);
+    EXPECT_EQ(r.code, 0) << r.out;
+    // Without a data folder every run starts fresh.
+    EXPECT_EQ(runScript("start\nexpect pref missing cash\n").code, 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Runner, ASeededRunGivesTheSameOutputTwice) {
+    const std::string script = "seed 42\nstart\nframes 30\ndump\n";
+    const Result a = runScript(script);
+    const Result b = runScript(script);
+    EXPECT_EQ(a.code, 0);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out.find("scene: First"), std::string::npos);
+}
+
+}  // namespace
