@@ -276,6 +276,20 @@ void registerBuiltins() {
 
     // ---- checks ----
     auto& k = checks();
+    k["log"] = {[](auto& a, auto& err) {
+                    needArgs(a, 2, 2, "log contains \"S\"", err);
+                    if (err.empty() && (a[0].text != "contains" || !a[1].quoted)) err = "usage: log contains \"S\"";
+                },
+                [](Runner& r, auto& a, auto& got) {
+                    const auto& lines = eng::log::lines();
+                    bool found = false;
+                    for (size_t i = std::min(r.logCursor(), lines.size()); i < lines.size(); ++i) {
+                        if (lines[i].text.find(a[1].text) != std::string::npos) found = true;
+                    }
+                    got = found ? "" : "no such line among " + std::to_string(lines.size() - std::min(r.logCursor(), lines.size())) + " new lines";
+                    if (found) r.logCursor() = lines.size();
+                    return found;
+                }};
     k["scene"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "scene NAME", err); },
                   [](Runner&, auto& a, auto& got) {
                       got = "scene " + eng::engine().activeSceneName();

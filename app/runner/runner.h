@@ -48,6 +48,8 @@ public:
     void setStep(float s) { step_ = s; }
     bool started() const { return started_; }
     std::ostream& out() { return out_; }
+    // Index of the first log line that the next `log` check reads.
+    size_t& logCursor() { return logCursor_; }
 
     // Resolves an object path ("A/B", "A/#2", "@Type.field[3]/Child"); nullptr with `err`.
     eng::SceneObject* resolve(const std::string& path, std::string& err) const;

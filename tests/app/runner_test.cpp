@@ -46,6 +46,7 @@ TEST(Runner, ExitCodesForHeldFailedAndWrongScripts) {
         {"start\nexpect pref float x == 1\n", 2, ":2: float keys compare with ~="},
         {"start\nexpect text Root \"unclosed\n", 2, ":2: unclosed quote"},
         {"start\npress Root/Missing\n", 1, "no object \"Root/Missing\""},
+        {"start\nexpect log contains \"never written\"\n", 1, "expected log contains \"never written\" got no such line"},
     };
     for (const auto& c : cases) {
         const Result r = runScript(c.script);
@@ -71,6 +72,7 @@ expect pref int cash == 0
 expect pref missing cash
 load Second
 expect scene Second
+expect log contains "prefs: opened"
 load 0
 until scene First within 1
 expect timescale == 1
