@@ -11,64 +11,62 @@
 
 namespace {
 
-std::vector<std::string> keys(int n) {
-    std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.push_back("ColorBuy" + std::to_string(i));
-    return out;
-}
+// A store open in a fresh temporary folder, with the key names a frame writes.
+struct OpenStore {
+    test::TempDir dir{"bench-prefs"};
+    eng::PreferenceStore store;
+    std::vector<std::string> keys;
+
+    OpenStore() {
+        eng::log::setEcho(false);
+        store.open(dir.path());
+        for (int i = 0; i < 100; ++i) keys.push_back("ColorBuy" + std::to_string(i));
+    }
+
+    void check(benchmark::State& state) const {
+        if (store.hasUnsavedWrites() || store.isFailing()) state.SkipWithError("the store did not save");
+    }
+};
 
 void BM_FrameOf100IntWrites(benchmark::State& state) {
-    eng::log::setEcho(false);
-    test::TempDir dir("bench-prefs");
-    eng::PreferenceStore store;
-    store.open(dir.path());
-    const std::vector<std::string> names = keys(100);
+    OpenStore s;
     int frame = 0;
     for (auto _ : state) {
         ++frame;
-        for (const std::string& key : names) store.setInt(key, frame);
-        store.endFrame();
+        for (const std::string& key : s.keys) s.store.setInt(key, frame);
+        s.store.endFrame();
     }
-    if (store.hasUnsavedWrites() || store.isFailing()) state.SkipWithError("the store did not save");
-    store.close();
+    s.check(state);
 }
 BENCHMARK(BM_FrameOf100IntWrites)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // A mix like the customization screen's: flags, floats, strings and colours.
 void BM_FrameOf100MixedWrites(benchmark::State& state) {
-    eng::log::setEcho(false);
-    test::TempDir dir("bench-prefs");
-    eng::PreferenceStore store;
-    store.open(dir.path());
-    const std::vector<std::string> names = keys(100);
+    OpenStore s;
     int frame = 0;
     for (auto _ : state) {
         ++frame;
         for (int i = 0; i < 100; i += 4) {
-            store.setInt(names[i], frame);
-            store.setFloat(names[i + 1], static_cast<float>(frame) * 0.5f);
-            store.setString(names[i + 2], "Driver " + std::to_string(frame));
-            store.setFloats(names[i + 3], {1.f, 0.5f, static_cast<float>(frame), 1.f});
+            s.store.setInt(s.keys[i], frame);
+            s.store.setFloat(s.keys[i + 1], static_cast<float>(frame) * 0.5f);
+            s.store.setString(s.keys[i + 2], "Driver " + std::to_string(frame));
+            s.store.setFloats(s.keys[i + 3], {1.f, 0.5f, static_cast<float>(frame), 1.f});
         }
-        store.endFrame();
+        s.store.endFrame();
     }
-    if (store.hasUnsavedWrites() || store.isFailing()) state.SkipWithError("the store did not save");
-    store.close();
+    s.check(state);
 }
 BENCHMARK(BM_FrameOf100MixedWrites)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // One write and a flush, which also syncs the file to the disk (the profile save, the slalom unlock).
 void BM_WriteAndFlush(benchmark::State& state) {
-    eng::log::setEcho(false);
-    test::TempDir dir("bench-prefs");
-    eng::PreferenceStore store;
-    store.open(dir.path());
+    OpenStore s;
     int frame = 0;
     for (auto _ : state) {
-        store.setInt("UnlockedLevels/Level1", ++frame);
-        store.flush();
+        s.store.setInt("UnlockedLevels/Level1", ++frame);
+        s.store.flush();
     }
-    store.close();
+    s.check(state);
 }
 BENCHMARK(BM_WriteAndFlush)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

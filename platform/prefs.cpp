@@ -135,10 +135,13 @@ void PreferenceStore::put(std::string_view key, PrefValue v) {
     } else {
         it->second.value = std::move(v);
     }
-    if (!it->second.queued) {
-        it->second.queued = true;
-        queued_.push_back(it);
-    }
+    queue(it);
+}
+
+void PreferenceStore::queue(Map::iterator it) {
+    if (it->second.queued) return;
+    it->second.queued = true;
+    queued_.push_back(it);
 }
 
 bool PreferenceStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -213,12 +216,7 @@ void PreferenceStore::merge(PrefRows rows) {
 }
 
 void PreferenceStore::queueAll() {
-    for (auto it = values_.begin(); it != values_.end(); ++it) {
-        if (!it->second.queued) {
-            it->second.queued = true;
-            queued_.push_back(it);
-        }
-    }
+    for (auto it = values_.begin(); it != values_.end(); ++it) queue(it);
 }
 
 bool PreferenceStore::save() {

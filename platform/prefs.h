@@ -101,6 +101,7 @@ private:
     template <class T>
     const T* find(std::string_view key) const;
     void put(std::string_view key, PrefValue v);
+    void queue(Map::iterator it);
     bool connect();
     void merge(std::vector<std::pair<std::string, PrefValue>> rows);
     void queueAll();
