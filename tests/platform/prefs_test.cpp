@@ -1,0 +1,700 @@
+#include "platform/prefs.h"
+
+#include "platform/log.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(gen() & 0xff);
+    return bytes;
+}
+
+// Runs SQL on a file with SQLite directly, as another program would.
+void runSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Error lines that contain every one of `needles`.
+int errorLinesNaming(std::initializer_list<std::string_view> needles) {
+    int n = 0;
+    for (const LogLine& line : log::lines()) {
+        bool all = line.level == LogLevel::Error;
+        for (std::string_view needle : needles) all = all && line.text.find(needle) != std::string::npos;
+        n += all;
+    }
+    return n;
+}
+
+// The files a bad store was moved to (without their -wal and -shm companions).
+std::vector<std::string> setAsideFiles(const std::string& folder) {
+    static const std::regex name(R"(prefs\.sqlite3\.corrupt-\d{8}-\d{6}(-\d+)?)");
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string floatsText(const std::vector<float>& v) {
+    std::ostringstream text;
+    text << '(';
+    for (std::size_t i = 0; i < v.size(); ++i) text << (i ? " " : "") << v[i];
+    text << ')';
+    return text.str();
+}
+
+std::string floatText(float f) {
+    std::ostringstream text;
+    text << f;
+    return text.str();
+}
+
+// Runs `body` in a child process and returns its exit code (128 + signal when it died of one).
+int runInChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// --- Types and defaults -----------------------------------------------------------------------------------------
+
+using Write = void (*)(PreferenceStore&);
+using Read = std::string (*)(const PreferenceStore&);
+
+struct TypeCase {
+    const char* what;
+    Write write;
+    Read read;
+    std::string expected;
+};
+
+const Write nothing = [](PreferenceStore&) {};
+const Write int7 = [](PreferenceStore& s) { s.setInt("k", 7); };
+const Write float2_5 = [](PreferenceStore& s) { s.setFloat("k", 2.5f); };
+const Write stringSeven = [](PreferenceStore& s) { s.setString("k", "seven"); };
+const Write floatsPair = [](PreferenceStore& s) { s.setFloats("k", {1.f, 0.5f}); };
+
+const Read asInt = [](const PreferenceStore& s) { return std::to_string(s.getInt("k")); };
+const Read asFloat = [](const PreferenceStore& s) { return floatText(s.getFloat("k")); };
+const Read asString = [](const PreferenceStore& s) { return "\"" + s.getString("k") + "\""; };
+const Read asFloats = [](const PreferenceStore& s) { return floatsText(s.getFloats("k")); };
+const Read asIntOr5 = [](const PreferenceStore& s) { return std::to_string(s.getInt("k", 5)); };
+const Read asFloatOr1_5 = [](const PreferenceStore& s) { return floatText(s.getFloat("k", 1.5f)); };
+const Read asStringOrX = [](const PreferenceStore& s) { return "\"" + s.getString("k", "x") + "\""; };
+
+const TypeCase typeCases[] = {
+    {"missing int", nothing, asInt, "0"},
+    {"missing float", nothing, asFloat, "0"},
+    {"missing string", nothing, asString, "\"\""},
+    {"missing float array", nothing, asFloats, "()"},
+    {"missing int with a default", nothing, asIntOr5, "5"},
+    {"missing float with a default", nothing, asFloatOr1_5, "1.5"},
+    {"missing string with a default", nothing, asStringOrX, "\"x\""},
+    {"int as int", int7, asInt, "7"},
+    {"int as float", int7, asFloat, "0"},
+    {"int as string", int7, asString, "\"\""},
+    {"int as float array", int7, asFloats, "()"},
+    {"int as float with a default", int7, asFloatOr1_5, "1.5"},
+    {"float as float", float2_5, asFloat, "2.5"},
+    {"float as int", float2_5, asInt, "0"},
+    {"float as int with a default", float2_5, asIntOr5, "5"},
+    {"float as string", float2_5, asString, "\"\""},
+    {"string as string", stringSeven, asString, "\"seven\""},
+    {"string as int", stringSeven, asInt, "0"},
+    {"string as float", stringSeven, asFloat, "0"},
+    {"float array as float array", floatsPair, asFloats, "(1 0.5)"},
+    {"float array as float", floatsPair, asFloat, "0"},
+    {"float array as string", floatsPair, asString, "\"\""},
+    {"int replaced by a string, as int", [](PreferenceStore& s) { s.setInt("k", 3); s.setString("k", "s"); }, asInt, "0"},
+    {"int replaced by a string, as string", [](PreferenceStore& s) { s.setInt("k", 3); s.setString("k", "s"); }, asString, "\"s\""},
+    {"string replaced by an int", [](PreferenceStore& s) { s.setString("k", "s"); s.setInt("k", 3); }, asInt, "3"},
+    {"float replaced by a float array", [](PreferenceStore& s) { s.setFloat("k", 1.f); s.setFloats("k", {2.f}); }, asFloats, "(2)"},
+    {"keys are case-sensitive", [](PreferenceStore& s) { s.setInt("K", 9); }, asInt, "0"},
+};
+
+TEST(PrefsTypes, ReadsFollowTheTypeRulesBeforeAndAfterReopening) {
+    for (const TypeCase& c : typeCases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir("prefs-types");
+        PreferenceStore store;
+        store.open(dir.path());
+        c.write(store);
+        EXPECT_EQ(c.read(store), c.expected) << "at once";
+        store.close();
+
+        PreferenceStore reopened;
+        reopened.open(dir.path());
+        EXPECT_EQ(c.read(reopened), c.expected) << "after reopening";
+    }
+}
+
+TEST(PrefsTypes, HasKeyAnswersForEveryTypeAndOnlyTheExactKey) {
+    TempDir dir("prefs-haskey");
+    PreferenceStore store;
+    store.open(dir.path());
+    EXPECT_FALSE(store.hasKey("UnlockedLevels/Level3"));
+    store.setInt("UnlockedLevels/Level3", 1);
+    store.setFloat("volume", 0.3f);
+    store.setString("DriverName", "");
+    store.setFloats("BodyColor0", {});
+    for (const char* key : {"UnlockedLevels/Level3", "volume", "DriverName", "BodyColor0"}) {
+        EXPECT_TRUE(store.hasKey(key)) << key;
+    }
+    EXPECT_FALSE(store.hasKey("unlockedlevels/level3"));
+    EXPECT_FALSE(store.hasKey("UnlockedLevels/Level4"));
+    store.close();
+
+    PreferenceStore reopened;
+    reopened.open(dir.path());
+    EXPECT_TRUE(reopened.hasKey("DriverName")) << "an empty string is still a key";
+    EXPECT_TRUE(reopened.hasKey("BodyColor0")) << "an empty float array is still a key";
+    EXPECT_FALSE(reopened.hasKey("UnlockedLevels/Level4"));
+}
+
+TEST(PrefsTypes, EntriesAreSortedByKeyAndPrintTheirValues) {
+    PreferenceStore store;  // memory only: never opened
+    store.setString("DriverName", "Ana \"the\" \\driver\\");
+    store.setInt("cash", -5);
+    store.setFloat("volume", 0.3f);
+    store.setFloats("BodyColor0", {1.f, 0.5f, 0.f, 1.f});
+    const std::vector<PrefEntry> entries = store.entries();
+    ASSERT_EQ(entries.size(), 4u);
+    const struct {
+        const char* key;
+        PrefType type;
+        const char* text;
+    } expected[] = {
+        {"BodyColor0", PrefType::Floats, "(1 0.5 0 1)"},
+        {"DriverName", PrefType::String, R"("Ana \"the\" \\driver\\")"},
+        {"cash", PrefType::Int, "-5"},
+        {"volume", PrefType::Float, "0.3"},
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].key, expected[i].key);
+        EXPECT_EQ(entries[i].type, expected[i].type) << expected[i].key;
+        EXPECT_EQ(entries[i].text, expected[i].text) << expected[i].key;
+    }
+}
+
+// --- Values across close and reopen -----------------------------------------------------------------------------
+
+TEST(PrefsFile, EveryTypeSurvivesCloseAndReopen) {
+    TempDir dir("prefs-reopen");
+    const std::string folder = dir.file("not/yet/there");
+    {
+        PreferenceStore store;
+        store.open(folder);
+        EXPECT_EQ(store.filePath(), folder + "/prefs.sqlite3");
+        store.setInt("cash", 12345);
+        store.setInt("npa", -1);
+        store.setInt("big", std::numeric_limits<int>::max());
+        store.setInt("small", std::numeric_limits<int>::min());
+        store.setFloat("volume", 0.3f);
+        store.setString("DriverName", "Zoë");
+        store.setString("with nul", std::string_view("a\0b", 3));
+        store.setFloats("BodyColor3", {0.25f, 0.5f, 0.75f, 1.f});
+        store.endFrame();
+        store.setInt("cash", 12000);  // written in the last frame, saved by close
+        store.close();
+        EXPECT_FALSE(store.isOpen());
+    }
+    PreferenceStore reopened;
+    reopened.open(folder);
+    EXPECT_TRUE(reopened.isOpen());
+    EXPECT_EQ(reopened.getInt("cash"), 12000);
+    EXPECT_EQ(reopened.getInt("npa"), -1);
+    EXPECT_EQ(reopened.getInt("big"), std::numeric_limits<int>::max());
+    EXPECT_EQ(reopened.getInt("small"), std::numeric_limits<int>::min());
+    EXPECT_EQ(reopened.getFloat("volume"), 0.3f);
+    EXPECT_EQ(reopened.getString("DriverName"), "Zoë");
+    EXPECT_EQ(reopened.getString("with nul"), std::string("a\0b", 3));
+    EXPECT_EQ(reopened.getFloats("BodyColor3"), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.f}));
+    EXPECT_EQ(reopened.entries().size(), 8u);
+}
+
+TEST(PrefsFile, FloatsRoundTripAsTheSame32BitFloat) {
+    const float values[] = {
+        0.3f, 1.f / 3.f, 0.1f, 3.14159265f, 1e-10f, 16777215.f, -2.5f, 0.f, -0.f,
+        std::nextafter(1.f, 2.f),
+        std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::denorm_min(),
+        std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::lowest(),
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+    };
+    TempDir dir("prefs-floats");
+    {
+        PreferenceStore store;
+        store.open(dir.path());
+        for (std::size_t i = 0; i < std::size(values); ++i) store.setFloat("f" + std::to_string(i), values[i]);
+        store.setFloats("all", std::vector<float>(std::begin(values), std::end(values)));
+        store.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        store.close();
+    }
+    PreferenceStore reopened;
+    reopened.open(dir.path());
+    const std::vector<float> all = reopened.getFloats("all");
+    ASSERT_EQ(all.size(), std::size(values));
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        const auto want = std::bit_cast<std::uint32_t>(values[i]);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(reopened.getFloat("f" + std::to_string(i))), want) << values[i];
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(all[i]), want) << values[i] << " in an array";
+    }
+    EXPECT_TRUE(std::isnan(reopened.getFloat("nan", 1.f)));
+}
+
+TEST(PrefsFile, FloatArraysKeepTheirLengthAndAreReplacedWhole) {
+    TempDir dir("prefs-arrays");
+    std::vector<float> many(1000);
+    for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<float>(i) / 7.f;
+    {
+        PreferenceStore store;
+        store.open(dir.path());
+        store.setFloats("BodyColor0", {0.1f, 0.2f, 0.3f, 1.f});
+        store.setFloats("BodyColor1", {0.1f, 0.2f, 0.3f, 1.f});
+        store.endFrame();
+        store.setFloats("BodyColor1", {0.9f, 0.8f});  // a shorter array replaces the longer one
+        store.setFloats("empty", {});
+        store.setFloats("many", many);
+        EXPECT_EQ(store.getFloats("BodyColor1"), (std::vector<float>{0.9f, 0.8f}));
+        store.close();
+    }
+    PreferenceStore reopened;
+    reopened.open(dir.path());
+    EXPECT_EQ(reopened.getFloats("BodyColor0"), (std::vector<float>{0.1f, 0.2f, 0.3f, 1.f}));
+    EXPECT_EQ(reopened.getFloats("BodyColor1"), (std::vector<float>{0.9f, 0.8f}));
+    EXPECT_TRUE(reopened.hasKey("empty"));
+    EXPECT_TRUE(reopened.getFloats("empty").empty());
+    EXPECT_EQ(reopened.getFloats("many"), many);
+}
+
+TEST(PrefsFile, DeleteAllRemovesEveryKeyFromMemoryAndFile) {
+    TempDir dir("prefs-deleteall");
+    PreferenceStore store;
+    store.open(dir.path());
+    store.setInt("cash", 500);
+    store.setInt("G3", 1);
+    store.setString("DriverName", "Ana");
+    store.endFrame();
+
+    store.deleteAll();
+    EXPECT_FALSE(store.hasKey("cash"));
+    EXPECT_EQ(store.getInt("cash"), 0);
+    EXPECT_TRUE(store.entries().empty());
+    store.setInt("Login", 1);  // the splash writes its key again in the same frame
+    store.endFrame();
+    store.close();
+
+    PreferenceStore reopened;
+    reopened.open(dir.path());
+    ASSERT_EQ(reopened.entries().size(), 1u);
+    EXPECT_EQ(reopened.getInt("Login"), 1);
+    EXPECT_FALSE(reopened.hasKey("G3"));
+}
+
+TEST(PrefsFile, RowsOfAnotherShapeAreSkippedWithAWarning) {
+    TempDir dir("prefs-rows");
+    {
+        PreferenceStore store;
+        store.open(dir.path());
+        store.setInt("cash", 5);
+        store.close();
+    }
+    runSql(dir.file("prefs.sqlite3"),
+           "INSERT INTO prefs VALUES ('text as int', 'int', 'seven'), ('too big', 'int', 5000000000), "
+           "('odd floats', 'floats', x'010203'), ('number as string', 'string', 12)");
+    log::clearMemory();
+    PreferenceStore reopened;
+    reopened.open(dir.path());
+    EXPECT_EQ(reopened.getInt("cash"), 5);
+    for (const char* key : {"text as int", "too big", "odd floats", "number as string"}) {
+        EXPECT_FALSE(reopened.hasKey(key)) << key;
+        EXPECT_EQ(log::count(LogLevel::Warning, key), 1) << key;
+    }
+    EXPECT_FALSE(reopened.isFailing());
+}
+
+// --- Saving at the end of the frame -----------------------------------------------------------------------------
+
+TEST(PrefsSaving, WritesReachTheFileAtTheEndOfTheirFrameInOneTransaction) {
+    TempDir dir("prefs-frames");
+    PreferenceStore game;
+    game.open(dir.path());
+    // What another program reading the file sees.
+    auto onDisk = [&](std::string_view key) {
+        PreferenceStore reader;
+        reader.open(dir.path());
+        return reader.getInt(key, -1);
+    };
+
+    game.endFrame();
+    EXPECT_EQ(game.saveCount(), 0u) << "no transaction when nothing changed";
+
+    game.setInt("cash", 10);
+    game.setInt("Login", 1);
+    EXPECT_EQ(game.getInt("cash"), 10) << "a write is visible at once";
+    EXPECT_TRUE(game.hasUnsavedWrites());
+    EXPECT_EQ(onDisk("cash"), -1) << "and reaches the file with its frame";
+    game.endFrame();
+    EXPECT_EQ(game.saveCount(), 1u);
+    EXPECT_FALSE(game.hasUnsavedWrites());
+    EXPECT_EQ(onDisk("cash"), 10);
+    EXPECT_EQ(onDisk("Login"), 1);
+
+    game.endFrame();
+    game.setInt("cash", 10);  // the same value again is no change
+    game.endFrame();
+    EXPECT_EQ(game.saveCount(), 1u);
+
+    for (int i = 0; i < 100; ++i) game.setInt("Claimed" + std::to_string(i), 1);
+    game.setInt("cash", 20);
+    game.setInt("cash", 30);
+    game.endFrame();
+    EXPECT_EQ(game.saveCount(), 2u) << "a frame's writes go in one transaction";
+    EXPECT_EQ(onDisk("cash"), 30);
+    EXPECT_EQ(onDisk("Claimed99"), 1);
+
+    game.setInt("cash", 40);
+    game.flush();
+    EXPECT_EQ(game.saveCount(), 3u);
+    EXPECT_EQ(onDisk("cash"), 40) << "flush saves at once";
+    game.endFrame();
+    EXPECT_EQ(game.saveCount(), 3u);
+}
+
+TEST(PrefsSaving, EveryFrameReportedAsSavedSurvivesTheProcessBeingKilled) {
+    for (const int reportsBeforeKill : {50, 300, 1000}) {
+        SCOPED_TRACE("killed after " + std::to_string(reportsBeforeKill) + " frames");
+        TempDir dir("prefs-kill");
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            PreferenceStore store;
+            store.open(dir.path());
+            for (int frame = 0; frame < 10'000'000; ++frame) {
+                const std::string n = std::to_string(frame);
+                store.setInt("frame" + n, frame);
+                store.setFloat("half" + n, static_cast<float>(frame) + 0.5f);
+                store.setString("last", n);
+                store.endFrame();
+                if (store.hasUnsavedWrites()) _exit(3);
+                if (write(pipeFds[1], &frame, sizeof frame) != sizeof frame) _exit(4);
+            }
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        int reported = -1;
+        int frame = 0;
+        while (reported + 1 < reportsBeforeKill && read(pipeFds[0], &frame, sizeof frame) == sizeof frame) {
+            reported = frame;
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(pipeFds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << WEXITSTATUS(status);
+        ASSERT_EQ(reported + 1, reportsBeforeKill);
+
+        PreferenceStore store;
+        store.open(dir.path());
+        EXPECT_FALSE(store.isFailing());
+        int missing = 0;
+        for (int f = 0; f <= reported; ++f) {
+            const std::string n = std::to_string(f);
+            missing += store.getInt("frame" + n, -1) != f || store.getFloat("half" + n) != static_cast<float>(f) + 0.5f;
+        }
+        EXPECT_EQ(missing, 0) << "of the " << reported + 1 << " frames reported as saved";
+        // Each frame was saved whole or not at all.
+        const int last = std::stoi(store.getString("last", "-1"));
+        EXPECT_GE(last, reported);
+        EXPECT_TRUE(store.hasKey("half" + std::to_string(last)));
+        EXPECT_FALSE(store.hasKey("frame" + std::to_string(last + 1)));
+    }
+}
+
+// --- Files that are not a usable store --------------------------------------------------------------------------
+
+void makeStore(const std::string& folder, int keys) {
+    PreferenceStore store;
+    store.open(folder);
+    for (int i = 0; i < keys; ++i) store.setString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+    store.close();
+}
+
+struct BadFile {
+    const char* what;
+    void (*make)(const TempDir& dir);
+    bool withLog;  // a -wal file lies beside it
+};
+
+const BadFile badFiles[] = {
+    {"random bytes",
+     [](const TempDir& dir) { writeFile(dir.file("prefs.sqlite3"), randomBytes(8192, 7)); },
+     false},
+    {"random bytes with a log beside them",
+     [](const TempDir& dir) {
+         writeFile(dir.file("prefs.sqlite3"), randomBytes(8192, 8));
+         writeFile(dir.file("prefs.sqlite3-wal"), randomBytes(4096, 9));
+     },
+     true},
+    {"a text file", [](const TempDir& dir) { writeFile(dir.file("prefs.sqlite3"), "cash=100\nCityLevel=3\n"); }, false},
+    {"a store cut in half",
+     [](const TempDir& dir) {
+         makeStore(dir.path(), 2000);
+         const std::string path = dir.file("prefs.sqlite3");
+         fs::resize_file(path, fs::file_size(path) / 2);
+     },
+     false},
+    {"a store cut to its header",
+     [](const TempDir& dir) {
+         makeStore(dir.path(), 10);
+         fs::resize_file(dir.file("prefs.sqlite3"), 100);
+     },
+     false},
+    {"an SQLite file of another program",
+     [](const TempDir& dir) {
+         runSql(dir.file("prefs.sqlite3"), "CREATE TABLE scores (name TEXT, points INTEGER); "
+                                           "INSERT INTO scores VALUES ('ana', 10)");
+     },
+     false},
+    {"an SQLite file whose prefs table has other columns",
+     [](const TempDir& dir) {
+         runSql(dir.file("prefs.sqlite3"), "CREATE TABLE prefs (name TEXT, number INTEGER); "
+                                           "INSERT INTO prefs VALUES ('cash', 10)");
+     },
+     false},
+};
+
+TEST(PrefsBadFiles, AreMovedAsideWithOneErrorLineAndAFreshStoreIsUsed) {
+    for (const BadFile& bad : badFiles) {
+        SCOPED_TRACE(bad.what);
+        TempDir dir("prefs-bad");
+        bad.make(dir);
+        const std::string original = readFile(dir.file("prefs.sqlite3"));
+        const std::string originalLog = readFile(dir.file("prefs.sqlite3-wal"));
+        log::clearMemory();
+
+        PreferenceStore store;
+        store.open(dir.path());
+        const std::vector<std::string> aside = setAsideFiles(dir.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(readFile(aside[0]) == original) << "the bad file is kept as it was";
+        if (bad.withLog) {
+            EXPECT_TRUE(readFile(aside[0] + "-wal") == originalLog) << "and so is its log";
+        }
+        EXPECT_EQ(errorLinesNaming({store.filePath(), aside[0]}), 1);
+        EXPECT_EQ(log::count(LogLevel::Error), 1);
+        EXPECT_FALSE(store.isFailing());
+        EXPECT_TRUE(store.entries().empty());
+
+        store.setInt("cash", 250);
+        store.endFrame();
+        EXPECT_FALSE(store.hasUnsavedWrites());
+        store.close();
+        PreferenceStore reopened;
+        reopened.open(dir.path());
+        EXPECT_EQ(reopened.getInt("cash"), 250);
+        EXPECT_EQ(log::count(LogLevel::Error), 1) << "the fresh store is good";
+        EXPECT_EQ(setAsideFiles(dir.path()).size(), 1u);
+    }
+}
+
+TEST(PrefsBadFiles, ASecondBadFileGetsANameOfItsOwn) {
+    TempDir dir("prefs-bad-twice");
+    for (int i = 0; i < 2; ++i) {
+        writeFile(dir.file("prefs.sqlite3"), "not a store " + std::to_string(i));
+        PreferenceStore store;
+        store.open(dir.path());
+    }
+    const std::vector<std::string> aside = setAsideFiles(dir.path());
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_NE(readFile(aside[0]), readFile(aside[1]));
+}
+
+TEST(PrefsBadFiles, AnEmptyFileIsAFreshStoreNotABadOne) {
+    TempDir dir("prefs-empty");
+    writeFile(dir.file("prefs.sqlite3"), "");
+    log::clearMemory();
+    PreferenceStore store;
+    store.open(dir.path());
+    EXPECT_EQ(log::count(LogLevel::Error), 0);
+    EXPECT_TRUE(setAsideFiles(dir.path()).empty());
+    store.setInt("cash", 1);
+    store.endFrame();
+    EXPECT_FALSE(store.hasUnsavedWrites());
+}
+
+// --- A store that cannot be written -----------------------------------------------------------------------------
+
+TEST(PrefsUnwritable, AFolderThatCannotBeCreatedKeepsValuesInMemoryAndRecovers) {
+    TempDir dir("prefs-blocked");
+    writeFile(dir.file("blocker"), "a file where the folder should be");
+    const std::string folder = dir.file("blocker") + "/data";
+    log::clearMemory();
+
+    PreferenceStore store;
+    store.open(folder);
+    EXPECT_TRUE(store.isOpen());
+    EXPECT_TRUE(store.isFailing());
+    EXPECT_EQ(errorLinesNaming({store.filePath()}), 1);
+
+    store.setInt("cash", 120);
+    store.setString("DriverName", "Ana");
+    for (int frame = 0; frame < 100; ++frame) store.endFrame();
+    EXPECT_EQ(store.getInt("cash"), 120);
+    EXPECT_EQ(store.getString("DriverName"), "Ana");
+    EXPECT_TRUE(store.hasUnsavedWrites());
+    EXPECT_EQ(log::count(LogLevel::Error), 1) << "one error line, not one a frame";
+
+    fs::remove(dir.file("blocker"));
+    store.endFrame();
+    EXPECT_FALSE(store.isFailing());
+    EXPECT_FALSE(store.hasUnsavedWrites());
+    EXPECT_EQ(log::count(LogLevel::Info, "works again"), 1);
+    store.close();
+
+    PreferenceStore reopened;
+    reopened.open(folder);
+    EXPECT_EQ(reopened.getInt("cash"), 120);
+    EXPECT_EQ(reopened.getString("DriverName"), "Ana");
+}
+
+TEST(PrefsUnwritable, AReadOnlyFolderKeepsTheStoredAndNewValuesAndRecovers) {
+    TempDir dir("prefs-readonly");
+    const std::string folder = dir.file("data");
+    {
+        PreferenceStore store;
+        store.open(folder);
+        store.setInt("cash", 7);
+        store.setInt("Login", 3);
+        store.close();
+    }
+    fs::permissions(folder, fs::perms(0555));
+    writeFile(folder + "/probe", "");
+    if (fs::exists(folder + "/probe")) {
+        fs::remove(folder + "/probe");
+        GTEST_SKIP() << "chmod does not stop this user's writes (running as root); the blocked-folder and "
+                        "failing-writes cases cover the same paths";
+    }
+    log::clearMemory();
+
+    PreferenceStore store;
+    store.open(folder);
+    EXPECT_TRUE(store.isFailing());
+    EXPECT_EQ(errorLinesNaming({store.filePath()}), 1);
+    EXPECT_EQ(store.getInt("cash"), 7) << "the stored keys are still read";
+    store.setInt("cash", 8);
+    for (int frame = 0; frame < 100; ++frame) store.endFrame();
+    EXPECT_EQ(log::count(LogLevel::Error), 1);
+
+    fs::permissions(folder, fs::perms(0755));
+    store.endFrame();
+    EXPECT_FALSE(store.isFailing());
+    EXPECT_FALSE(store.hasUnsavedWrites());
+    store.close();
+
+    PreferenceStore reopened;
+    reopened.open(folder);
+    EXPECT_EQ(reopened.getInt("cash"), 8);
+    EXPECT_EQ(reopened.getInt("Login"), 3);
+}
+
+TEST(PrefsUnwritable, WritesFailingMidSessionAreKeptAndSavedWhenWritingWorksAgain) {
+    TempDir dir("prefs-full");
+    // A file size limit of one byte makes every write to the store fail, as a full disk would. It is set in a
+    // child process so that the test program's own files are not limited.
+    const int result = runInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        log::clearMemory();
+        PreferenceStore store;
+        store.open(dir.path());
+        store.setInt("cash", 1);
+        store.setString("DriverName", "Ana");
+        store.endFrame();
+        if (store.isFailing()) return 1;
+
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t normal = limit.rlim_cur;
+        limit.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        store.setInt("cash", 2);
+        store.setFloats("BodyColor0", {1.f, 0.f, 0.f, 1.f});
+        store.endFrame();
+        if (!store.isFailing() || !store.hasUnsavedWrites()) return 2;
+        for (int frame = 0; frame < 100; ++frame) store.endFrame();
+        if (store.getInt("cash") != 2 || store.getString("DriverName") != "Ana") return 3;
+        if (log::count(LogLevel::Error) != 1 || errorLinesNaming({store.filePath()}) != 1) return 4;
+
+        limit.rlim_cur = normal;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        store.endFrame();
+        if (store.isFailing() || store.hasUnsavedWrites()) return 5;
+        if (log::count(LogLevel::Info, "works again") != 1) return 6;
+        store.close();
+        return 0;
+    });
+    ASSERT_EQ(result, 0) << "1: first save failed, 2: the failing write went unnoticed, 3: values lost from "
+                            "memory, 4: not exactly one error line, 5: no recovery, 6: recovery not logged";
+    PreferenceStore reopened;
+    reopened.open(dir.path());
+    EXPECT_EQ(reopened.getInt("cash"), 2);
+    EXPECT_EQ(reopened.getString("DriverName"), "Ana");
+    EXPECT_EQ(reopened.getFloats("BodyColor0"), (std::vector<float>{1.f, 0.f, 0.f, 1.f}));
+    EXPECT_FALSE(reopened.isFailing());
+}
+
+TEST(PrefsProcess, TheGameHasOneStore) { EXPECT_EQ(&prefs(), &prefs()); }
+
+}  // namespace
+}  // namespace eng
