@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -17,7 +18,8 @@ struct Result {
 
 Result runScript(const std::string& script, const std::string& extraArgs = "") {
     const std::string dir = ::testing::TempDir();
-    const std::string file = dir + "/script_" + std::to_string(std::rand()) + ".txt";
+    static int counter = 0;
+    const std::string file = dir + "/script_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ".txt";
     std::ofstream(file) << script;
     const std::string cmd = std::string("BUSGAME_CONTENT=") + BUSGAME_TEST_DATA + "/runner_content " + BUSGAME_BINARY +
                             " --script " + file + " " + extraArgs + " 2>/dev/null";
@@ -82,7 +84,7 @@ expect timescale == 1
 }
 
 TEST(Runner, SavedStateSurvivesARestartOnOneDataDir) {
-    const std::string dir = ::testing::TempDir() + "/runner_data";
+    const std::string dir = ::testing::TempDir() + "/runner_data_" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     EXPECT_EQ(runScript("start\npref int cash 250\nframes 1\n", "--data-dir " + dir).code, 0);
     const Result r = runScript("start\nexpect pref int cash == 250\n", "--data-dir " + dir);
