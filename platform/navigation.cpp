@@ -16,7 +16,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace eng {
 namespace {
@@ -37,18 +40,24 @@ constexpr int kMaxQueryNodes = 65535;
 
 void logError(const std::string& text) { log::error("navigation: " + text); }
 
-// Hands Recast's own complaints (too many vertices, out of memory...) to our log.
+// Collects the messages of one tile's build, Recast's own complaints (too many vertices,
+// out of memory...) among them. Tiles build on worker threads and the log is not
+// thread-safe, so the lines are written afterwards, in tile order.
 class BuildContext : public rcContext {
 public:
     BuildContext() : rcContext(true) {}
 
+    void error(const std::string& text) { lines.push_back({LogLevel::Error, "navigation: " + text}); }
+
+    std::vector<LogLine> lines;
+
 protected:
     void doLog(const rcLogCategory category, const char* msg, const int len) override {
-        std::string text = "recast: " + std::string(msg, static_cast<std::size_t>(std::max(len, 0)));
+        std::string text = "navigation: recast: " + std::string(msg, static_cast<std::size_t>(std::max(len, 0)));
         if (category == RC_LOG_ERROR) {
-            logError(text);
+            lines.push_back({LogLevel::Error, std::move(text)});
         } else if (category == RC_LOG_WARNING) {
-            log::warning("navigation: " + text);
+            lines.push_back({LogLevel::Warning, std::move(text)});
         }
     }
 };
@@ -60,6 +69,7 @@ struct PolyMeshDeleter { void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p
 struct DetailDeleter { void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); } };
 struct NavMeshDeleter { void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); } };
 struct QueryDeleter { void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); } };
+struct TileDataDeleter { void operator()(unsigned char* p) const { dtFree(p); } };
 
 using DetourMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 using QueryPtr = std::unique_ptr<dtNavMeshQuery, QueryDeleter>;
@@ -136,12 +146,12 @@ TileResult buildTile(BuildContext& ctx, const BuildJob& job, int tx, int tz, uns
 
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        logError("out of memory for a tile heightfield");
+        ctx.error("out of memory for a tile heightfield");
         return TileResult::Failed;
     }
     if (!rcRasterizeTriangles(&ctx, job.verts, job.vertCount, tris.data(), areas.data(),
                               static_cast<int>(areas.size()), *solid, cfg.walkableClimb)) {
-        logError("could not rasterise the triangles of tile " + std::to_string(tx) + "," + std::to_string(tz));
+        ctx.error("could not rasterise the triangles of tile " + std::to_string(tx) + "," + std::to_string(tz));
         return TileResult::Failed;
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
@@ -150,7 +160,7 @@ TileResult buildTile(BuildContext& ctx, const BuildJob& job, int tx, int tz, uns
 
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
-        logError("could not build a compact heightfield");
+        ctx.error("could not build a compact heightfield");
         return TileResult::Failed;
     }
     solid.reset();
@@ -158,36 +168,36 @@ TileResult buildTile(BuildContext& ctx, const BuildJob& job, int tx, int tz, uns
 
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
-        logError("could not partition a tile into regions");
+        ctx.error("could not partition a tile into regions");
         return TileResult::Failed;
     }
 
     std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
     if (!contours ||
         !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
-        logError("could not trace the contours of a tile");
+        ctx.error("could not trace the contours of a tile");
         return TileResult::Failed;
     }
     if (contours->nconts == 0) return TileResult::Empty;
 
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> poly(rcAllocPolyMesh());
     if (!poly || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly)) {
-        logError("could not build the polygons of a tile");
+        ctx.error("could not build the polygons of a tile");
         return TileResult::Failed;
     }
     std::unique_ptr<rcPolyMeshDetail, DetailDeleter> detail(rcAllocPolyMeshDetail());
     if (!detail ||
         !rcBuildPolyMeshDetail(&ctx, *poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail)) {
-        logError("could not build the surface detail of a tile");
+        ctx.error("could not build the surface detail of a tile");
         return TileResult::Failed;
     }
     if (poly->npolys == 0 || poly->nverts == 0) return TileResult::Empty;
     if (poly->nverts >= 0xffff) {
-        logError("a tile has too many vertices; lower tileSize");
+        ctx.error("a tile has too many vertices; lower tileSize");
         return TileResult::Failed;
     }
     if (poly->npolys > job.maxPolysPerTile) {
-        logError("a tile has " + std::to_string(poly->npolys) + " polygons, more than the " +
+        ctx.error("a tile has " + std::to_string(poly->npolys) + " polygons, more than the " +
                  std::to_string(job.maxPolysPerTile) + " this level's tile grid allows; lower tileSize");
         return TileResult::Failed;
     }
@@ -227,7 +237,7 @@ TileResult buildTile(BuildContext& ctx, const BuildJob& job, int tx, int tz, uns
     params.ch = cfg.ch;
     params.buildBvTree = true;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        logError("could not pack tile " + std::to_string(tx) + "," + std::to_string(tz));
+        ctx.error("could not pack tile " + std::to_string(tx) + "," + std::to_string(tz));
         return TileResult::Failed;
     }
     return TileResult::Built;
@@ -473,7 +483,7 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
     }
 
     job.areas.assign(static_cast<std::size_t>(triCount), RC_NULL_AREA);
-    BuildContext ctx;
+    BuildContext ctx;  // rcMarkWalkableTriangles reports nothing
     rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, job.verts, vertCount, indices.data(), triCount,
                             job.areas.data());
     if (std::none_of(job.areas.begin(), job.areas.end(), [](unsigned char a) { return a != RC_NULL_AREA; })) {
@@ -550,21 +560,77 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
         return false;
     }
 
-    int builtTiles = 0;
+    // Tiles are independent until Detour stitches them, so they voxelise on worker threads;
+    // the stitching and the log lines follow grid order on this thread, so neither depends on timing.
+    struct Tile {
+        int x = 0, z = 0;
+        TileResult result = TileResult::Empty;
+        std::unique_ptr<unsigned char, TileDataDeleter> data;
+        int size = 0;
+        std::vector<LogLine> lines;
+    };
+    std::vector<Tile> tiles;
     for (int z = 0; z < job.tilesZ; ++z) {
         for (int x = 0; x < job.tilesX; ++x) {
-            unsigned char* data = nullptr;
-            int size = 0;
-            const TileResult r = buildTile(ctx, job, x, z, data, size);
-            if (r == TileResult::Failed) return false;
-            if (r == TileResult::Empty) continue;
-            if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-                dtFree(data);
-                logError("could not add tile " + std::to_string(x) + "," + std::to_string(z));
-                return false;
-            }
-            ++builtTiles;
+            if (job.trianglesOfTile[static_cast<std::size_t>(z * job.tilesX + x)].empty()) continue;
+            tiles.push_back({});
+            tiles.back().x = x;
+            tiles.back().z = z;
         }
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        BuildContext tileCtx;
+        for (std::size_t i = next++; i < tiles.size() && !failed; i = next++) {
+            Tile& t = tiles[i];
+            tileCtx.lines.clear();
+            unsigned char* data = nullptr;
+            try {
+                t.result = buildTile(tileCtx, job, t.x, t.z, data, t.size);
+            } catch (const std::bad_alloc&) {
+                tileCtx.error("out of memory building tile " + std::to_string(t.x) + "," + std::to_string(t.z));
+                t.result = TileResult::Failed;
+            }
+            t.data.reset(data);
+            t.lines = std::move(tileCtx.lines);
+            if (t.result == TileResult::Failed) failed = true;
+        }
+    };
+    const int wanted = s.buildThreads > 0 ? s.buildThreads
+                                          : static_cast<int>(std::min(4u, std::thread::hardware_concurrency()));
+    const int threads = std::clamp(wanted, 1, std::max(1, static_cast<int>(tiles.size())));
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads only makes it slower
+        }
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+
+    for (const Tile& t : tiles) {
+        for (const LogLine& line : t.lines) {
+            if (line.level == LogLevel::Error) {
+                log::error(line.text);
+            } else {
+                log::warning(line.text);
+            }
+        }
+    }
+    if (failed) return false;
+
+    int builtTiles = 0;
+    for (Tile& t : tiles) {
+        if (t.result != TileResult::Built) continue;
+        if (dtStatusFailed(mesh->addTile(t.data.get(), t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            logError("could not add tile " + std::to_string(t.x) + "," + std::to_string(t.z));
+            return false;
+        }
+        t.data.release();  // the mesh owns it now
+        ++builtTiles;
     }
     if (builtTiles == 0) {
         logError("nothing is walkable for an agent of this size");

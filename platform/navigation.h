@@ -28,6 +28,7 @@ struct NavBuildSettings {
     float detailSampleDistance = 6.f;  // in cells; below 1 the surface detail is not sampled
     float detailSampleMaxError = 1.f;  // in cell heights
     int tileSize = 128;           // tile edge in cells; the level is cut into square tiles of this size
+    int buildThreads = 0;         // threads that build tiles; 0 takes up to 4, as the machine has cores
 };
 
 // A walkable surface for one scene and the path queries over it. Move-only.

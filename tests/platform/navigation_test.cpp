@@ -319,8 +319,14 @@ TEST(NavMeshTest, SavedMeshLoadsToTheSamePaths) {
     EXPECT_EQ(loaded.save(), bytes) << "a loaded mesh bakes to the same bytes";
 }
 
-TEST(NavMeshTest, SameInputBakesToTheSameBytes) {
-    EXPECT_EQ(built(walledFloor()).save(), built(walledFloor()).save());
+TEST(NavMeshTest, SameInputBakesToTheSameBytesWhateverTheThreads) {
+    NavBuildSettings one, four;
+    one.tileSize = four.tileSize = 16;
+    one.buildThreads = 1;
+    four.buildThreads = 4;
+    const std::vector<unsigned char> bytes = built(walledFloor(), one).save();
+    EXPECT_EQ(built(walledFloor(), one).save(), bytes);
+    EXPECT_EQ(built(walledFloor(), four).save(), bytes);
 }
 
 // FNV-1a, as the baked format checksums its payload; lets a test damage a tile behind
