@@ -26,8 +26,8 @@ namespace {
 
 static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "vertices are handed to Recast as packed floats");
 
-// Polygons carry one flag, "walkable"; the query filter accepts any flag, so it only
-// has to be non-zero for Detour to treat the polygon as usable.
+// Every polygon carries the one flag "walkable" and the query filter asks for it: Detour
+// never routes through a polygon without flags.
 constexpr unsigned short kWalkableFlag = 0x01;
 constexpr unsigned char kGroundArea = 0;
 
@@ -441,7 +441,7 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
         return false;
     }
     if (vertices.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-        indices.size() / 3 > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        indices.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         logError("too many vertices or triangles");
         return false;
     }
