@@ -258,6 +258,69 @@ Component* SceneObject::addComponent(const ClassInfo& info) {
 
 // ---- Component ----
 
+namespace {
+
+// Free lists of 16-byte size classes, filled from 64 KiB chunks that live for
+// the whole run. The engine is single-threaded; components are made and
+// destroyed on the main thread only.
+struct Slabs {
+    static constexpr std::size_t kGrain = 16;
+    static constexpr std::size_t kMaxPooled = 1024;
+    static constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<void*> freeLists[kMaxPooled / kGrain + 1];
+    std::vector<std::unique_ptr<unsigned char[]>> chunks;
+    unsigned char* cursor = nullptr;
+    std::size_t left = 0;
+
+    void* take(std::size_t size) {
+        const std::size_t cls = (size + kGrain - 1) / kGrain;
+        auto& fl = freeLists[cls];
+        if (!fl.empty()) {
+            void* p = fl.back();
+            fl.pop_back();
+            return p;
+        }
+        const std::size_t bytes = cls * kGrain;
+        if (left < bytes) {
+            chunks.emplace_back(new unsigned char[kChunk]);
+            cursor = chunks.back().get();
+            left = kChunk;
+        }
+        void* p = cursor;
+        cursor += bytes;
+        left -= bytes;
+        return p;
+    }
+    void give(void* p, std::size_t size) { freeLists[(size + kGrain - 1) / kGrain].push_back(p); }
+};
+
+Slabs& slabs() {
+    static Slabs* s = new Slabs();  // never freed: components may outlive static destruction order
+    return *s;
+}
+
+#ifdef BUSGAME_SANITIZED
+constexpr bool kPool = false;  // plain allocations keep use-after-free detection
+#else
+constexpr bool kPool = true;
+#endif
+
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    if (!kPool || size > Slabs::kMaxPooled) return ::operator new(size);
+    return slabs().take(size);
+}
+
+void Component::operator delete(void* p, std::size_t size) {
+    if (!p) return;
+    if (!kPool || size > Slabs::kMaxPooled) {
+        ::operator delete(p);
+        return;
+    }
+    slabs().give(p, size);
+}
+
 Component::~Component() { detail::componentSlots().remove(id_); }
 
 const std::string& Component::typeName() const { return classInfo().name; }

@@ -143,6 +143,11 @@ public:
     Component& operator=(const Component&) = delete;
     virtual ~Component();
 
+    // Components come from size-class slabs, apart from the objects that own them, so
+    // that the per-frame walks over them stay in cache.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
     SceneObject& object() const { return *object_; }
     Transform& transform() const { return object_->transform; }
     const std::string& name() const { return object_->name; }
