@@ -17,11 +17,14 @@ namespace {
 // object and its lock, whichever thread makes it.
 class Synthesiser {
 public:
-    // Starts (or restarts, when the folder changed) the synthesiser; on failure `error` says why.
+    // Starts (or reloads, when the folder changed) the synthesiser; on failure `error` says why.
+    // It is never terminated: espeak-ng's terminate can hang joining its internal threads, and
+    // reloading the data over a running synthesiser is safe, so it simply lives with the process.
     bool start(const std::string& dataPath, std::string& error) {
         std::lock_guard lock(mutex_);
         if (running_ && dataPath == dataPath_) return true;
-        stopLocked();
+        running_ = false;
+        loadedVoice_.clear();
         espeak_ng_InitializePath(dataPath.empty() ? nullptr : dataPath.c_str());
         espeak_ng_ERROR_CONTEXT context = nullptr;
         espeak_ng_STATUS status = espeak_ng_Initialize(&context);
@@ -30,17 +33,19 @@ public:
             error = message(status);
             return false;
         }
-        status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
-        if (status != ENS_OK) {
-            error = message(status);
-            espeak_ng_Terminate();
-            return false;
+        if (!outputReady_) {
+            // Output set-up starts espeak's worker threads; once per process is enough.
+            status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+            if (status != ENS_OK) {
+                error = message(status);
+                return false;
+            }
+            espeak_SetSynthCallback(&Synthesiser::collect);
+            outputReady_ = true;
         }
-        espeak_SetSynthCallback(&Synthesiser::collect);
         sampleRate_ = espeak_ng_GetSampleRate();
         running_ = true;
         dataPath_ = dataPath;
-        loadedVoice_.clear();
         return true;
     }
 
@@ -63,9 +68,9 @@ public:
     std::string defaultVoiceName() {
         std::lock_guard lock(mutex_);
         if (!running_) return {};
-        espeak_VOICE spec{};
-        spec.languages = "en";
-        if (espeak_ng_SetVoiceByProperties(&spec) != ENS_OK) return {};
+        espeak_VOICE wanted{};
+        wanted.languages = "en";
+        if (espeak_ng_SetVoiceByProperties(&wanted) != ENS_OK) return {};
         const espeak_VOICE* current = espeak_GetCurrentVoice();
         loadedVoice_ = (current && current->name) ? current->name : "";
         return loadedVoice_;
@@ -110,12 +115,6 @@ public:
     }
 
 private:
-    void stopLocked() {
-        if (running_) espeak_ng_Terminate();
-        running_ = false;
-        loadedVoice_.clear();
-    }
-
     static std::string message(espeak_ng_STATUS status) {
         char buffer[256] = {};
         espeak_ng_GetStatusCodeMessage(status, buffer, sizeof buffer);
@@ -146,6 +145,7 @@ public:
 private:
     std::mutex mutex_;
     bool running_ = false;
+    bool outputReady_ = false;
     std::string dataPath_;
     std::string loadedVoice_;
     int sampleRate_ = 0;
