@@ -2,6 +2,7 @@
 
 #include "platform/ads.h"
 #include "platform/engine.h"
+#include "platform/main_thread.h"
 #include "platform/prefs.h"
 
 namespace eng {
@@ -10,7 +11,11 @@ namespace {
 
 class CoreServices : public EngineService {
 public:
-    void beginFrame() override { ads::pump(engine().realTime()); }
+    void beginFrame() override {
+        // Results of worker jobs (dependency checks, synthesised speech) reach the game here.
+        drainMainThreadQueue();
+        ads::pump(engine().realTime());
+    }
     // A write is durable by the end of the frame that made it.
     void endFrame() override { prefs().endFrame(); }
 };

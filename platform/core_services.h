@@ -1,5 +1,6 @@
-// The platform services that take part in every frame: the store commits the
-// frame's writes, and the ads network delivers its callbacks.
+// The platform services that take part in every frame: work posted to the main
+// thread runs, the store commits the frame's writes, and the ads network delivers
+// its callbacks.
 #pragma once
 
 namespace eng {
