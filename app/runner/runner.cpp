@@ -3,6 +3,7 @@
 #include "app/runner/app.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/registry.h"
@@ -57,7 +58,7 @@ void needArgs(const std::vector<Token>& a, size_t min, size_t max, const char* u
 }
 
 void needNumber(const Token& t, std::string& err) {
-    double d;
+    double d = 0;
     if (err.empty() && (t.quoted || !Runner::parseNumber(t.text, d))) err = "bad number \"" + t.text + "\"";
 }
 
@@ -122,7 +123,7 @@ void registerBuiltins() {
                  }};
     c["step"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "step SECONDS", err); if (err.empty()) needNumber(a[0], err); },
                  [](Runner& r, auto& a, auto& err) {
-                     double d;
+                     double d = 0;
                      Runner::parseNumber(a[0].text, d);
                      if (d <= 0) {
                          err = "the step must be positive";
@@ -147,7 +148,7 @@ void registerBuiltins() {
                    }};
     c["wait"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "wait SECONDS", err); if (err.empty()) needNumber(a[0], err); },
                  [](Runner& r, auto& a, auto&) {
-                     double d;
+                     double d = 0;
                      Runner::parseNumber(a[0].text, d);
                      const double until = eng::engine().realTime() + d - 1e-9;
                      while (eng::engine().realTime() < until) r.frames(1);
@@ -155,7 +156,7 @@ void registerBuiltins() {
                  }};
     c["load"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "load SCENE", err); },
                  [](Runner& r, auto& a, auto& err) {
-                     double idx;
+                     double idx = 0;
                      const bool ok = !a[0].quoted && Runner::parseNumber(a[0].text, idx)
                                          ? eng::engine().loadScene(static_cast<int>(idx))
                                          : eng::engine().loadScene(a[0].text);
@@ -373,7 +374,7 @@ void registerBuiltins() {
                          got = "\"" + p.getString(a[1].text) + "\"";
                          return p.getString(a[1].text) == a[3].text;
                      }
-                     double want;
+                     double want = 0;
                      Runner::parseNumber(a[3].text, want);
                      const double have = a[0].text == "int" ? p.getInt(a[1].text) : p.getFloat(a[1].text);
                      got = eng::Value(have).describe();
@@ -392,7 +393,7 @@ void registerBuiltins() {
                    }};
     k["timescale"] = {[](auto& a, auto& err) { needArgs(a, 2, 2, "timescale == X", err); if (err.empty() && a[0].text != "==") err = "timescale compares with =="; if (err.empty()) needNumber(a[1], err); },
                       [](Runner&, auto& a, auto& got) {
-                          double want;
+                          double want = 0;
                           Runner::parseNumber(a[1].text, want);
                           got = eng::Value(eng::engine().timeScale).describe();
                           return std::fabs(eng::engine().timeScale - want) <= 1e-6;
@@ -452,7 +453,7 @@ void registerBuiltins() {
                              return false;
                          }
                          const double d = glm::distance(x->transform.position(), y->transform.position());
-                         double want;
+                         double want = 0;
                          Runner::parseNumber(a[3].text, want);
                          got = "distance " + eng::Value(d).describe();
                          return compareNumbers(d, a[2].text, want);
@@ -547,14 +548,19 @@ bool Runner::parseValue(const Token& t, eng::Value& out) {
         out = eng::Value(t.text == "true");
         return true;
     }
-    double d;
+    double d = 0;
     if (!parseNumber(t.text, d)) return false;
     out = eng::Value(d);
     return true;
 }
 
 void Runner::frames(int n) {
-    for (int i = 0; i < n; ++i) eng::engine().frame(step_);
+    for (int i = 0; i < n; ++i) {
+        // Worker results (speech, service checks) land in the frame after they were asked
+        // for, whatever the machine's load, so a scripted run replays the same way.
+        eng::waitForWorkers();
+        eng::engine().frame(step_);
+    }
 }
 
 eng::SceneObject* Runner::resolve(const std::string& path, std::string& err) const {
@@ -691,7 +697,7 @@ int Runner::run(const std::string& text, const std::string& fileName) {
             if (cmd == "expect" || cmd == "until") {
                 std::vector<Token> checkArgs = args;
                 if (cmd == "until" && checkArgs.size() >= 2 && checkArgs[checkArgs.size() - 2].text == "within") {
-                    double d;
+                    double d = 0;
                     if (!parseNumber(checkArgs.back().text, d)) {
                         out_ << fileName << ":" << n << ": bad number \"" << checkArgs.back().text << "\"\n";
                         return 2;
