@@ -14,8 +14,9 @@
 namespace eng {
 namespace {
 
-// Solid pairs closer than this count as touching, so resting contacts that
-// bounce a hair off the ground between steps do not flicker between exit and entry.
+// Solid pairs closer than this start touching. Once touching, a pair lasts as long
+// as Bullet keeps a contact point for it (a little further), so a resting body that
+// pops a hair off the ground does not flicker between exit and entry.
 constexpr float kContactOffset = 0.01f;
 constexpr float kFriction = 0.8f;  // Bullet multiplies the two sides: 0.64 for a pair
 
@@ -107,10 +108,15 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->m_deferedcollide = true;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       configuration.get());
     world->setGravity(toBt(settings.gravity));
+    // Push overlaps apart by position only, never by velocity: a hard landing then
+    // settles instead of popping back up off the ground.
+    world->getSolverInfo().m_splitImpulse = 1;
+    world->getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
     world->setForceUpdateAllAabbs(false);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
     layerRows.fill(kAllLayers);
@@ -213,7 +219,7 @@ void PhysicsWorld::Impl::addBodyToWorld(BodyRec& b) {
 
     if (b.kind == BodyKind::Dynamic) {
         btVector3 inertia(0, 0, 0);
-        if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(b.mass, inertia);
+        if (!b.children.empty()) rb.getCollisionShape()->calculateLocalInertia(b.mass, inertia);
         // A body with no solid shape (triggers only) still needs to turn sensibly.
         if (!(inertia.x() > 0 && inertia.y() > 0 && inertia.z() > 0)) {
             btScalar i = 0.1f * b.mass;
@@ -259,7 +265,11 @@ void PhysicsWorld::Impl::rebuildBody(std::uint32_t slot) {
         compound->addChildShape(toBt(c.desc.offset, c.desc.rotation), c.shape.get());
         b.children.push_back(cs);
     }
-    b.rigidBody->setCollisionShape(compound.get());
+    // One collider sitting on the body's origin is the body's shape itself: Bullet's
+    // shape-pair routines are much cheaper than its compound ones.
+    const ColliderRec* only = b.children.size() == 1 ? &colliders.items[b.children[0]] : nullptr;
+    bool direct = only && only->desc.offset == glm::vec3(0.0f) && only->desc.rotation == glm::quat(1, 0, 0, 0);
+    b.rigidBody->setCollisionShape(direct ? only->shape.get() : static_cast<btCollisionShape*>(compound.get()));
     b.compound = std::move(compound);
     recomputeLayerBits(b);
     addBodyToWorld(b);
@@ -386,6 +396,7 @@ void PhysicsWorld::Impl::gatherContacts() {
     struct Touch {
         std::uint32_t lo, hi;
         bool trigger;
+        bool close;  // near enough to begin a contact
         ContactPoint point;
         glm::vec3 impulse;
     };
@@ -400,15 +411,15 @@ void PhysicsWorld::Impl::gatherContacts() {
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
         bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
-        float limit = trigger ? 0.0f : kContactOffset;
         for (int i = 0; i < n; ++i) {
             const btManifoldPoint& p = manifold->getContactPoint(i);
-            if (trigger ? !(p.getDistance() < limit) : !(p.getDistance() <= limit)) continue;
+            if (trigger && !(p.getDistance() < 0.0f)) continue;
             std::uint32_t c0 = colliderAt(o0, p.m_index0);
             std::uint32_t c1 = colliderAt(o1, p.m_index1);
             if (c0 == kNoSlot || c1 == kNoSlot || c0 == c1) continue;
             Touch t;
             t.trigger = trigger;
+            t.close = trigger || p.getDistance() <= kContactOffset;
             bool flip = c0 > c1;
             t.lo = flip ? c1 : c0;
             t.hi = flip ? c0 : c1;
@@ -457,7 +468,9 @@ void PhysicsWorld::Impl::gatherContacts() {
         cur.lo = touches[i].lo;
         cur.hi = touches[i].hi;
         cur.trigger = touches[i].trigger;
+        bool close = false;
         for (; j < touches.size() && touches[j].lo == cur.lo && touches[j].hi == cur.hi; ++j) {
+            close = close || touches[j].close;
             if (!cur.trigger) {
                 cur.points.push_back(touches[j].point);
                 cur.impulse += touches[j].impulse;
@@ -476,6 +489,7 @@ void PhysicsWorld::Impl::gatherContacts() {
             next.push_back(std::move(old));
             continue;
         }
+        if (!close) continue;
         // A new pair. For triggers, a names the trigger.
         if (cur.trigger) {
             bool loTrigger = colliders.items[cur.lo].desc.trigger;

@@ -85,14 +85,30 @@ protected:
 // ---------------------------------------------------------------- bodies
 
 TEST_F(PhysicsWorldTest, BodyFallsUnderGravityAndRestsOnTheFloor) {
-    floor();
-    BodyId b = box({0.0f, 5.0f, 0.0f});
-    run(0.5f);
-    EXPECT_NEAR(world.velocity(b).y, -9.81f * 0.5f, 0.05f);
-    EXPECT_LT(world.position(b).y, 5.0f - 1.0f);
-    run(3.0f);
-    EXPECT_NEAR(world.position(b).y, 0.5f, 0.02f);
-    EXPECT_NEAR(glm::length(world.velocity(b)), 0.0f, 0.05f);
+    for (int substeps : {1, 3}) {
+        PhysicsSettings settings;
+        settings.substeps = substeps;
+        PhysicsWorld w(settings);
+        ColliderDesc ground;
+        ground.halfExtents = {50.0f, 0.5f, 50.0f};
+        ground.offset.y = -0.5f;
+        w.createCollider(ground);
+        BodyDesc d;
+        d.position = {0.0f, 5.0f, 0.0f};
+        BodyId b = w.createBody(d);
+        w.createCollider(ColliderDesc{}, b);
+        int entered = 0;
+        for (int i = 0; i < 25; ++i) w.step(kStep);
+        EXPECT_NEAR(w.velocity(b).y, -9.81f * 0.5f, 0.05f) << substeps;
+        EXPECT_LT(w.position(b).y, 5.0f - 1.0f) << substeps;
+        for (int i = 0; i < 150; ++i) {
+            w.step(kStep);
+            for (const CollisionEvent& e : w.events().collisions) entered += e.phase == ContactPhase::Entered;
+        }
+        EXPECT_NEAR(w.position(b).y, 0.5f, 0.02f) << substeps;
+        EXPECT_NEAR(glm::length(w.velocity(b)), 0.0f, 0.05f) << substeps;
+        EXPECT_EQ(entered, 1) << substeps;
+    }
 }
 
 TEST_F(PhysicsWorldTest, DragScalesVelocityEveryStep) {
@@ -640,7 +656,48 @@ TEST_F(PhysicsWorldTest, DestroyingABodyLeavesItsCollidersStaticWhereTheyWere) {
     EXPECT_EQ(hit->collider.bodyUser, 0u);
 }
 
+TEST_F(PhysicsWorldTest, AStaticColliderAttachedToABodyMovesWithIt) {
+    ColliderDesc sign;  // placed before its object got a rigid body
+    sign.offset = {0.0f, 5.0f, 0.0f};
+    sign.userValue = 12;
+    ColliderId c = world.createCollider(sign);
+    BodyDesc d;
+    d.position = {0.0f, 5.0f, 0.0f};
+    d.userValue = 13;
+    BodyId b = world.createBody(d);
+    world.attachCollider(c, b, {0.0f, 0.0f, 0.0f}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(world.colliderBody(c), b);
+    run(0.5f);
+    float y = world.colliderPosition(c).y;
+    EXPECT_LT(y, 4.0f);
+    auto hit = world.raycast({0.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 20.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.colliderUser, 12u);
+    EXPECT_EQ(hit->collider.bodyUser, 13u);
+    world.attachCollider(c, {}, {0.0f, y, 0.0f}, glm::quat(1, 0, 0, 0));
+    run(0.5f);
+    EXPECT_FLOAT_EQ(world.colliderPosition(c).y, y);
+    EXPECT_TRUE(world.colliderBody(c).empty());
+}
+
 // ---------------------------------------------------------------- collision matrix and events
+
+TEST_F(PhysicsWorldTest, MovingAColliderToAnIgnoredLayerEndsItsContacts) {
+    floor(8);
+    BodyId b = box({0.0f, 0.6f, 0.0f}, 1.0f, 5);
+    run(0.5f);
+    ASSERT_EQ(collisionCount(ContactPhase::Entered), 1);
+    world.ignoreLayerCollision(8, 9);
+    // The box's own collider moves to layer 9 and drops through.
+    std::vector<ColliderId> mine;
+    for (const CollisionEvent& e : collisions) mine.push_back(e.a.bodyUser == 5 ? e.a.collider : e.b.collider);
+    ASSERT_FALSE(mine.empty());
+    world.setColliderLayer(mine.front(), 9);
+    collisions.clear();
+    run(0.5f);
+    EXPECT_EQ(collisionCount(ContactPhase::Exited), 1);
+    EXPECT_LT(world.position(b).y, -0.2f);
+}
 
 TEST_F(PhysicsWorldTest, CollisionMatrixStopsAPair) {
     floor(8);
