@@ -47,7 +47,7 @@ struct DrivetrainSettings {
     float reverseTopSpeedKmh = 20.0f;
     float maxGearChangeKmh = 5.0f; // reverse and first engage only below this speed
     float fuelPerSecond = 0.002f;  // of a full tank at full throttle
-    bool emptyTankStopsDrive = true;
+    bool emptyTankStopsDrive = false;  // off: a game that keeps its own gauge never strands the bus
     bool engineRunningAtStart = true;
 };
 

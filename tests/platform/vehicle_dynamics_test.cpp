@@ -18,7 +18,7 @@ constexpr float kStep = 0.02f;
 
 // A bus-sized chassis on four wheels, rear-wheel drive, on a flat static ground.
 struct BusRig {
-    explicit BusRig(float torque = 1500.0f, float mass = 10000.0f) {
+    explicit BusRig(float torque = 1500.0f, bool emptyTankStops = false) {
         ColliderDesc ground;
         ground.halfExtents = {500.0f, 0.5f, 500.0f};
         ground.offset.y = -0.5f;
@@ -26,7 +26,7 @@ struct BusRig {
         world.createCollider(ground);
 
         BodyDesc chassis;
-        chassis.mass = mass;
+        chassis.mass = 10000.0f;
         chassis.position = {0.0f, 0.6f, 0.0f};
         chassis.userValue = 100;
         body = world.createBody(chassis);
@@ -47,6 +47,7 @@ struct BusRig {
             }
         }
         s.drivetrain.maxEngineTorque = torque;
+        s.drivetrain.emptyTankStopsDrive = emptyTankStops;
         id = world.createVehicle(body, s);
         bus = world.vehicle(id);
         run(1.0f);  // settle on the springs
@@ -213,8 +214,8 @@ TEST(VehicleTest, SteeringTurnsTowardsPlusX) {
     EXPECT_GT(rig.bus->wheel(2).spinRadians, 1.0f);  // rolling forward
 }
 
-TEST(VehicleTest, FuelDrainsWithThrottleAndAnEmptyTankStopsTheDrive) {
-    BusRig rig;
+TEST(VehicleTest, FuelDrainsWithThrottleAndAnEmptyTankCanStopTheDrive) {
+    BusRig rig(1500.0f, true);
     rig.run(2.0f);
     EXPECT_FLOAT_EQ(rig.bus->fuel(), 1.0f);
     rig.bus->setThrottle(1.0f);
@@ -233,6 +234,14 @@ TEST(VehicleTest, FuelDrainsWithThrottleAndAnEmptyTankStopsTheDrive) {
     EXPECT_GT(rig.bus->forwardSpeedKmh(), 5.0f);
     rig.bus->setFuel(7.0f);
     EXPECT_FLOAT_EQ(rig.bus->fuel(), 1.0f);
+
+    // By default an empty tank only reads empty.
+    BusRig plain;
+    plain.bus->setFuel(0.0f);
+    plain.bus->setThrottle(1.0f);
+    plain.run(3.0f);
+    EXPECT_GT(plain.bus->forwardSpeedKmh(), 5.0f);
+    EXPECT_FLOAT_EQ(plain.bus->fuel(), 0.0f);
 }
 
 TEST(VehicleTest, InputsAreClampedAndNonFiniteOnesRefused) {
