@@ -93,7 +93,12 @@ void BM_BusOnMeshWithProps(benchmark::State& state) {
     bus->setTopSpeedKmh(40.0f);
     for (int i = 0; i < 100; ++i) world.step(kStep);
 
+    // With the argument set, every prop is kept awake: the worst case, where none has settled.
+    const bool keepAwake = state.range(0) != 0;
     for (auto _ : state) {
+        if (keepAwake) {
+            for (eng::BodyId p : props) world.addForce(p, glm::vec3(0.0f));
+        }
         world.step(kStep);
         benchmark::DoNotOptimize(world.events().collisions.size());
     }
@@ -103,7 +108,7 @@ void BM_BusOnMeshWithProps(benchmark::State& state) {
     state.counters["awake_props_at_end"] = awake;
     state.counters["bus_kmh"] = bus->speedKmh();
 }
-BENCHMARK(BM_BusOnMeshWithProps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusOnMeshWithProps)->ArgName("props_kept_awake")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Bodies on circular paths through a field of trigger boxes; the field grows with
 // the crowd so that the density, and ideally the cost per body, stays the same.
