@@ -104,12 +104,14 @@ struct Buttons {
 
 struct PadDevice {
     bool connected = false;
+    unsigned serial = 0;  // which connection this is
     std::string name;
     std::array<Vec2, kSticks> sticks{};
 };
 
 struct PadFrame {
     bool connected = false;
+    unsigned serial = 0;
     std::string name;
     std::array<Vec2, kSticks> sticks{};
     Buttons<kPadButtonCount> buttons;
@@ -123,6 +125,7 @@ public:
     std::array<float, static_cast<size_t>(Axis::Count)> deviceAxes{};
     Vec3 deviceTilt{0.f, 0.f, -1.f};
     std::array<PadDevice, kMaxPads> devicePads{};
+    unsigned padSerial = 0;
 
     // This frame's state.
     Buttons<kKeyCount> keys;
@@ -152,7 +155,8 @@ public:
         axes = deviceAxes;
         tilt = deviceTilt;
         for (size_t i = 0; i < pads.size(); ++i) {
-            if (pads[i].connected != devicePads[i].connected) pads[i] = PadFrame{};
+            if (pads[i].serial != devicePads[i].serial) pads[i] = PadFrame{};
+            pads[i].serial = devicePads[i].serial;
             pads[i].connected = devicePads[i].connected;
             pads[i].name = devicePads[i].name;
             pads[i].sticks = devicePads[i].sticks;
@@ -393,7 +397,7 @@ int connectGamepad(std::string name) {
     auto& pads = service().devicePads;
     for (size_t i = 0; i < pads.size(); ++i) {
         if (!pads[i].connected) {
-            pads[i] = PadDevice{true, std::move(name), {}};
+            pads[i] = PadDevice{true, ++service().padSerial, std::move(name), {}};
             return static_cast<int>(i);
         }
     }
@@ -402,7 +406,7 @@ int connectGamepad(std::string name) {
 }
 
 void disconnectGamepad(int slot) {
-    if (validSlot(slot)) service().devicePads[static_cast<size_t>(slot)] = PadDevice{};
+    if (validSlot(slot)) service().devicePads[static_cast<size_t>(slot)] = PadDevice{false, ++service().padSerial, {}, {}};
 }
 
 namespace {

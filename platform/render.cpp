@@ -167,7 +167,7 @@ void SpriteRenderer::bind(ClassBuilder<SpriteRenderer>& b) {
 // ---- lights and cameras ----
 
 void Light::bind(ClassBuilder<Light>& b) {
-    b.field("type", &Light::type)
+    b.field("lightType", &Light::lightType)
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
         .field("range", &Light::range)

@@ -134,7 +134,7 @@ ENG_ENUM_NAMES(LightShadows, {LightShadows::None, "none"}, {LightShadows::Hard, 
 class Light : public Component {
     ENG_COMPONENT(Light)
 public:
-    LightType type = LightType::Point;
+    LightType lightType = LightType::Point;  // "type" names the component in scene files
     Color color{1.f};
     float intensity = 1.f;
     float range = 10.f;      // metres (point and spot lights)

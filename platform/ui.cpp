@@ -71,7 +71,8 @@ void CanvasGroup::bind(ClassBuilder<CanvasGroup>& b) {
     b.property("alpha", &CanvasGroup::alpha, &CanvasGroup::setAlpha)
         .field("interactable", &CanvasGroup::interactable)
         .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-        .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+        .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
+        .op("setAlpha", &CanvasGroup::setAlpha);
 }
 
 namespace ui {
@@ -106,7 +107,11 @@ bool Selectable::isInteractable() const {
 
 bool Selectable::canInteract() const { return isActiveAndEnabled() && isInteractable() && ui::pointerReaches(object()); }
 
-void Selectable::bind(ClassBuilder<Selectable>& b) { b.field("interactable", &Selectable::interactable); }
+void Selectable::setInteractable(bool on) { interactable = on; }
+
+void Selectable::bind(ClassBuilder<Selectable>& b) {
+    b.field("interactable", &Selectable::interactable).op("setInteractable", &Selectable::setInteractable);
+}
 
 bool Button::click() {
     if (!canInteract()) return false;
@@ -163,7 +168,11 @@ std::string stripTextMarkup(std::string_view text) {
 std::string Text::plainText() const { return richText ? stripTextMarkup(text) : text; }
 
 void Text::bind(ClassBuilder<Text>& b) {
-    b.base<Graphic>().field("text", &Text::text).field("fontSize", &Text::fontSize).field("richText", &Text::richText);
+    b.base<Graphic>()
+        .field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("richText", &Text::richText)
+        .op("setText", &Text::setText);
 }
 
 void Image::setFillAmount(float f) {
@@ -177,11 +186,12 @@ void Image::setFillAmount(float f) {
 void Image::bind(ClassBuilder<Image>& b) {
     b.base<Graphic>()
         .field("sprite", &Image::sprite)
-        .field("type", &Image::type)
+        .field("imageType", &Image::imageType)
         .field("fillMethod", &Image::fillMethod)
         .field("fillClockwise", &Image::fillClockwise)
         .field("fillOrigin", &Image::fillOrigin)
-        .property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
+        .property("fillAmount", &Image::fillAmount, &Image::setFillAmount)
+        .op("setFillAmount", &Image::setFillAmount);
 }
 
 }  // namespace eng

@@ -67,6 +67,7 @@ class Selectable : public Component {
     ENG_COMPONENT(Selectable)
 public:
     bool interactable = true;
+    void setInteractable(bool on);
 
     // Its own flag and those of the enabled canvas groups above it.
     bool isInteractable() const;
@@ -114,6 +115,7 @@ public:
     int fontSize = 14;
     bool richText = true;  // false: markup is shown as written
 
+    void setText(std::string t) { text = std::move(t); }
     // The text as the player reads it: markup removed when richText is on.
     std::string plainText() const;
 
@@ -138,7 +140,7 @@ class Image : public Graphic {
     ENG_COMPONENT(Image)
 public:
     std::shared_ptr<Sprite> sprite;
-    ImageType type = ImageType::Simple;
+    ImageType imageType = ImageType::Simple;  // "type" names the component in scene files
     FillMethod fillMethod = FillMethod::Radial360;
     bool fillClockwise = true;
     int fillOrigin = 0;
