@@ -182,11 +182,11 @@ void AudioSource::bind(ClassBuilder<AudioSource>& b) {
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("mute", &AudioSource::mute)
-        .op("play", &AudioSource::play)
-        .op("stop", &AudioSource::stop)
-        .op("pause", &AudioSource::pause)
-        .op("unPause", &AudioSource::unPause)
-        .op("setVolume", &AudioSource::setVolume);
+        .op("Play", &AudioSource::play)
+        .op("Stop", &AudioSource::stop)
+        .op("Pause", &AudioSource::pause)
+        .op("UnPause", &AudioSource::unPause)
+        .op("SetVolume", &AudioSource::setVolume);
 }
 
 // ---- listener ----

@@ -100,10 +100,10 @@ void ParticleSystem::bind(ClassBuilder<ParticleSystem>& b) {
         .field("playOnAwake", &ParticleSystem::playOnAwake)
         .field("startColor", &ParticleSystem::startColor)
         .field("simulationSpeed", &ParticleSystem::simulationSpeed)
-        .op("play", &ParticleSystem::opPlay)
-        .op("stop", &ParticleSystem::opStop)
-        .op("pause", &ParticleSystem::opPause)
-        .op("clear", &ParticleSystem::opClear);
+        .op("Play", &ParticleSystem::opPlay)
+        .op("Stop", &ParticleSystem::opStop)
+        .op("Pause", &ParticleSystem::opPause)
+        .op("Clear", &ParticleSystem::opClear);
 }
 
 }  // namespace eng

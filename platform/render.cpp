@@ -265,7 +265,7 @@ void TrailRenderer::bind(ClassBuilder<TrailRenderer>& b) {
         .field("minVertexDistance", &TrailRenderer::minVertexDistance)
         .field("startWidth", &TrailRenderer::startWidth)
         .field("endWidth", &TrailRenderer::endWidth)
-        .op("clear", &TrailRenderer::clear);
+        .op("Clear", &TrailRenderer::clear);
 }
 
 // ---- render settings ----

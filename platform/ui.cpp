@@ -72,7 +72,7 @@ void CanvasGroup::bind(ClassBuilder<CanvasGroup>& b) {
         .field("interactable", &CanvasGroup::interactable)
         .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
         .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
-        .op("setAlpha", &CanvasGroup::setAlpha);
+        .op("SetAlpha", &CanvasGroup::setAlpha);
 }
 
 namespace ui {
@@ -110,7 +110,7 @@ bool Selectable::canInteract() const { return isActiveAndEnabled() && isInteract
 void Selectable::setInteractable(bool on) { interactable = on; }
 
 void Selectable::bind(ClassBuilder<Selectable>& b) {
-    b.field("interactable", &Selectable::interactable).op("setInteractable", &Selectable::setInteractable);
+    b.field("interactable", &Selectable::interactable).op("SetInteractable", &Selectable::setInteractable);
 }
 
 bool Button::click() {
@@ -124,7 +124,7 @@ void Button::clickOperation() {
 }
 
 void Button::bind(ClassBuilder<Button>& b) {
-    b.base<Selectable>().field("onClick", &Button::onClick).op("click", &Button::clickOperation);
+    b.base<Selectable>().field("onClick", &Button::onClick).op("Click", &Button::clickOperation);
 }
 
 // ---- graphics ----
@@ -172,7 +172,7 @@ void Text::bind(ClassBuilder<Text>& b) {
         .field("text", &Text::text)
         .field("fontSize", &Text::fontSize)
         .field("richText", &Text::richText)
-        .op("setText", &Text::setText);
+        .op("SetText", &Text::setText);
 }
 
 void Image::setFillAmount(float f) {
@@ -191,7 +191,7 @@ void Image::bind(ClassBuilder<Image>& b) {
         .field("fillClockwise", &Image::fillClockwise)
         .field("fillOrigin", &Image::fillOrigin)
         .property("fillAmount", &Image::fillAmount, &Image::setFillAmount)
-        .op("setFillAmount", &Image::setFillAmount);
+        .op("SetFillAmount", &Image::setFillAmount);
 }
 
 }  // namespace eng

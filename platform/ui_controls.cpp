@@ -97,8 +97,8 @@ void Slider::bind(ClassBuilder<Slider>& b) {
         .property("wholeNumbers", &Slider::wholeNumbers, &Slider::setWholeQuiet)
         .property("value", &Slider::value, &Slider::setValueWithoutNotify)
         .field("onValueChanged", &Slider::onValueChanged)
-        .op("setValue", &Slider::setValue)
-        .op("drag", &Slider::dragOperation);
+        .op("SetValue", &Slider::setValue)
+        .op("Drag", &Slider::dragOperation);
 }
 
 // ---- toggle ----
@@ -123,8 +123,8 @@ void Toggle::bind(ClassBuilder<Toggle>& b) {
     b.base<Selectable>()
         .property("isOn", &Toggle::isOn, &Toggle::setIsOnWithoutNotify)
         .field("onValueChanged", &Toggle::onValueChanged)
-        .op("setIsOn", &Toggle::setIsOn)
-        .op("click", &Toggle::clickOperation);
+        .op("SetIsOn", &Toggle::setIsOn)
+        .op("Click", &Toggle::clickOperation);
 }
 
 }  // namespace eng

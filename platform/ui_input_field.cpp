@@ -150,8 +150,8 @@ void InputField::bind(ClassBuilder<InputField>& b) {
         .property("text", &InputField::text, &InputField::setTextWithoutNotify)
         .field("onValueChanged", &InputField::onValueChanged)
         .field("onEndEdit", &InputField::onEndEdit)
-        .op("setText", &InputField::setText)
-        .op("submit", &InputField::submitOperation);
+        .op("SetText", &InputField::setText)
+        .op("Submit", &InputField::submitOperation);
 }
 
 }  // namespace eng

@@ -248,9 +248,9 @@ TEST_F(UiTest, BindingToADestroyedComponentLogsAndTheRestStillRun) {
 TEST_F(UiTest, ClickOperationReachesTheButtonThroughTheRegistry) {
     ASSERT_TRUE(load(menuScene(R"([ { "target": "Menu", "component": "UiProbe", "op": "Ping" } ])")));
     Button* play = comp<Button>("Canvas/Panel/Play");
-    EXPECT_TRUE(callOperation(*play, "click"));
+    EXPECT_TRUE(callOperation(*play, "Click"));
     play->interactable = false;
-    EXPECT_TRUE(callOperation(*play, "click"));
+    EXPECT_TRUE(callOperation(*play, "Click"));
     EXPECT_EQ(calls().size(), 1u);
     EXPECT_EQ(log::count(LogLevel::Warning, "cannot be clicked"), 1);
 }
