@@ -147,6 +147,25 @@ public:
         return *this;
     }
 
+    // A field read and written through member functions, for values that the
+    // setter checks, clamps or reacts to.
+    template <class G, class A>
+    ClassBuilder& property(std::string name, G (T::*getter)() const, void (T::*setter)(A)) {
+        using F = std::remove_cvref_t<G>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.set = [getter, setter](void* self, const Value& v, FieldContext& ctx, std::string& err) {
+            T& t = *static_cast<T*>(self);
+            F value = (t.*getter)();
+            if (!FieldTraits<F>::read(value, v, ctx, err)) return false;
+            (t.*setter)(std::move(value));
+            return true;
+        };
+        f.get = [getter](const void* self) { return FieldTraits<F>::write((static_cast<const T*>(self)->*getter)()); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     ClassBuilder& op(std::string name, void (T::*fn)()) {
         return add(std::move(name), ArgKind::None, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });
     }
