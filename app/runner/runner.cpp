@@ -7,6 +7,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/registry.h"
+#include "platform/ui.h"
 #include "state/handover.h"
 
 #include <cmath>
@@ -73,26 +74,18 @@ void needValue(const Token& t, std::string& err) {
     if (err.empty() && !Runner::parseValue(t, v)) err = "bad value " + t.text + " (a number, true, false or a quoted string)";
 }
 
-eng::Component* buttonOf(eng::SceneObject* o) { return o ? o->getComponent("Button") : nullptr; }
+eng::Button* buttonOf(eng::SceneObject* o) { return o ? o->getComponent<eng::Button>() : nullptr; }
 
-bool buttonInteractable(eng::Component* b) {
-    const eng::FieldInfo* f = b->classInfo().field("interactable");
-    return f && f->get(b).isBool() && f->get(b).asBool();
-}
+// What a player could reach: interactable, enabled, not under a locked group or a hidden canvas.
+bool buttonInteractable(eng::Button* b) { return b->canInteract(); }
 
+// The text as shown, without the size markup.
 std::string textOf(eng::SceneObject* o, bool& found) {
     found = false;
     if (!o) return {};
-    for (const char* type : {"Text", "TextLabel"}) {
-        if (eng::Component* c = o->getComponent(type)) {
-            if (const eng::FieldInfo* f = c->classInfo().field("text")) {
-                const eng::Value v = f->get(c);
-                if (v.isString()) {
-                    found = true;
-                    return v.asString();
-                }
-            }
-        }
+    if (eng::Text* t = o->getComponent<eng::Text>()) {
+        found = true;
+        return t->plainText();
     }
     return {};
 }
@@ -175,17 +168,13 @@ void registerBuiltins() {
                           err = "\"" + a[0].text + "\" is inactive";
                           return false;
                       }
-                      eng::Component* b = buttonOf(o);
+                      eng::Button* b = buttonOf(o);
                       if (!b) {
                           err = "\"" + a[0].text + "\" has no button";
                           return false;
                       }
-                      if (!buttonInteractable(b) || !b->enabled()) {
+                      if (!b->click()) {
                           err = "the button \"" + a[0].text + "\" is not interactable";
-                          return false;
-                      }
-                      if (!eng::callOperation(*b, "Click")) {
-                          err = "the button did not click";
                           return false;
                       }
                       return true;
@@ -316,7 +305,7 @@ void registerBuiltins() {
                    [want](Runner& r, auto& a, auto& got) {
                        std::string err;
                        eng::SceneObject* o = r.resolve(a[0].text, err);
-                       eng::Component* b = buttonOf(o);
+                       eng::Button* b = buttonOf(o);
                        if (!b) {
                            got = o ? "no button" : err;
                            return false;

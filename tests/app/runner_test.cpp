@@ -48,6 +48,9 @@ TEST(Runner, ExitCodesForHeldFailedAndWrongScripts) {
         {"start\nexpect pref float x == 1\n", 2, ":2: float keys compare with ~="},
         {"start\nexpect text Root \"unclosed\n", 2, ":2: unclosed quote"},
         {"start\npress Root/Missing\n", 1, "no object \"Root/Missing\""},
+        {"start\npress Canvas/Locked\n", 1, "the button \"Canvas/Locked\" is not interactable"},
+        {"start\nkey down NoSuchKey\n", 2, ":2: unknown key \"NoSuchKey\""},
+        {"start\ntouch sideways\n", 2, ":2: usage: touch down X Y | touch up"},
         {"start\nexpect log contains \"never written\"\n", 1, "expected log contains \"never written\" got no such line"},
     };
     for (const auto& c : cases) {
@@ -78,6 +81,22 @@ expect log contains "prefs: opened"
 load 0
 until scene First within 1
 expect timescale == 1
+expect text Canvas/Label == "Cash 0"
+expect text Canvas/Label contains "Cash"
+expect interactable Canvas/Pay
+expect noninteractable Canvas/Locked
+press Canvas/Pay
+expect text Canvas/Label == "paid"
+call Canvas/Label Text SetText "again"
+expect field Canvas/Label Text text == "again"
+set Canvas/Locked Button interactable true
+expect interactable Canvas/Locked
+key tap Escape
+screen 800 600
+touch down 10 20
+frames 1
+touch up
+axis Horizontal 0.5
 )");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out, "");
