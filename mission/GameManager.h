@@ -1,0 +1,111 @@
+// The controller of one mission level: puts the chosen bus at the chosen
+// level's start, and runs the level through start, pause, completion with its
+// reward, failure, respawn and the rewarded-ad shortcuts.
+#pragma once
+
+#include "platform/audio.h"
+#include "platform/registry.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+#include <string>
+#include <vector>
+
+class GameManager : public eng::Component {
+    ENG_COMPONENT(GameManager)
+public:
+    // The scene's level controller, set when it starts.
+    inline static eng::Ref<GameManager> Instance;
+
+    // Scene references.
+    eng::ObjRef Player;
+    std::vector<eng::ObjRef> Buses;
+    eng::ObjRef PlayerCamera;
+    eng::ObjRef CamProperties;
+    eng::Ref<eng::Light> light;
+    eng::ObjRef RigCanvas;
+    eng::ObjRef CityEnv, ParkingEnv;
+    std::vector<eng::ObjRef> LevelsCity, PlayerPos, FirstCheckpoint, FinalPointsCity;
+    std::vector<std::string> CityObjectives;
+    std::vector<eng::ObjRef> LevelsParking, ParkingPos;
+    eng::ObjRef Traffic, TrafficScript, Civillians, Map;
+    eng::ObjRef Gear, HitConterImage;
+    eng::Ref<eng::Text> HitText;
+    eng::ObjRef StatementPanel;
+    eng::Ref<eng::Text> ObjectiveText;
+    eng::ObjRef SkipPanel, CurrentCutscene, BlackOutScreen;
+    eng::ObjRef congratulatoinspanel, CompletePanel, RateUSPanel, RewardPanel, doublerewardbtn;
+    eng::Ref<eng::Text> rewardtxt;
+    eng::ObjRef PausePanel, FailPanel;
+    eng::Ref<eng::Text> pauseToPanel, failToPanel;
+    eng::ObjRef LoadingPanel, AdLoading, adNotAvailable, startEnginePanel, FadePanel;
+    std::vector<int> CityLevelsReward, OffroadLevelsReward, ParkingLevelsReward;
+    std::vector<eng::Ref<eng::AudioSource>> BGSounds;
+    eng::ObjRef Audio1, Audio2, Audio3;
+    eng::ObjRef SnowParticles, StormPartilces;
+
+    // Level state.
+    int hitcounter = 0;
+    eng::ObjRef LastCheckPoint;
+    int reward = 0;
+    int IDTOGO = 0;
+    int Ram = 0;
+
+    static constexpr int kHitLimit = 3;
+    static constexpr float kNormalSound = 0.3f;
+    static constexpr float kLowSound = 0.1f;
+    static constexpr float kFlyingSound = 0.5f;
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    // Level start.
+    void StartLevel();
+    void StartFlyLevel();
+    void Skip();
+    void SkipCutSceneAdCheck();
+    void SkipCSReady();
+    void DelaySKip();
+    void StatementOk();
+    void HideNative();
+    void ShowRectanglAd();
+    // Completion.
+    void LevelComplete();
+    void ShowComplete();
+    void Next();
+    void DoubleReward();
+    void RewardGiven();
+    void SkipLevel();
+    void RewardGivenSkip();
+    // Pause, restart, home.
+    void Pause();
+    void PauseFly();
+    void Resume();
+    void GetIDToGO(int Screen);
+    void SureToWantToGo();
+    void Restart();
+    void Home();
+    // Failure and respawn.
+    void LevelFail();
+    void FailShow();
+    void RespwanAdsCheck();
+    void RespwanLoading();
+    void Respawn();
+    // Parking hits and sound levels.
+    void Updatehitcounter();
+    void SoundLow();
+    void SoundHigh();
+    void SetBackgroundSound(float volume);
+    // Ad covers.
+    void AdFailGamePlay();
+    void AdsPanelOff();
+    void ShowReward();
+    void ShowRewardAD();
+
+    static void bind(eng::ClassBuilder<GameManager>& b);
+
+private:
+    void applyQuality();
+    eng::Routine reloadAfter(float seconds, bool nextLevel, bool restart);
+};
