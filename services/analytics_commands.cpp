@@ -9,22 +9,19 @@
 
 namespace {
 
-// Position in the service's events where the next check starts reading. One runner
-// plays per process, so the cursor lives as long as the process.
-std::size_t g_eventCursor = 0;
-
 void registerEventCheck() {
     runner::CommandSpec spec;
     spec.validate = [](const std::vector<runner::Token>& a, std::string& err) {
         if (a.size() != 1 || !a[0].quoted) err = "usage: event \"NAME\"";
     };
-    spec.run = [](runner::Runner&, const std::vector<runner::Token>& a, std::string& got) {
+    spec.run = [](runner::Runner& r, const std::vector<runner::Token>& a, std::string& got) {
         // The service forgets its events on clear(); start again from the first one then.
-        if (g_eventCursor > eng::analytics::eventCount()) g_eventCursor = 0;
-        const std::vector<eng::analytics::Event> fresh = eng::analytics::eventsSince(g_eventCursor);
+        std::size_t& cursor = r.eventCursor();
+        if (cursor > eng::analytics::eventCount()) cursor = 0;
+        const std::vector<eng::analytics::Event> fresh = eng::analytics::eventsSince(cursor);
         for (const eng::analytics::Event& e : fresh) {
             if (e.name == a[0].text) {
-                g_eventCursor += fresh.size();
+                cursor += fresh.size();
                 return true;
             }
         }

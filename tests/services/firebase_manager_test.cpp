@@ -8,6 +8,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/scene_file.h"
+#include "platform/ui.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -195,7 +197,7 @@ TEST_F(Reporter, ARecordThatCannotBeWrittenIsReportedLikeAnyFailedSend) {
         << errors[0];
 }
 
-// Reports from a delayed call and from a button-style operation, as gameplay does,
+// Reports from a delayed call and from a button handler, as gameplay does,
 // and counts how far each handler got.
 class LevelEnd : public eng::Component {
     ENG_COMPONENT(LevelEnd)
@@ -222,6 +224,18 @@ protected:
         Reporter::SetUp();
         eng::engine().reset();
         eng::installCoreServices();
+        std::string err;
+        auto def = eng::parseScene(R"({ "scene": "Level", "objects": [
+          { "name": "Level", "components": [ { "type": "LevelEnd" } ] },
+          { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+            { "name": "Pause", "components": [ { "type": "Button",
+                "onClick": [ { "target": "Level", "component": "LevelEnd", "op": "PauseButton" } ] } ] } ] } ] })",
+                                   "level.json", err);
+        ASSERT_TRUE(def) << err;
+        ASSERT_TRUE(eng::engine().loadSceneFromDef(def)) << eng::engine().lastLoadError();
+        level_ = eng::engine().findObjectOfType<LevelEnd>();
+        pause_ = eng::engine().findObjectOfType<eng::Button>();
+        ASSERT_TRUE(level_ && pause_);
     }
     void TearDown() override {
         eng::engine().reset();
@@ -230,30 +244,31 @@ protected:
     static void frames(int n) {
         for (int i = 0; i < n; ++i) eng::engine().frame(0.1f);
     }
+
+    LevelEnd* level_ = nullptr;
+    eng::Button* pause_ = nullptr;
 };
 
 TEST_F(ReporterInGame, TheCallerKeepsRunningWhenTheServiceThrows) {
-    LevelEnd* level = eng::engine().createObject("Level")->addComponent<LevelEnd>();
     analytics::setFailSends(true);
-    level->invoke("Completed", 0.5f);
-    level->invoke("Completed", 1.0f);
+    level_->invoke("Completed", 0.5f);
+    level_->invoke("Completed", 1.0f);
     frames(12);
-    ASSERT_TRUE(eng::callOperation(*level, "PauseButton"));
+    ASSERT_TRUE(pause_->click());
 
-    EXPECT_EQ(level->completedCalls, 2) << "both delayed calls ran to their end";
-    EXPECT_EQ(level->pausedCalls, 1);
+    EXPECT_EQ(level_->completedCalls, 2) << "both delayed calls ran to their end";
+    EXPECT_EQ(level_->pausedCalls, 1) << "the click handler ran to its end";
     EXPECT_EQ(eng::log::count(eng::LogLevel::Error, "Analytics: Error in LevelCompleteAnalytics :"), 2);
     EXPECT_EQ(eng::log::count(eng::LogLevel::Error, "Analytics: Error in LevelPauseAnalytics :"), 1);
     EXPECT_EQ(eng::log::count(eng::LogLevel::Error), 3) << "one line per failed send, nothing from the engine";
 }
 
 TEST_F(ReporterInGame, EventsCarryTheGameTimeTheyWereSentAt) {
-    LevelEnd* level = eng::engine().createObject("Level")->addComponent<LevelEnd>();
-    level->invoke("Completed", 1.0f);
+    level_->invoke("Completed", 1.0f);
     frames(15);
     eng::engine().timeScale = 0.f;  // a pause stops the game clock, not the reporter
     frames(5);
-    ASSERT_TRUE(eng::callOperation(*level, "PauseButton"));
+    ASSERT_TRUE(pause_->click());
 
     const std::vector<analytics::Event> sent = analytics::events();
     ASSERT_EQ(sent.size(), 2u);
