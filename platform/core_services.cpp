@@ -1,6 +1,7 @@
 #include "platform/core_services.h"
 
 #include "platform/ads.h"
+#include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/main_thread.h"
 #include "platform/prefs.h"
@@ -25,6 +26,8 @@ public:
 void installCoreServices() {
     static CoreServices services;
     engine().addService(&services);
+    // Without a clock every recorded event would read game time 0.
+    analytics::setClock([] { return engine().time(); });
 }
 
 }  // namespace eng

@@ -50,6 +50,8 @@ public:
     std::ostream& out() { return out_; }
     // Index of the first log line that the next `log` check reads.
     size_t& logCursor() { return logCursor_; }
+    // Index of the first analytics event that the next `event` check reads.
+    size_t& eventCursor() { return eventCursor_; }
 
     // Resolves an object path ("A/B", "A/#2", "@Type.field[3]/Child"); nullptr with `err`.
     eng::SceneObject* resolve(const std::string& path, std::string& err) const;
@@ -68,6 +70,7 @@ private:
     float step_ = 1.f / 60.f;
     bool started_ = false;
     size_t logCursor_ = 0;
+    size_t eventCursor_ = 0;
 };
 
 // Splits a line into tokens; false with `err` on an unclosed quote.
