@@ -64,6 +64,8 @@ public:
     // Largest frame delta applied (seconds); longer frames are clamped.
     float maximumDeltaTime = 1.f / 3.f;
     float fixedDeltaTime = 0.02f;
+    // The app goes to the background (true) or comes back (false): every active and enabled component hears it.
+    void applicationPause(bool paused);
     void addService(EngineService* s);
     void removeService(EngineService* s);
 

@@ -1,0 +1,45 @@
+// The runner's commands for the simulated ad network and the app's trips to the background.
+#include "app/runner/runner.h"
+#include "platform/ads.h"
+#include "platform/engine.h"
+
+namespace runner {
+namespace {
+
+void registerAdsCommands() {
+    addCommand("ads",
+               {[](const std::vector<Token>& a, std::string& err) {
+                    const char* usage = "usage: ads fill on|off, or ads next reward|close|fail-open";
+                    if (a.size() != 2) {
+                        err = usage;
+                    } else if (a[0].text == "fill") {
+                        if (a[1].text != "on" && a[1].text != "off") err = usage;
+                    } else if (a[0].text == "next") {
+                        if (!eng::ads::nextShowFromName(a[1].text)) err = usage;
+                    } else {
+                        err = usage;
+                    }
+                },
+                [](Runner&, const std::vector<Token>& a, std::string&) {
+                    if (a[0].text == "fill") {
+                        eng::ads::settings().fill = a[1].text == "on";
+                    } else {
+                        eng::ads::settings().next = *eng::ads::nextShowFromName(a[1].text);
+                    }
+                    return true;
+                }});
+    addCommand("app", {[](const std::vector<Token>& a, std::string& err) {
+                           if (a.size() != 1 || (a[0].text != "pause" && a[0].text != "resume")) {
+                               err = "usage: app pause|resume";
+                           }
+                       },
+                       [](Runner&, const std::vector<Token>& a, std::string&) {
+                           eng::engine().applicationPause(a[0].text == "pause");
+                           return true;
+                       }});
+}
+
+const bool kRegistered = (registerAdsCommands(), true);
+
+}  // namespace
+}  // namespace runner
