@@ -416,3 +416,20 @@ eng::Routine AdmobAdManager::HideAdsNotAvailableTextAfterDelay() {
     co_await eng::WaitSeconds{2.f};
     setActive(AdsNotAvail, false);
 }
+
+// ---- the return from the background ----
+
+void AdmobAdManager::onApplicationPause(bool paused) {
+    if (stopShowingAds || !showAppOpenAd) return;
+    if (paused) {
+        // Also while a full-screen ad covers the game; its events clear the flag again.
+        wentToBackground = true;
+    } else {
+        cancelInvoke("DelayInAppOpen");
+        invoke("DelayInAppOpen", 0.15f);
+    }
+}
+
+void AdmobAdManager::DelayInAppOpen() {
+    if (wentToBackground) showAdmobAppOpenAd();
+}

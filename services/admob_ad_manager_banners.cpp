@@ -1,4 +1,4 @@
-// The banner slots, the app-open ad and the return from the background.
+// The banner slots and the app-open ad.
 #include "services/admob_ad_manager.h"
 
 #include "platform/log.h"
@@ -154,21 +154,4 @@ void AdmobAdManager::showAdmobAppOpenAd() {
         LoadAppOpenAd();
         eng::log::info("App open ad is not ready yet.");
     }
-}
-
-// ---- the return from the background ----
-
-void AdmobAdManager::onApplicationPause(bool paused) {
-    if (stopShowingAds || !showAppOpenAd) return;
-    if (paused) {
-        // Also while a full-screen ad covers the game; its events clear the flag again.
-        wentToBackground = true;
-    } else {
-        cancelInvoke("DelayInAppOpen");
-        invoke("DelayInAppOpen", 0.15f);
-    }
-}
-
-void AdmobAdManager::DelayInAppOpen() {
-    if (wentToBackground) showAdmobAppOpenAd();
 }
