@@ -47,6 +47,21 @@ void runCallback(const AdmobAdManager::AdCallback& callback, const eng::Ref<eng:
 
 ENG_REGISTER(AdmobAdManager)
 
+template <class Ad>
+void AdmobAdManager::dropAd(std::shared_ptr<Ad>& ad) {
+    if (!ad) return;
+    bool onScreen = false;
+    for (const auto& shown : shownAds_) onScreen = onScreen || shown == ad;
+    if (!onScreen) ad->destroy();
+    ad.reset();
+}
+
+template <class Ad, class... Args>
+void AdmobAdManager::showAd(const std::shared_ptr<Ad>& ad, Args&&... args) {
+    shownAds_.push_back(ad);
+    ad->show(std::forward<Args>(args)...);
+}
+
 void AdmobAdManager::bind(eng::ClassBuilder<AdmobAdManager>& b) {
     b.field("ShowTestAds", &AdmobAdManager::ShowTestAds)
         .field("showLoadingAdsPanel", &AdmobAdManager::showLoadingAdsPanel)
@@ -121,6 +136,7 @@ void AdmobAdManager::onDestroy() {
              _interstitialAd.get(), _rewardedAd.get(), _rewardedInterstitialAd.get(), appOpenAd.get()}) {
         if (ad) ad->destroy();
     }
+    for (const auto& ad : shownAds_) ad->destroy();
     for (auto* view : {&bannerViewTopLeft, &bannerViewTopRight, &bannerViewRectangleBottomLeft,
                        &bannerViewFullAdaptiveTop, &bannerViewCustomWidthAdaptiveTop, &bannerViewSmartTop}) {
         if (*view) (*view)->destroy();
@@ -140,6 +156,11 @@ void AdmobAdManager::OnInitializationComp() {
     LoadAppOpenAd();
     LoadRewardedInterstitialAd();
     LoadRewardedAd();
+}
+
+void AdmobAdManager::shownAdEnded(std::uint64_t adId) {
+    // The SDK is still delivering this ad's event: dropping the last handle here is allowed.
+    std::erase_if(shownAds_, [adId](const auto& ad) { return ad->id() == adId; });
 }
 
 void AdmobAdManager::useSampleIdIfNeeded(std::string& id, const char* sampleId) const {
@@ -163,10 +184,7 @@ void AdmobAdManager::LoadInterstitialAd() {
     if (stopShowingAds || isLoadingIntersitialAd) return;
     eng::log::info("loading intersitial ad");
     isLoadingIntersitialAd = true;
-    if (_interstitialAd) {
-        _interstitialAd->destroy();
-        _interstitialAd.reset();
-    }
+    dropAd(_interstitialAd);
     useSampleIdIfNeeded(interstitialAdID, kSampleInterstitialId);
     ads::InterstitialAd::load(
         interstitialAdID, CreateAdRequest(),
@@ -184,19 +202,22 @@ void AdmobAdManager::LoadInterstitialAd() {
 }
 
 void AdmobAdManager::RegisterReloadHandler(ads::InterstitialAd& ad) {
+    const std::uint64_t id = ad.id();
     ad.onAdFullScreenContentOpened = whileAlive([](AdmobAdManager& m) {
         m.isLoadingIntersitialAd = false;
         m.wentToBackground = false;
         eng::log::info("Intersitial ad opened");
     });
-    ad.onAdFullScreenContentClosed = whileAlive([](AdmobAdManager& m) {
+    ad.onAdFullScreenContentClosed = whileAlive([id](AdmobAdManager& m) {
+        m.shownAdEnded(id);
         m.isLoadingIntersitialAd = false;
         m.adClosed();
         m.LoadInterstitialAd();
         m.showAdmobAppOpenAd();
         eng::log::info("intersitial ad closed");
     });
-    ad.onAdFullScreenContentFailed = whileAlive([](AdmobAdManager& m, const ads::AdError&) {
+    ad.onAdFullScreenContentFailed = whileAlive([id](AdmobAdManager& m, const ads::AdError&) {
+        m.shownAdEnded(id);
         m.isLoadingIntersitialAd = false;
         m.adClosed();
         eng::log::info("fail To load");
@@ -220,7 +241,7 @@ eng::Routine AdmobAdManager::showInstersitialAd() {
     }
     if (_interstitialAd && _interstitialAd->canShowAd()) {
         LoadAppOpenAd();
-        _interstitialAd->show();
+        showAd(_interstitialAd);
     } else {
         eng::time::setTimeScale(currentTimeScale);
         LoadInterstitialAd();
@@ -233,10 +254,7 @@ eng::Routine AdmobAdManager::showInstersitialAd() {
 void AdmobAdManager::LoadRewardedAd() {
     if (stopShowingAds || !wantToShowVideoAd) return;
     useSampleIdIfNeeded(rewardedVideoID, kSampleRewardedId);
-    if (_rewardedAd) {
-        _rewardedAd->destroy();
-        _rewardedAd.reset();
-    }
+    dropAd(_rewardedAd);
     eng::log::info("Loading the rewarded ad.");
     ads::RewardedAd::load(rewardedVideoID, CreateAdRequest(),
                           whileAlive([](AdmobAdManager& m, std::shared_ptr<ads::RewardedAd> ad,
@@ -254,17 +272,20 @@ void AdmobAdManager::LoadRewardedAd() {
 }
 
 void AdmobAdManager::RegisterVideoAdEventHandlers(ads::RewardedAd& ad) {
+    const std::uint64_t id = ad.id();
     ad.onAdPaid = [](const ads::AdValue& value) { eng::log::info("Rewarded ad paid " + paidText(value) + "."); };
     ad.onAdImpressionRecorded = [] { eng::log::info("Rewarded ad recorded an impression."); };
     ad.onAdClicked = [] { eng::log::info("Rewarded ad was clicked."); };
     ad.onAdFullScreenContentOpened = [] { eng::log::info("Rewarded ad full screen content opened."); };
-    ad.onAdFullScreenContentClosed = whileAlive([](AdmobAdManager& m) {
+    ad.onAdFullScreenContentClosed = whileAlive([id](AdmobAdManager& m) {
+        m.shownAdEnded(id);
         m.adClosed();
         eng::log::info("Rewarded ad full screen content closed.");
         m.LoadRewardedAd();
         m.showAdmobAppOpenAd();
     });
-    ad.onAdFullScreenContentFailed = whileAlive([](AdmobAdManager& m, const ads::AdError& error) {
+    ad.onAdFullScreenContentFailed = whileAlive([id](AdmobAdManager& m, const ads::AdError& error) {
+        m.shownAdEnded(id);
         m.adClosed();
         eng::time::setTimeScale(m.currentTimeScale);
         eng::log::error("Rewarded ad failed to open full screen content with error : " + error.description());
@@ -285,7 +306,7 @@ eng::Routine AdmobAdManager::showVideoAd(AdCallback reward, AdCallback failed, e
     }
     if (_rewardedAd && _rewardedAd->canShowAd()) {
         LoadAppOpenAd();
-        _rewardedAd->show(whileAlive([reward, caller](AdmobAdManager& m, const ads::Reward& earned) {
+        showAd(_rewardedAd, whileAlive([reward, caller](AdmobAdManager& m, const ads::Reward& earned) {
             eng::log::info("Rewarding User");
             eng::time::setTimeScale(m.currentTimeScale);
             eng::log::info("Rewarded ad rewarded the user. Type: " + earned.type +
@@ -307,10 +328,7 @@ void AdmobAdManager::LoadRewardedInterstitialAd() {
     if (isLoadingRewardedINtersitialAd) return;
     if (isLoadedRewardedIntersitialAd && _rewardedInterstitialAd && _rewardedInterstitialAd->canShowAd()) return;
     isLoadedRewardedIntersitialAd = false;
-    if (_rewardedInterstitialAd) {
-        _rewardedInterstitialAd->destroy();
-        _rewardedInterstitialAd.reset();
-    }
+    dropAd(_rewardedInterstitialAd);
     isLoadingRewardedINtersitialAd = true;
     eng::log::info("Loading the rewarded interstitial ad.");
     ads::AdRequest request;
@@ -334,6 +352,7 @@ void AdmobAdManager::LoadRewardedInterstitialAd() {
 }
 
 void AdmobAdManager::RegisterRewardedInterstitialHandlers(ads::RewardedInterstitialAd& ad) {
+    const std::uint64_t id = ad.id();
     ad.onAdPaid = whileAlive([](AdmobAdManager& m, const ads::AdValue& value) {
         m.wentToBackground = false;
         eng::log::info("Rewarded interstitial ad paid " + paidText(value) + ".");
@@ -348,13 +367,15 @@ void AdmobAdManager::RegisterRewardedInterstitialHandlers(ads::RewardedInterstit
         m.wentToBackground = false;
         eng::log::info("Rewarded interstitial ad full screen content opened.");
     });
-    ad.onAdFullScreenContentClosed = whileAlive([](AdmobAdManager& m) {
+    ad.onAdFullScreenContentClosed = whileAlive([id](AdmobAdManager& m) {
+        m.shownAdEnded(id);
         m.adClosed();
         eng::time::setTimeScale(m.currentTimeScale);
         eng::log::info("Rewarded interstitial ad full screen content closed.");
         m.isLoadedRewardedIntersitialAd = false;
     });
-    ad.onAdFullScreenContentFailed = whileAlive([](AdmobAdManager& m, const ads::AdError& error) {
+    ad.onAdFullScreenContentFailed = whileAlive([id](AdmobAdManager& m, const ads::AdError& error) {
+        m.shownAdEnded(id);
         m.adClosed();
         eng::time::setTimeScale(m.currentTimeScale);
         m.isLoadingRewardedINtersitialAd = false;
@@ -377,7 +398,7 @@ eng::Routine AdmobAdManager::rewardedIntersitial(AdCallback reward, AdCallback f
         co_await eng::WaitRealSeconds{0.1f};
     }
     if (_rewardedInterstitialAd && _rewardedInterstitialAd->canShowAd()) {
-        _rewardedInterstitialAd->show(whileAlive([reward, caller](AdmobAdManager& m, const ads::Reward& earned) {
+        showAd(_rewardedInterstitialAd, whileAlive([reward, caller](AdmobAdManager& m, const ads::Reward& earned) {
             eng::log::info("Rewarded interstitial ad rewarded the user. Type: " + earned.type +
                            ", amount: " + amountText(earned.amount) + ".");
             m.isLoadedRewardedIntersitialAd = false;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AdmobAdManager : public eng::Component {
@@ -146,7 +147,18 @@ private:
     // Applies the ad-unit id rule to one id field.
     void useSampleIdIfNeeded(std::string& id, const char* sampleId) const;
 
+    // Forgets a full-screen ad handle before a new load. The SDK destroys the ad, unless it is on screen: that one
+    // is left to finish, so that its close still restores the game and its reward is still paid.
+    template <class Ad>
+    void dropAd(std::shared_ptr<Ad>& ad);
+    // Shows a full-screen ad and keeps it alive until it closes or fails to open.
+    template <class Ad, class... Args>
+    void showAd(const std::shared_ptr<Ad>& ad, Args&&... args);
+    // The ad's close or failure to open has arrived: it is off the screen.
+    void shownAdEnded(std::uint64_t adId);
+
     eng::RoutineHandle hideTimer_;
+    std::vector<std::shared_ptr<eng::ads::FullScreenAd>> shownAds_;  // shown, not yet closed or failed
 };
 
 template <class F>

@@ -49,7 +49,8 @@ TEST_F(AppPauseTest, ActiveEnabledComponentsHearItInSceneAndSurvivingObjects) {
         {"name": "On", "components": [{"type": "PauseListener"}],
          "children": [{"name": "Child", "components": [{"type": "PauseListener"}]}]},
         {"name": "Off", "active": false, "components": [{"type": "PauseListener"}]},
-        {"name": "Parent", "active": false, "children": [{"name": "UnderOff", "components": [{"type": "PauseListener"}]}]},
+        {"name": "Parent", "active": false,
+         "children": [{"name": "UnderOff", "components": [{"type": "PauseListener"}]}]},
         {"name": "Disabled", "components": [{"type": "PauseListener", "enabled": false}]}]})");
     engine().applicationPause(true);
     engine().applicationPause(false);

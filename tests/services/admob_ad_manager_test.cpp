@@ -94,7 +94,8 @@ TEST_F(AdManagerFullScreen, EveryKindLoadsWithItsSampleIdWhenTheIdIsEmptyOrTestA
         const char* sample;
     };
     const KindCase kinds[] = {
-        {"interstitial", AdKind::Interstitial, &AdmobAdManager::interstitialAdID, "ca-app-pub-3940256099942544/1033173712"},
+        {"interstitial", AdKind::Interstitial, &AdmobAdManager::interstitialAdID,
+         "ca-app-pub-3940256099942544/1033173712"},
         {"rewarded", AdKind::Rewarded, &AdmobAdManager::rewardedVideoID, "ca-app-pub-3940256099942544/5224354917"},
         {"rewarded interstitial", AdKind::RewardedInterstitial, &AdmobAdManager::RewardeInterstitialAdID,
          "ca-app-pub-3940256099942544/5354046379"},
@@ -135,7 +136,8 @@ TEST_F(AdManagerFullScreen, StartUpLoadsEveryKindOnceTheSdkHasStarted) {
     // The rewarded interstitial alone carries a keyword.
     for (const ads::CallRecord& r : ads::calls()) {
         if (r.call != Call::Load) continue;
-        EXPECT_EQ(r.detail, r.kind == AdKind::RewardedInterstitial ? "vantor-admob-sample" : "") << ads::kindName(r.kind);
+        const std::string keywords = r.kind == AdKind::RewardedInterstitial ? "vantor-admob-sample" : "";
+        EXPECT_EQ(r.detail, keywords) << ads::kindName(r.kind);
     }
 }
 
@@ -378,6 +380,41 @@ TEST_F(AdManagerFullScreen, TheRetryWaitsOnGameTime) {
     eng::time::setTimeScale(1.f);
     run(2.1);
     EXPECT_EQ(ads::countCalls(AdKind::RewardedInterstitial, Call::Load), 2);
+}
+
+// Two failed requests leave two retries pending; the later one fires while the ad the earlier one loaded is on
+// screen. Reloading must not take that ad away from the player who is watching it.
+TEST_F(AdManagerFullScreen, ARetryFiringDuringARewardedInterstitialLetsItFinishAndPay) {
+    ads::settings().fillByKind[AdKind::RewardedInterstitial] = false;
+    AdmobAdManager& m = makeManager();
+    settle();
+    RewardCaller* caller = makeCaller();
+    m.ShowRewardedInterstitialAd(caller->reward(), caller->failed(), caller);  // retry after 2 s
+    m.ShowRewardedInterstitialAd(caller->reward(), caller->failed(), caller);  // and after 4 s
+    ads::settings().fillByKind[AdKind::RewardedInterstitial] = true;
+    run(3.0);
+    ASSERT_TRUE(m.isLoadedRewardedIntersitialAd);
+    m.ShowRewardedInterstitialAd(caller->reward(), caller->failed(), caller);
+    run(1.2);
+    ASSERT_EQ(ads::countCalls(AdKind::RewardedInterstitial, Call::Load), 3) << "the second retry has fired";
+    runUntilQuiet();
+    EXPECT_EQ(caller->rewards, 1);
+    EXPECT_EQ(ads::countCalls(AdKind::RewardedInterstitial, Call::Closed), 1);
+    EXPECT_EQ(loggedInfo("Rewarded interstitial ad full screen content closed."), 1);
+}
+
+TEST_F(AdManagerFullScreen, ASecondInterstitialRequestDuringTheFirstLetsTheFirstClose) {
+    AdmobAdManager& m = makeManager();
+    settle();
+    m.ShowAdmobInterstitialAd();
+    run(0.5);
+    m.ShowAdmobInterstitialAd();  // finds the first on screen, not showable: reloads
+    run(0.6);
+    ASSERT_EQ(ads::countCalls(AdKind::Interstitial, Call::Loaded), 2) << "the reload answered during the first ad";
+    runUntilQuiet();
+    EXPECT_EQ(ads::countCalls(AdKind::Interstitial, Call::Closed), 1);
+    EXPECT_EQ(loggedInfo("intersitial ad closed"), 1);
+    EXPECT_TRUE(m._interstitialAd && m._interstitialAd->canShowAd()) << "the reloaded ad is kept for the next show";
 }
 
 // ---- time scale after each outcome ----

@@ -43,7 +43,11 @@ TEST_F(AdManagerBanners, BannerIdsRotateAndFallBackToTheSampleId) {
             am.ShowTestAds = c.showTestAds;
         });
         settle();
-        for (int i = 0; i < 4; ++i) (m.*kShowOps[i])();
+        for (ShowOp op : {&AdmobAdManager::ShowAdMobBannerTopLeft, &AdmobAdManager::ShowAdMobBannerTopRight,
+                          &AdmobAdManager::ShowAdMobRectangleBannerBottomLeft,
+                          &AdmobAdManager::ShowAdmobSmartBannerTop}) {
+            (m.*op)();
+        }
         EXPECT_EQ(unitIds(AdKind::Banner, Call::BannerCreate), c.expected);
         EXPECT_EQ(m.bannerInc, c.bannerIncAfter);
     }
