@@ -4,6 +4,7 @@
 #include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/prefs.h"
 #include "platform/scene_file.h"
 #include "platform/time.h"
@@ -12,6 +13,9 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -66,8 +70,12 @@ protected:
         eng::prefs().open(dir.path());
         eng::prefs().deleteAll();
         handover::resetAll();
-        std::ofstream(dir.file("GamePlay.json")) << kLevelScene;
-        std::ofstream(dir.file("MainMenu.json")) << R"({"scene": "MainMenu", "objects": [{"name": "Menu"}]})";
+        // Reloads and returns to the menu read the fixture's own scene files.
+        std::filesystem::create_directories(dir.file("scenes"));
+        std::ofstream(dir.file("scenes/GamePlay.json")) << kLevelScene;
+        std::ofstream(dir.file("scenes/MainMenu.json")) << R"({"scene": "MainMenu", "objects": [{"name": "Menu"}]})";
+        savedContent = eng::paths::contentDir();
+        eng::paths::setContentDir(dir.path());
         eng::engine().setBuildList({"Splash", "MainMenu", "GamePlay"});
     }
     void TearDown() override {
@@ -75,7 +83,9 @@ protected:
         eng::time::setTimeScale(1.f);
         eng::prefs().close();
         handover::resetAll();
+        eng::paths::setContentDir(savedContent);
     }
+    std::string savedContent;
 
     GameManager* start(const std::string& mode, int level) {
         handover::Modename = mode;
