@@ -60,6 +60,9 @@ OFFROAD_OBJECTIVES = [
 
 LEVEL_SPACING = 400.0
 
+# The buses and the ground carry physics and the vehicle controller.
+WITH_VEHICLES = False
+
 
 def route_for(mode, level):
     """Points of a level's road, from its start to its final destination, in level-local metres."""
@@ -149,6 +152,8 @@ def bus(index):
         wheels.append(obj("Wheel%d" % i, position=[x, -0.6, z]))
     lamps = [obj("IndicatorLeft", active=False, position=[-1.2, 0.4, 5.4]),
              obj("IndicatorRight", active=False, position=[1.2, 0.4, 5.4])]
+    if not WITH_VEHICLES:
+        return obj("Bus%d" % index, None, wheels + lamps, tag="Player", active=False, position=[0, 1.2, 0])
     return obj("Bus%d" % index, [
         {"type": "Rigidbody", "mass": mass},
         {"type": "BoxCollider", "size": [2.5, 2.8, 11.0], "center": [0, 0.9, 0]},
@@ -264,13 +269,13 @@ def scene(name, mode):
     objects = [
         obj("GameManager", [gm]),
         obj("Light", [{"type": "Light", "lightType": "directional", "shadows": "soft"}], rotation=[50, -30, 0]),
-        obj("PlayerCamera", [{"type": "Camera", "farClipPlane": 1000}, {"type": "AudioListener"},
-                             {"type": "ChaseCamera", "target": "Buses/Bus0", "distance": 12, "height": 4.5}],
+        obj("PlayerCamera", [{"type": "Camera", "farClipPlane": 1000}, {"type": "AudioListener"}] +
+            ([{"type": "ChaseCamera", "target": "Buses/Bus0", "distance": 12, "height": 4.5}] if WITH_VEHICLES else []),
             tag="MainCamera", active=False),
-        obj("CityEnv", [{"type": "BoxCollider", "size": [8000, 1, 4000], "center": [1800, -0.5, 0]}], static=True,
-            active=False),
-        obj("ParkingEnv", [{"type": "BoxCollider", "size": [8000, 1, 400], "center": [1800, -0.5, -600]}],
-            static=True, active=False),
+        obj("CityEnv", [{"type": "BoxCollider", "size": [8000, 1, 4000], "center": [1800, -0.5, 0]}]
+            if WITH_VEHICLES else None, static=True, active=False),
+        obj("ParkingEnv", [{"type": "BoxCollider", "size": [8000, 1, 400], "center": [1800, -0.5, -600]}]
+            if WITH_VEHICLES else None, static=True, active=False),
         obj("Buses", children=[bus(i) for i in range(len(BUSES))]),
         obj("Levels", children=levels),
         obj("ParkingLevels", children=parking),
