@@ -16,9 +16,10 @@ void LevelPassengers::start() {
     Instance = eng::Ref<LevelPassengers>(this);
     // A level with an intro shows it, and the cutscene's end starts the level;
     // any other level starts at once.
-    if (isLevelStartCutScene && startCutSenceObject) {
-        startCutSenceObject->setActive(true);
-    } else if (GameManager::Instance) {
-        GameManager::Instance->Skip();
+    if (isLevelStartCutScene) {
+        if (startCutSenceObject) startCutSenceObject->setActive(true);
+        return;
     }
+    if (startCutSenceObject) startCutSenceObject->setActive(false);
+    if (GameManager::Instance) GameManager::Instance->Skip();
 }
