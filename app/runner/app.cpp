@@ -1,5 +1,6 @@
 #include "app/runner/app.h"
 
+#include "platform/browser.h"
 #include "platform/core_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -42,6 +43,8 @@ bool init(const Options& o) {
     if (o.seedSet) eng::random::seed(o.seed);
     eng::prefs().open(eng::paths::dataDir());
     eng::installCoreServices();
+    // Without a display no browser is started: outside links are logged and recorded.
+    eng::browser::setHeadless(o.headless);
     std::string err;
     if (!readBuildList(err)) {
         std::cerr << err << '\n';
