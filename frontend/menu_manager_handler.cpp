@@ -7,6 +7,7 @@
 #include "platform/prefs.h"
 #include "platform/quit.h"
 #include "platform/time.h"
+#include "services/firebase_manager.h"
 #include "state/keys.h"
 
 #include <algorithm>
@@ -50,12 +51,6 @@ struct AdManagerStandIn {
     void HideAdmobBottomLeftBanner() {}
 };
 AdManagerStandIn* adManager() { return nullptr; }
-
-// Until the analytics reporter is part of the game, the menu's events are log lines.
-struct FirebaseManager {
-    static void SelectMode(std::string_view mode) { eng::log::info("Menu: mode event " + std::string(mode)); }
-    static void LevelSelect(std::string_view level) { eng::log::info("Menu: level event " + std::string(level)); }
-};
 
 void setActive(const eng::ObjRef& o, bool on) {
     if (o) o->setActive(on);
