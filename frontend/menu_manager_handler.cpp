@@ -25,7 +25,6 @@ constexpr const char* kGamePlayScene = "GamePlay";
 constexpr const char* kOffroadScene = "OffroadGameplay";
 constexpr const char* kChaseScene = "BusVsCops";
 
-constexpr int kGiftCash = 500;
 constexpr int kLastBus = 11;
 constexpr float kGlideSeconds = 3.f;
 constexpr float kCityLoadDelay = 5.f;
@@ -264,7 +263,7 @@ void MenuManagerHandler::LevelsReward() {
 }
 
 void MenuManagerHandler::RewardGiven() {
-    eng::prefs().setInt(keys::kCash, eng::prefs().getInt(keys::kCash) + kGiftCash);
+    eng::prefs().setInt(keys::kCash, eng::prefs().getInt(keys::kCash) + freeCashReward);
 }
 
 void MenuManagerHandler::RewardGiven2() {
@@ -360,6 +359,7 @@ void MenuManagerHandler::bind(eng::ClassBuilder<MenuManagerHandler>& b) {
         .field("moreGamesUrl", &MenuManagerHandler::moreGamesUrl)
         .field("rateUsUrl", &MenuManagerHandler::rateUsUrl)
         .field("truckPromotionUrl", &MenuManagerHandler::truckPromotionUrl)
+        .field("freeCashReward", &MenuManagerHandler::freeCashReward)
         .field("campos", &MenuManagerHandler::campos)
         .field("currentlevel", &MenuManagerHandler::currentlevel)
         .field("nextbus", &MenuManagerHandler::nextbus)

@@ -48,6 +48,8 @@ public:
     std::string rateUsUrl;           // this game's page on the app store
     std::string truckPromotionUrl;   // another game of the same developer
 
+    int freeCashReward = 0;          // cash the free-cash offer pays
+
     // ---- state ----
     bool campos = false;     // the camera glides toward campos2
     int currentlevel = 0;    // the level key UnlockingLevels is applying
@@ -72,7 +74,7 @@ public:
     void EarnedReward();
     // Rewarded offer to unlock the current mode's next level (RewardGiven2).
     void LevelsReward();
-    // Adds 500 to "cash".
+    // Adds freeCashReward to "cash".
     void RewardGiven();
     // Raises the current mode's level key by one; other modes change nothing.
     void RewardGiven2();
