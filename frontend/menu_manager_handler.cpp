@@ -7,6 +7,7 @@
 #include "platform/prefs.h"
 #include "platform/quit.h"
 #include "platform/time.h"
+#include "services/admob_ad_manager.h"
 #include "services/firebase_manager.h"
 #include "state/keys.h"
 
@@ -39,17 +40,8 @@ constexpr int kLockIcon = 6;
 constexpr int kParkingLock = 1;
 constexpr int kParkingNextMarker = 2;
 
-// Until the ad manager is part of the game no instance ever exists, so every
-// ad call of the menu is skipped, as it is whenever the manager is missing.
-struct AdManagerStandIn {
-    void ShowAdmobInterstitialAd() {}
-    void ShowRewardedVideoAd(std::function<void()>, std::function<void()>, eng::Component*) {}
-    void ShowAdMobBannerTopLeft() {}
-    void ShowAdMobBannerTopRight() {}
-    void ShowAdMobRectangleBannerBottomLeft() {}
-    void HideAdmobBottomLeftBanner() {}
-};
-AdManagerStandIn* adManager() { return nullptr; }
+// The ad manager is created by an earlier scene; every ad call of the menu is skipped while none exists.
+AdmobAdManager* adManager() { return AdmobAdManager::instance.get(); }
 
 void setActive(const eng::ObjRef& o, bool on) {
     if (o) o->setActive(on);

@@ -3,8 +3,10 @@
 // the headless browser.
 #pragma once
 
+#include "platform/ads.h"
 #include "platform/analytics.h"
 #include "platform/browser.h"
+#include "platform/core_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -28,6 +30,8 @@ class FrontendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::engine().reset();
+        eng::ads::reset();
+        eng::installCoreServices();
         savedContent_ = eng::paths::contentDir();
         eng::paths::setContentDir(std::string(BUSGAME_TEST_DATA) + "/frontend");
         savedState_ = eng::paths::stateDir();
@@ -44,6 +48,7 @@ protected:
 
     void TearDown() override {
         eng::engine().reset();
+        eng::ads::reset();
         eng::prefs().close();
         eng::paths::setContentDir(savedContent_);
         eng::paths::setStateDir(savedState_);

@@ -1,6 +1,7 @@
 #include "frontend/menu_manager_handler.h"
 #include "frontend_fixture.h"
 #include "platform/time.h"
+#include "services/admob_ad_manager.h"
 #include "state/keys.h"
 
 #include <chrono>
@@ -86,6 +87,37 @@ protected:
     }
 
     MenuManagerHandler& menu() { return *MenuManagerHandler::instance; }
+
+    // The ad manager as the splash leaves it behind, without the lead-ins so that game time keeps running.
+    AdmobAdManager& withAdManager(bool adsOn = true) {
+        SceneObject* root = eng::engine().createObject("AdmobAdManager");
+        SceneObject* notice = eng::engine().createObject("AdsNotAvail");
+        notice->setParent(root);
+        notice->setActive(false);
+        auto* m = root->addComponent<AdmobAdManager>();
+        m->AdsNotAvail = notice->ref();
+        m->wantToShowVideoAd = adsOn;
+        m->stopShowingAds = !adsOn;
+        run(1.0);  // the network starts and answers the first loads
+        return *m;
+    }
+
+    // Runs until no full-screen ad is up and nothing of the ad manager is running.
+    void runUntilAdsQuiet() {
+        for (int i = 0; i < 600 && (eng::ads::showing() || AdmobAdManager::instance->isInvoking() ||
+                                    eng::engine().runningRoutineCount() > 0);
+             ++i) {
+            eng::engine().frame(1.f / 60.f);
+        }
+        run(0.1);
+    }
+
+    bool bannerShown(eng::ads::AdPosition position) {
+        for (const auto& b : eng::ads::banners()) {
+            if (b.position == position && b.visible) return true;
+        }
+        return false;
+    }
 
     bool call(const std::string& op, const eng::Value& arg = {}) { return eng::callOperation(menu(), op, arg); }
 
@@ -420,6 +452,70 @@ TEST_F(Menu, WithoutTheAdManagerTheOffersAndAdCallsDoNothing) {
     EXPECT_EQ(eng::prefs().getInt(keys::kCash), 0);
     EXPECT_EQ(eng::prefs().getInt(keys::kCityLevel), 0);
     EXPECT_FALSE(active("UI/AdNotAvailable"));
+}
+
+TEST_F(Menu, WatchedOffersPayTheirRewardOnce) {
+    withAdManager();
+    eng::prefs().setInt(keys::kParkingLevel, 3);
+    openMenu();
+    call("EarnedReward");
+    runUntilAdsQuiet();
+    EXPECT_EQ(eng::prefs().getInt(keys::kCash), 500);
+    EXPECT_EQ(text("UI/Front/Cash"), "500");
+
+    MenuManagerHandler::Modename = "ParkingMode";
+    call("LevelsReward");
+    runUntilAdsQuiet();
+    EXPECT_EQ(eng::prefs().getInt(keys::kParkingLevel), 4);
+    expectGrid("Parking", 4, 5);
+    EXPECT_EQ(eng::prefs().getInt(keys::kCash), 500);
+    EXPECT_FALSE(active("UI/AdNotAvailable"));
+}
+
+TEST_F(Menu, AnOfferWithNoAdToShowShowsTheNoticeAndGrantsNothing) {
+    eng::ads::settings().fill = false;
+    withAdManager();
+    openMenu();
+    call("EarnedReward");
+    runUntilAdsQuiet();
+    EXPECT_TRUE(active("UI/AdNotAvailable"));
+    MenuManagerHandler::Modename = "CityMode";
+    call("LevelsReward");
+    run(3.1);
+    EXPECT_FALSE(active("UI/AdNotAvailable"));
+    EXPECT_EQ(eng::prefs().getInt(keys::kCash), 0);
+    EXPECT_EQ(eng::prefs().getInt(keys::kCityLevel), 0);
+}
+
+TEST_F(Menu, WithAdsSwitchedOffTheOffersDoNothingAtAll) {
+    withAdManager(false);
+    openMenu();
+    call("EarnedReward");
+    call("LevelsReward");
+    run(4.0);
+    EXPECT_EQ(eng::prefs().getInt(keys::kCash), 0);
+    EXPECT_FALSE(active("UI/AdNotAvailable"));
+}
+
+TEST_F(Menu, BannersAndInterstitialsOfTheMenu) {
+    withAdManager();
+    openMenu();
+    run(1.0);
+    EXPECT_TRUE(bannerShown(eng::ads::AdPosition::TopLeft));
+    EXPECT_TRUE(bannerShown(eng::ads::AdPosition::TopRight));
+
+    call("SelectWeather", "Snow");
+    EXPECT_EQ(eng::ads::countCalls(eng::ads::AdKind::Interstitial, eng::ads::Call::Show), 1);
+    runUntilAdsQuiet();
+
+    call("SelectLevel", 1);
+    EXPECT_EQ(eng::ads::countCalls(eng::ads::AdKind::Interstitial, eng::ads::Call::Show), 2) << "asked at the level pick";
+    run(2.0);
+    EXPECT_FALSE(bannerShown(eng::ads::AdPosition::BottomLeft));
+    run(0.8);
+    EXPECT_TRUE(bannerShown(eng::ads::AdPosition::BottomLeft)) << "the rectangle over the loading panel";
+    call("HideRectBanner");
+    EXPECT_FALSE(bannerShown(eng::ads::AdPosition::BottomLeft));
 }
 
 TEST_F(Menu, InstanceIsTheLiveMenuOnly) {
