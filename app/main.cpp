@@ -2,6 +2,7 @@
 #include "app/runner/app.h"
 #include "app/runner/runner.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,12 +25,8 @@ void usage(std::ostream& out) {
            "  --help              print this help\n";
 }
 
-// The built-in demo: a short look at every scene of the build list.
-const char* kDemo = R"(# built-in demo
-start
-frames 60
-dump
-)";
+// The built-in demo script, shipped with the content.
+std::string demoPath() { return eng::paths::contentDir() + "/demo/first_game.txt"; }
 
 std::string makeTempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "busgame-XXXXXX").string();
@@ -97,9 +94,10 @@ int main(int argc, char** argv) {
         tempData = true;
     }
 
-    std::string text = kDemo;
-    std::string name = "demo";
-    if (!o.script.empty()) {
+    std::string text;
+    std::string name;
+    if (o.script.empty()) o.script = demoPath();
+    {
         std::stringstream ss;
         if (o.script == "-") {
             ss << std::cin.rdbuf();

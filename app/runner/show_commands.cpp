@@ -1,0 +1,69 @@
+// Runner commands that tell what a player would see: `say "TEXT"` prints a line
+// of narration; `show` prints the scene, the screens on display, the cash and
+// level progress, and the analytics events sent since the last `show`.
+#include "app/runner/runner.h"
+#include "platform/analytics.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "state/keys.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace runner {
+namespace {
+
+size_t g_eventsShown = 0;
+
+// The panels on display: active children of every canvas, by name.
+void collectScreens(eng::SceneObject* o, std::string& out) {
+    if (!o->activeInHierarchy()) return;
+    if (o->getComponent<eng::Canvas>()) {
+        for (eng::SceneObject* ch : o->children()) {
+            if (!ch->activeInHierarchy()) continue;
+            if (!out.empty()) out += ", ";
+            out += ch->name;
+        }
+        return;
+    }
+    for (eng::SceneObject* ch : o->children()) collectScreens(ch, out);
+}
+
+const bool kRegistered = [] {
+    addCommand("say", {[](const std::vector<Token>& a, std::string& err) {
+                           if (a.size() != 1 || !a[0].quoted) err = "usage: say \"TEXT\"";
+                       },
+                       [](Runner& r, const std::vector<Token>& a, std::string&) {
+                           r.out() << a[0].text << '\n';
+                           return true;
+                       }});
+    addCommand("show", {[](const std::vector<Token>& a, std::string& err) {
+                            if (!a.empty()) err = "usage: show";
+                        },
+                        [](Runner& r, const std::vector<Token>&, std::string&) {
+                            std::string screens;
+                            for (eng::SceneObject* root : eng::engine().roots()) collectScreens(root, screens);
+                            auto& p = eng::prefs();
+                            char head[64];
+                            std::snprintf(head, sizeof head, "  [%7.2f s] ", eng::engine().realTime());
+                            r.out() << head << "scene " << eng::engine().activeSceneName() << " | screens: "
+                                    << (screens.empty() ? "-" : screens) << '\n';
+                            r.out() << "               cash " << p.getInt(keys::kCash) << " | unlocked city "
+                                    << p.getInt(keys::kCityLevel) << ", off-road " << p.getInt(keys::kOffroadLevel)
+                                    << ", parking " << p.getInt(keys::kParkingLevel);
+                            const auto events = eng::analytics::events();
+                            if (g_eventsShown > events.size()) g_eventsShown = 0;
+                            if (g_eventsShown < events.size()) {
+                                r.out() << " | events sent:";
+                                for (size_t i = g_eventsShown; i < events.size(); ++i) r.out() << ' ' << events[i].name;
+                            }
+                            g_eventsShown = events.size();
+                            r.out() << '\n';
+                            return true;
+                        }});
+    return true;
+}();
+
+}  // namespace
+}  // namespace runner
