@@ -4,6 +4,7 @@
 #include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/main_thread.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 
 namespace eng {
@@ -28,6 +29,7 @@ void installCoreServices() {
     engine().addService(&services);
     // Without a clock every recorded event would read game time 0.
     analytics::setClock([] { return engine().time(); });
+    installPhysics();
 }
 
 }  // namespace eng

@@ -1,0 +1,430 @@
+// Rigid bodies, colliders, events and queries as the game sees them: fixture
+// scenes loaded from JSON text and stepped through the engine's frames.
+#include "platform/physics.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace {
+
+std::vector<std::string> g_hooks;
+
+// What a hook does to the scene when it hears of an entry.
+enum class OnEnter { Nothing, DeactivateOther, DestroyOther, DeactivateSelf, DestroySelf, GiveOtherABody };
+
+// Records the physics hooks it hears, as "object:hook:other object".
+class HookRecorder : public Component {
+    ENG_COMPONENT(HookRecorder)
+public:
+    int action = 0;  // an OnEnter
+    std::vector<ContactPoint> lastContacts;
+    Vec3 lastImpulse{0.f};
+
+    void onTriggerEnter(Collider& other) override {
+        note("enter", other.object());
+        act(other);
+    }
+    void onTriggerStay(Collider& other) override { note("stay", other.object()); }
+    void onTriggerExit(Collider& other) override { note("exit", other.object()); }
+    void onCollisionEnter(const Collision& c) override {
+        note("hit", *c.gameObject);
+        lastContacts = c.contacts;
+        lastImpulse = c.impulse;
+    }
+    void onCollisionExit(const Collision& c) override { note("part", *c.gameObject); }
+
+    static void bind(ClassBuilder<HookRecorder>& b) { b.field("action", &HookRecorder::action); }
+
+private:
+    void note(const char* hook, const SceneObject& other) {
+        g_hooks.push_back(object().name + ":" + hook + ":" + other.name);
+    }
+    void act(Collider& other) {
+        switch (static_cast<OnEnter>(action)) {
+            case OnEnter::Nothing: break;
+            case OnEnter::DeactivateOther: other.object().setActive(false); break;
+            case OnEnter::DestroyOther: engine().destroy(&other.object()); break;
+            case OnEnter::DeactivateSelf: object().setActive(false); break;
+            case OnEnter::DestroySelf: engine().destroy(&object()); break;
+            case OnEnter::GiveOtherABody: {
+                // As a prop knocked over by the bus: a body, a push, and no longer a trigger.
+                auto* rb = other.object().addComponent<Rigidbody>();
+                rb->addForce(Vec3(0.f, 0.f, 5.f), ForceMode::Impulse);
+                other.setTrigger(false);
+                break;
+            }
+        }
+    }
+};
+ENG_REGISTER(HookRecorder)
+
+int count(const std::string& entry) {
+    int n = 0;
+    for (const std::string& h : g_hooks) n += h == entry ? 1 : 0;
+    return n;
+}
+
+class PhysicsComponents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine().reset();
+        log::clearMemory();
+        g_hooks.clear();
+        Physics::resetLayerCollisions();
+        Physics::setGravity(Vec3(0.f, -9.81f, 0.f));
+    }
+    void TearDown() override {
+        engine().reset();
+        Physics::resetLayerCollisions();
+    }
+
+    void load(const std::string& objects) {
+        std::string err;
+        auto def = parseScene(R"({"scene": "Fixture", "objects": [)" + objects + "]}", "fixture.json", err);
+        ASSERT_TRUE(def) << err;
+        ASSERT_TRUE(engine().loadSceneFromDef(def)) << engine().lastLoadError();
+    }
+    static void run(float seconds) {
+        const int steps = static_cast<int>(std::lround(seconds / 0.02f));
+        for (int i = 0; i < steps; ++i) engine().frame(0.02f);
+    }
+    static SceneObject* obj(const char* path) { return engine().find(path); }
+    template <class T>
+    static T* get(const char* path) {
+        SceneObject* o = obj(path);
+        return o ? o->getComponent<T>() : nullptr;
+    }
+};
+
+// A 40 m square ground whose top is at y = 0.
+constexpr const char* kGround =
+    R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}, {"type": "HookRecorder"}]})";
+
+TEST_F(PhysicsComponents, BodiesFallRestOrHoldAsTheirFlagsSay) {
+    struct Case {
+        const char* flags;
+        float expectedY;
+    };
+    const Case cases[] = {
+        {R"("useGravity": true, "isKinematic": false)", 0.5f},   // falls and rests on the ground
+        {R"("useGravity": false, "isKinematic": false)", 5.f},   // floats
+        {R"("useGravity": true, "isKinematic": true)", 5.f},     // moved only by code
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        load(std::string(kGround) + R"(, {"name": "Crate", "position": [0, 5, 0], "components": [
+                 {"type": "Rigidbody", "mass": 20, )" + c.flags + R"(}, {"type": "BoxCollider"}]})");
+        run(3.f);
+        EXPECT_NEAR(obj("Crate")->transform.position().y, c.expectedY, 0.05f) << c.flags;
+        EXPECT_NEAR(get<Rigidbody>("Crate")->velocity().y, 0.f, 0.05f) << c.flags;
+    }
+}
+
+TEST_F(PhysicsComponents, ValuesWrittenBeforeActivationReachTheBody) {
+    load(R"({"name": "Puck", "active": false, "position": [0, 1, 0], "components": [
+             {"type": "Rigidbody", "useGravity": false, "drag": 0, "velocity": [3, 0, 0]}, {"type": "SphereCollider"}]})");
+    SceneObject* puck = engine().sceneRoots().front();
+    ASSERT_FALSE(puck->getComponent<Rigidbody>()->hasBody());
+    puck->setActive(true);
+    ASSERT_TRUE(puck->getComponent<Rigidbody>()->hasBody());
+    run(1.f);
+    EXPECT_NEAR(puck->transform.position().x, 3.f, 0.05f);
+}
+
+TEST_F(PhysicsComponents, ATriggerReportsEachEntryOnceAndEachExitOnceToBothSides) {
+    load(R"({"name": "Gate", "position": [0, 1, 0], "components": [
+                {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}, {"type": "HookRecorder"}]},
+            {"name": "Ball", "position": [-4, 1, 0], "components": [
+                {"type": "Rigidbody", "useGravity": false, "velocity": [4, 0, 0]}, {"type": "SphereCollider", "radius": 0.25},
+                {"type": "HookRecorder"}]})");
+    run(1.f);  // the ball reaches the gate and is inside
+    EXPECT_EQ(count("Gate:enter:Ball"), 1);
+    EXPECT_EQ(count("Ball:enter:Gate"), 1);
+    EXPECT_EQ(count("Gate:exit:Ball"), 0);
+    EXPECT_GT(count("Gate:stay:Ball"), 0);
+    run(1.f);  // through and out
+    EXPECT_EQ(count("Gate:enter:Ball"), 1);
+    EXPECT_EQ(count("Gate:exit:Ball"), 1);
+    EXPECT_EQ(count("Ball:exit:Gate"), 1);
+    // Back through: a second entry and a second exit.
+    get<Rigidbody>("Ball")->setVelocity(Vec3(-4.f, 0.f, 0.f));
+    run(2.f);
+    EXPECT_EQ(count("Gate:enter:Ball"), 2);
+    EXPECT_EQ(count("Gate:exit:Ball"), 2);
+}
+
+TEST_F(PhysicsComponents, AChildsColliderReportsToItsOwnObjectAndToItsBodysObject) {
+    load(R"({"name": "Stop", "position": [0, 1, 0], "components": [
+                {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}, {"type": "HookRecorder"}]},
+            {"name": "Bus", "position": [-4, 1, 0], "components": [
+                {"type": "Rigidbody", "useGravity": false, "velocity": [4, 0, 0]}, {"type": "HookRecorder"}],
+             "children": [{"name": "Hull", "position": [0, 0, 0], "components": [
+                {"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}, {"type": "HookRecorder"}]}]})");
+    run(1.f);
+    EXPECT_EQ(count("Bus:enter:Stop"), 1);
+    EXPECT_EQ(count("Hull:enter:Stop"), 1);
+    // The trigger hears of the collider that touched it.
+    EXPECT_EQ(count("Stop:enter:Hull"), 1);
+    EXPECT_EQ(get<BoxCollider>("Bus/Hull")->attachedRigidbody(), get<Rigidbody>("Bus"));
+    // The child moved with its body.
+    EXPECT_NEAR(obj("Bus/Hull")->transform.position().x, obj("Bus")->transform.position().x, 1e-4f);
+}
+
+TEST_F(PhysicsComponents, ABodyAddedLaterTakesOverTheCollidersBelowIt) {
+    // The collider is enabled first (it comes first), so it starts static.
+    load(R"({"name": "Cart", "position": [0, 3, 0], "components": [{"type": "BoxCollider"}],
+             "children": [{"name": "Roof", "position": [0, 1, 0], "components": [{"type": "SphereCollider"}]}]})");
+    EXPECT_EQ(get<BoxCollider>("Cart")->attachedRigidbody(), nullptr);
+    auto* rb = obj("Cart")->addComponent<Rigidbody>();
+    EXPECT_EQ(get<BoxCollider>("Cart")->attachedRigidbody(), rb);
+    EXPECT_EQ(get<SphereCollider>("Cart/Roof")->attachedRigidbody(), rb);
+    // Without its body the colliders stay where they are, static again.
+    rb->setEnabled(false);
+    EXPECT_EQ(get<SphereCollider>("Cart/Roof")->attachedRigidbody(), nullptr);
+    auto hit = Physics::raycast(Vec3(0.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object.get(), obj("Cart/Roof"));
+    EXPECT_NEAR(hit->point.y, 4.5f, 1e-3f);
+}
+
+TEST_F(PhysicsComponents, HooksMayDeactivateOrDestroyObjectsSafely) {
+    struct Case {
+        OnEnter action;
+        int gateEnters;       // Gate's second recorder, after the first acted
+        int ballEnters;       // what the ball hears
+        bool ballAliveAfter;
+        bool gateAliveAfter;
+    };
+    const Case cases[] = {
+        {OnEnter::Nothing, 1, 1, true, true},
+        {OnEnter::DeactivateOther, 1, 0, true, true},
+        {OnEnter::DestroyOther, 1, 0, false, true},
+        {OnEnter::DeactivateSelf, 0, 1, true, true},
+        {OnEnter::DestroySelf, 0, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        load(R"({"name": "Gate", "position": [0, 1, 0], "components": [
+                    {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]},
+                    {"type": "HookRecorder", "action": )" + std::to_string(static_cast<int>(c.action)) + R"(},
+                    {"type": "HookRecorder"}]},
+                {"name": "Ball", "position": [-4, 1, 0], "components": [
+                    {"type": "Rigidbody", "useGravity": false, "velocity": [4, 0, 0]},
+                    {"type": "SphereCollider", "radius": 0.25}, {"type": "HookRecorder"}]})");
+        run(2.5f);
+        const int action = static_cast<int>(c.action);
+        // The first recorder always hears the entry; the second only while its object is still there.
+        EXPECT_EQ(count("Gate:enter:Ball"), 1 + c.gateEnters) << action;
+        EXPECT_EQ(count("Ball:enter:Gate"), c.ballEnters) << action;
+        // A collider that went does not report leaving.
+        EXPECT_EQ(count("Gate:exit:Ball") + count("Ball:exit:Gate"), c.action == OnEnter::Nothing ? 3 : 0) << action;
+        EXPECT_EQ(engine().sceneRoots().size(), static_cast<size_t>(1 + (c.ballAliveAfter && c.gateAliveAfter ? 1 : 0)))
+            << action;
+    }
+}
+
+TEST_F(PhysicsComponents, APropGivenABodyInsideTheHookTumblesAway) {
+    load(std::string(kGround) + R"(,
+            {"name": "Cone", "static": true, "position": [0, 0.5, 0], "components": [
+                {"type": "BoxCollider", "isTrigger": true}]},
+            {"name": "Bus", "position": [-3, 0.5, 0], "components": [
+                {"type": "Rigidbody", "useGravity": false, "isKinematic": true}, {"type": "BoxCollider"},
+                {"type": "HookRecorder", "action": 5}]})");
+    run(0.1f);
+    obj("Bus")->transform.setPosition(Vec3(-0.5f, 0.5f, 0.f));  // driven into the cone
+    run(0.1f);
+    ASSERT_EQ(count("Bus:enter:Cone"), 1);
+    auto* rb = get<Rigidbody>("Cone");
+    ASSERT_TRUE(rb && rb->hasBody());
+    EXPECT_FALSE(get<BoxCollider>("Cone")->isTrigger());
+    EXPECT_EQ(get<BoxCollider>("Cone")->attachedRigidbody(), rb);
+    run(1.f);
+    EXPECT_GT(obj("Cone")->transform.position().z, 1.f);
+}
+
+TEST_F(PhysicsComponents, ALandingReportsTheGroundWithContactsPointingAtTheBody) {
+    load(std::string(kGround) + R"(, {"name": "Crate", "position": [0, 2, 0], "components": [
+             {"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}, {"type": "HookRecorder"}]})");
+    run(1.5f);
+    EXPECT_EQ(count("Crate:hit:Ground"), 1);
+    EXPECT_EQ(count("Ground:hit:Crate"), 1);
+    auto* crate = get<HookRecorder>("Crate");
+    ASSERT_FALSE(crate->lastContacts.empty());
+    for (const ContactPoint& p : crate->lastContacts) {
+        EXPECT_GT(p.normal.y, 0.9f);  // from the ground up into the crate
+        EXPECT_NEAR(p.point.y, 0.f, 0.05f);
+    }
+    EXPECT_GT(crate->lastImpulse.y, 0.f);
+    EXPECT_LT(get<HookRecorder>("Ground")->lastImpulse.y, 0.f);
+    get<Rigidbody>("Crate")->teleport(Vec3(0.f, 5.f, 0.f), Quat(1.f, 0.f, 0.f, 0.f));
+    run(0.1f);
+    EXPECT_EQ(count("Crate:part:Ground"), 1);
+}
+
+TEST_F(PhysicsComponents, QueriesFollowTheirMaskTheTriggerOptionAndLiveLayerChanges) {
+    load(R"({"name": "Wall", "position": [0, 0, 10], "components": [{"type": "BoxCollider", "size": [4, 4, 1]}]},
+            {"name": "Hidden", "layer": 2, "position": [0, 0, 6], "components": [{"type": "BoxCollider", "size": [4, 4, 1]}]},
+            {"name": "Zone", "position": [0, 0, 3], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 4, 1]}]},
+            {"name": "Big", "layer": 9, "position": [0, 0, 20], "scale": [2, 2, 2], "components": [{"type": "SphereCollider"}]})");
+    struct Case {
+        std::uint32_t mask;
+        bool ignoreTriggers;
+        const char* first;
+        float distance;
+    };
+    const Case cases[] = {
+        {kDefaultQueryMask, false, "Zone", 2.5f},
+        {kDefaultQueryMask, true, "Wall", 9.5f},
+        {kAllLayers, true, "Hidden", 5.5f},
+        {1u << 9, false, "Big", 19.f},  // radius 0.5 at scale 2
+    };
+    for (const Case& c : cases) {
+        auto hit = Physics::raycast(Vec3(0.f), Vec3(0.f, 0.f, 1.f), 100.f, c.mask, c.ignoreTriggers);
+        ASSERT_TRUE(hit) << c.first;
+        EXPECT_EQ(hit->object->name, c.first);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f) << c.first;
+        EXPECT_EQ(hit->collider.get(), hit->object->getComponent<Collider>());
+        auto cast = Physics::sphereCast(Vec3(0.f), 0.3f, Vec3(0.f, 0.f, 1.f), 100.f, c.mask, c.ignoreTriggers);
+        ASSERT_TRUE(cast) << c.first;
+        EXPECT_EQ(cast->object->name, c.first);
+    }
+    EXPECT_EQ(Physics::raycastAll(Vec3(0.f), Vec3(0.f, 0.f, 1.f), 100.f, kAllLayers).size(), 4u);
+    EXPECT_FALSE(Physics::raycast(Vec3(0.f), Vec3(0.f, 0.f, 1.f), 2.f));  // too short
+    // The wall moved to the ignore-raycast layer is skipped by the very next query.
+    obj("Wall")->layer = 2;
+    auto hit = Physics::raycast(Vec3(0.f), Vec3(0.f, 0.f, 1.f), 100.f, kDefaultQueryMask, true);
+    EXPECT_FALSE(hit && hit->object->name == std::string("Wall"));
+    obj("Wall")->layer = 0;
+    hit = Physics::raycast(Vec3(0.f), Vec3(0.f, 0.f, 1.f), 100.f, kDefaultQueryMask, true);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name, "Wall");
+}
+
+TEST_F(PhysicsComponents, IgnoredLayerPairsLetBodiesPassThrough) {
+    load(R"({"name": "Settings", "components": [{"type": "PhysicsSceneSettings", "ignoreCollisions": [{"a": 8, "b": 0}]}]},)" +
+         std::string(kGround) + R"(,
+            {"name": "Ghost", "layer": 8, "position": [-2, 2, 0], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]},
+            {"name": "Solid", "layer": 9, "position": [2, 2, 0], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]})");
+    EXPECT_TRUE(Physics::getIgnoreLayerCollision(0, 8));
+    EXPECT_FALSE(Physics::getIgnoreLayerCollision(0, 9));
+    run(1.5f);
+    EXPECT_LT(obj("Ghost")->transform.position().y, -2.f);
+    EXPECT_NEAR(obj("Solid")->transform.position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsComponents, MovingAnObjectFromCodeMovesItsBodyAndColliders) {
+    load(std::string(kGround) + R"(,
+            {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]},
+            {"name": "Zone", "position": [0, 1.5, 30], "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "HookRecorder"}]})");
+    run(0.5f);
+    // A teleport of the dynamic body through its transform holds; the body falls from there.
+    obj("Crate")->transform.setPosition(Vec3(10.f, 3.f, 0.f));
+    run(1.5f);
+    EXPECT_NEAR(obj("Crate")->transform.position().x, 10.f, 1e-3f);
+    EXPECT_NEAR(obj("Crate")->transform.position().y, 0.5f, 0.05f);
+    // A static trigger moved by code catches the crate where it now stands.
+    obj("Zone")->transform.setPosition(Vec3(10.f, 1.f, 0.f));
+    run(0.1f);
+    EXPECT_EQ(count("Zone:enter:Crate"), 1);
+    auto hit = Physics::raycast(Vec3(10.f, 5.f, 0.f), Vec3(0.f, -1.f, 0.f), 10.f, kDefaultQueryMask, false);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name, "Zone");
+}
+
+TEST_F(PhysicsComponents, NonFiniteValuesAreRefusedAndTheBodyKeepsItsState) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    load(R"({"name": "Puck", "position": [0, 1, 0], "components": [
+             {"type": "Rigidbody", "useGravity": false, "velocity": [1, 0, 0]}, {"type": "SphereCollider"}]})");
+    auto* rb = get<Rigidbody>("Puck");
+    rb->setVelocity(Vec3(nan, 0.f, 0.f));
+    rb->addForce(Vec3(0.f, inf, 0.f));
+    rb->addTorque(Vec3(nan));
+    rb->setPosition(Vec3(inf, 0.f, 0.f));
+    rb->setMass(nan);
+    rb->setDrag(-1.f);
+    EXPECT_EQ(log::count(LogLevel::Warning, "refused"), 6);
+    EXPECT_EQ(rb->velocity(), Vec3(1.f, 0.f, 0.f));
+    EXPECT_EQ(rb->mass(), 1.f);
+    // A broken transform written by game code is put back from the body.
+    obj("Puck")->transform.setPosition(Vec3(nan, 1.f, 0.f));
+    run(1.f);
+    const Vec3 p = obj("Puck")->transform.position();
+    EXPECT_TRUE(std::isfinite(p.x));
+    EXPECT_NEAR(p.x, 1.f, 0.05f);
+    EXPECT_EQ(log::count(LogLevel::Warning, "non-finite pose"), 1);
+}
+
+TEST_F(PhysicsComponents, DisabledCollidersLetBodiesThroughUntilEnabledAgain) {
+    load(std::string(kGround) + R"(, {"name": "Crate", "position": [0, 0.6, 0], "components": [
+             {"type": "Rigidbody"}, {"type": "BoxCollider"}]})");
+    run(0.5f);
+    get<BoxCollider>("Ground")->setEnabled(false);
+    EXPECT_FALSE(Physics::raycast(Vec3(5.f, 5.f, 5.f), Vec3(0.f, -1.f, 0.f)));
+    run(0.3f);
+    EXPECT_LT(obj("Crate")->transform.position().y, 0.2f);
+    get<BoxCollider>("Ground")->setEnabled(true);
+    EXPECT_TRUE(Physics::raycast(Vec3(5.f, 5.f, 5.f), Vec3(0.f, -1.f, 0.f)));
+}
+
+TEST_F(PhysicsComponents, MeshCollidersFromFieldsOrANamedAsset) {
+    auto shared = asset<CollisionMesh>("FixtureRamp");
+    shared->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 2, 5}, {-5, 2, 5}};
+    shared->indices = {0, 2, 1, 0, 3, 2};
+    load(R"({"name": "Floor", "components": [{"type": "MeshCollider",
+                 "vertices": [[-5, 0, -5], [5, 0, -5], [5, 0, 5], [-5, 0, 5]], "indices": [0, 2, 1, 0, 3, 2]}]},
+            {"name": "Ramp", "position": [20, 0, 0], "components": [{"type": "MeshCollider", "mesh": "FixtureRamp"}]},
+            {"name": "Ball", "position": [0, 2, 0], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]})");
+    run(1.5f);
+    EXPECT_NEAR(obj("Ball")->transform.position().y, 0.5f, 0.05f);
+    auto hit = Physics::raycast(Vec3(20.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name, "Ramp");
+    EXPECT_NEAR(hit->point.y, 1.f, 1e-3f);
+}
+
+TEST_F(PhysicsComponents, TheCharacterControllerWalksFallsAndStopsAtWalls) {
+    load(std::string(kGround) + R"(,
+            {"name": "Wall", "position": [0, 1, 5], "components": [{"type": "BoxCollider", "size": [10, 2, 1]}]},
+            {"name": "Walker", "position": [0, 1.5, 0], "components": [{"type": "CharacterController", "height": 2, "radius": 0.4}]})");
+    auto* cc = get<CharacterController>("Walker");
+    run(0.5f);
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_NEAR(obj("Walker")->transform.position().y, 1.f, 0.1f);  // the capsule's centre is the object's place
+    for (int i = 0; i < 100; ++i) {
+        cc->simpleMove(Vec3(0.f, 0.f, 3.f));
+        engine().frame(0.02f);
+    }
+    EXPECT_NEAR(obj("Walker")->transform.position().z, 5.f - 0.5f - 0.4f, 0.15f);
+    // Off the edge of the ground it falls.
+    obj("Walker")->transform.setPosition(Vec3(30.f, 1.f, 0.f));
+    run(1.f);
+    EXPECT_FALSE(cc->isGrounded());
+    EXPECT_LT(obj("Walker")->transform.position().y, -2.f);
+}
+
+TEST_F(PhysicsComponents, ANewSceneStartsWithAnEmptyWorld) {
+    load(std::string(kGround));
+    ASSERT_TRUE(Physics::raycast(Vec3(0.f, 5.f, 0.f), Vec3(0.f, -1.f, 0.f)));
+    const std::uint64_t before = physicsWorldSerial();
+    load(R"({"name": "Empty"})");
+    EXPECT_FALSE(Physics::raycast(Vec3(0.f, 5.f, 0.f), Vec3(0.f, -1.f, 0.f)));
+    load(std::string(kGround));
+    EXPECT_NE(physicsWorldSerial(), before);
+    engine().reset();
+    EXPECT_FALSE(Physics::raycast(Vec3(0.f, 5.f, 0.f), Vec3(0.f, -1.f, 0.f)));
+    run(0.1f);
+}
+
+}  // namespace
+}  // namespace eng
