@@ -49,7 +49,8 @@ void Rigidbody::bind(ClassBuilder<Rigidbody>& b) {
         .property("constraints", &Rigidbody::constraints, &Rigidbody::setConstraints)
         .property("freezeRotation", &Rigidbody::freezeRotation, &Rigidbody::setFreezeRotation)
         .property("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity)
-        .property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity);
+        .property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity)
+        .op("Stop", &Rigidbody::Stop);
 }
 
 float Rigidbody::mass() const { return desc_.mass; }
@@ -166,6 +167,10 @@ void Rigidbody::teleport(Vec3 p, Quat q) {
     if (!finite(p) || !finite(q) || glm::length(q) < 1e-6f) return refused(*this, "a non-finite pose");
     setPosition(p);
     setRotation(q);
+    Stop();
+}
+
+void Rigidbody::Stop() {
     setVelocity(Vec3(0.f));
     setAngularVelocity(Vec3(0.f));
 }

@@ -78,6 +78,8 @@ public:
     void moveRotation(Quat world) { setRotation(world); }
     // Puts the body and its object on a pose at rest: both velocities become zero.
     void teleport(Vec3 position, Quat rotation);
+    // Both velocities become zero (the "Stop" operation).
+    void Stop();
 
     // Forces and torques in world axes; continuous modes act over the next step only.
     void addForce(Vec3 force, ForceMode mode = ForceMode::Force);

@@ -130,8 +130,7 @@ void CarController::bind(ClassBuilder<CarController>& b) {
         .field("gearRatios", &CarController::gearRatios)
         .field("finalDrive", &CarController::finalDrive)
         .field("fuelPerSecond", &CarController::fuelPerSecond)
-        .field("frontWheels", &CarController::frontWheels)
-        .field("rearWheels", &CarController::rearWheels)
+        .field("wheels", &CarController::wheels)
         .field("wheelRadius", &CarController::wheelRadius)
         .field("suspensionRestLength", &CarController::suspensionRestLength)
         .field("suspensionTravel", &CarController::suspensionTravel)
@@ -251,37 +250,34 @@ bool CarController::makeVehicle() {
     VehicleSettings s;
     wheels_.clear();
     const Quat busRotation = transform().rotation();
-    auto addWheels = [&](const std::vector<ObjRef>& list, bool front) {
-        for (const ObjRef& r : list) {
-            SceneObject* o = r.get();
-            if (!o) continue;
-            Vec3 p;
-            Quat q;
-            if (o->isDescendantOf(&object())) {
-                framePose(*o, &object(), Vec3(0.f), Quat(1.f, 0.f, 0.f, 0.f), p, q);
-            } else {
-                p = glm::inverse(busRotation) * (o->transform.position() - transform().position());
-                q = glm::inverse(busRotation) * o->transform.rotation();
-            }
-            WheelSettings w;
-            w.position = p + Vec3(0.f, suspensionRestLength, 0.f);
-            w.radius = wheelRadius;
-            w.suspensionRestLength = suspensionRestLength;
-            w.suspensionTravel = suspensionTravel;
-            w.suspensionStiffness = suspensionStiffness;
-            w.dampingCompression = suspensionDamping;
-            w.dampingRelaxation = suspensionDamping * 1.4f;
-            w.frictionSlip = frictionSlip;
-            w.rollInfluence = rollInfluence;
-            w.steer = front;
-            w.drive = !front;
-            w.brake = true;
-            s.wheels.push_back(w);
-            wheels_.push_back({r, q});
+    for (const ObjRef& r : wheels) {
+        SceneObject* o = r.get();
+        if (!o) continue;
+        Vec3 p;
+        Quat q;
+        if (o->isDescendantOf(&object())) {
+            framePose(*o, &object(), Vec3(0.f), Quat(1.f, 0.f, 0.f, 0.f), p, q);
+        } else {
+            p = glm::inverse(busRotation) * (o->transform.position() - transform().position());
+            q = glm::inverse(busRotation) * o->transform.rotation();
         }
-    };
-    addWheels(frontWheels, true);
-    addWheels(rearWheels, false);
+        const bool front = p.z > 0.f;
+        WheelSettings w;
+        w.position = p + Vec3(0.f, suspensionRestLength, 0.f);
+        w.radius = wheelRadius;
+        w.suspensionRestLength = suspensionRestLength;
+        w.suspensionTravel = suspensionTravel;
+        w.suspensionStiffness = suspensionStiffness;
+        w.dampingCompression = suspensionDamping;
+        w.dampingRelaxation = suspensionDamping * 1.4f;
+        w.frictionSlip = frictionSlip;
+        w.rollInfluence = rollInfluence;
+        w.steer = front;
+        w.drive = !front;
+        w.brake = true;
+        s.wheels.push_back(w);
+        wheels_.push_back({r, q});
+    }
     if (s.wheels.empty()) {
         if (!warnedNoBody_) {
             log::warning("vehicle: the CarController on \"" + object().path() + "\" has no wheel objects");

@@ -76,7 +76,8 @@ public:
 };
 
 // The car controller of a bus: a raycast vehicle on the Rigidbody of its
-// object, with wheel objects (children) placed at the wheel centres. The
+// object, with wheel objects (children) placed at the wheel centres; wheels
+// ahead of the bus's origin steer, the others drive. The
 // inputs are fields the game, the runner and the player's hands write; the
 // player's keys ("Horizontal", "Vertical") and on-screen controls write them
 // only when they change, so values written by code hold until the player
@@ -101,8 +102,7 @@ public:
     std::vector<float> gearRatios{4.2f, 2.6f, 1.7f, 1.2f, 0.9f};
     float finalDrive = 4.5f;
     float fuelPerSecond = 0.002f;    // of a full tank at full throttle
-    std::vector<ObjRef> frontWheels;  // steered
-    std::vector<ObjRef> rearWheels;   // driven
+    std::vector<ObjRef> wheels;           // wheel objects, moved to where the wheels are
     float wheelRadius = 0.5f;             // m
     float suspensionRestLength = 0.35f;   // m above the wheel centre
     float suspensionTravel = 0.25f;       // m

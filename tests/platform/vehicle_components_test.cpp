@@ -27,7 +27,7 @@ std::string busScene(const std::string& carFields = "", const std::string& more 
         {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [1000, 1, 1000]}]},
         {"name": "Bus", "position": [0, 0.6, 0], "components": [
             {"type": "Rigidbody", "mass": 10000},
-            {"type": "CarController", "frontWheels": ["Bus/FL", "Bus/FR"], "rearWheels": ["Bus/RL", "Bus/RR"],
+            {"type": "CarController", "wheels": ["Bus/FL", "Bus/FR", "Bus/RL", "Bus/RR"],
              "leftIndicators": ["Bus/LampL"], "rightIndicators": ["Bus/LampR"])" +
            carFields + R"(}],
          "children": [
