@@ -305,6 +305,7 @@ void Collider::enterWorld() {
     body_ = rb ? Ref<Rigidbody>(rb) : Ref<Rigidbody>();
     layer_ = d.layer;
     scale_ = scale;
+    parent_ = object().parent();
 }
 
 void Collider::leaveWorld() {

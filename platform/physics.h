@@ -158,6 +158,7 @@ private:
     Ref<Rigidbody> body_;        // the body it is attached to
     int layer_ = 0;              // as given to the world
     Vec3 scale_{1.f};
+    const SceneObject* parent_ = nullptr;  // its object's parent when it was placed
     Vec3 offset_{0.f};           // pose given to the world: in the body's frame, or world
     Quat rotation_{1.f, 0.f, 0.f, 0.f};
     bool asCharacter_ = false;   // a character controller, synced as a character

@@ -168,6 +168,7 @@ void PhysicsService::compact() {
 
 void PhysicsService::attach(Collider& c, Rigidbody* rb) {
     if (!c.inWorld() || c.asCharacter_) return;
+    c.parent_ = c.object().parent();
     Vec3 p;
     Quat q;
     framePose(c.object(), rb ? &rb->object() : nullptr, c.center_, c.frameRotation(), p, q);
@@ -243,6 +244,11 @@ void PhysicsService::syncColliders() {
         const Vec3 scale = c->transform().lossyScale();
         if (scale != c->scale_) {
             c->reshape();
+            continue;
+        }
+        // Moved under another parent: it may belong to another body now.
+        if (c->object().parent() != c->parent_) {
+            attach(*c, nearestBody(c->object()));
             continue;
         }
         Rigidbody* rb = c->body_.get();

@@ -197,6 +197,20 @@ TEST_F(PhysicsComponents, ABodyAddedLaterTakesOverTheCollidersBelowIt) {
     EXPECT_NEAR(hit->point.y, 4.5f, 1e-3f);
 }
 
+TEST_F(PhysicsComponents, AColliderMovedUnderABodyRidesWithIt) {
+    load(R"({"name": "Bus", "position": [0, 1, 0], "components": [
+                {"type": "Rigidbody", "useGravity": false, "velocity": [0, 0, 2]}, {"type": "BoxCollider"}]},
+            {"name": "Rider", "position": [3, 1, 0], "components": [{"type": "SphereCollider", "radius": 0.2}]})");
+    SceneObject* rider = obj("Rider");
+    rider->setParent(obj("Bus"));
+    run(1.f);
+    EXPECT_EQ(rider->getComponent<SphereCollider>()->attachedRigidbody(), get<Rigidbody>("Bus"));
+    auto hit = Physics::raycast(Vec3(3.f, 5.f, 2.f), Vec3(0.f, -1.f, 0.f));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object.get(), rider);
+    EXPECT_NEAR(hit->point.y, 1.2f, 1e-3f);
+}
+
 TEST_F(PhysicsComponents, HooksMayDeactivateOrDestroyObjectsSafely) {
     struct Case {
         OnEnter action;

@@ -1,0 +1,70 @@
+// Cost of one engine frame with one 0.02 s physics step at the component level:
+// a bus driving through a level of static box colliders kept under a few levels
+// of parents (the service checks every one of them for moves each step), with
+// trigger volumes along the way.
+//
+//   bench_physics_components --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/scene_file.h"
+#include "platform/vehicle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+// `props` boxes in rows beside a straight road, grouped under blocks of ten, and a trigger every 20 m.
+std::string level(int props) {
+    std::string blocks;
+    for (int b = 0; b < props / 10; ++b) {
+        std::string parts;
+        for (int p = 0; p < 10; ++p) {
+            const float x = (p % 2 ? 8.f : -8.f) + static_cast<float>(p / 2);
+            parts += std::string(p ? "," : "") + R"({"name": "Prop", "position": [)" + std::to_string(x) +
+                     R"(, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 2, 1]}]})";
+        }
+        blocks += std::string(b ? "," : "") + R"({"name": "Block", "position": [0, 0, )" + std::to_string(b * 4) +
+                  R"(], "children": [)" + parts + "]}";
+    }
+    std::string zones;
+    for (int z = 0; z < 20; ++z) {
+        zones += R"(, {"name": "Zone", "position": [0, 1, )" + std::to_string(20 * z + 10) +
+                 R"(], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [6, 2, 1]}]})";
+    }
+    return R"({"scene": "Bench", "objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 2000]}]},
+        {"name": "Level", "children": [)" + blocks + R"(]})" + zones + R"(,
+        {"name": "Bus", "position": [0, 0.6, 0], "components": [
+            {"type": "Rigidbody", "mass": 10000},
+            {"type": "CarController", "wheels": ["Bus/FL", "Bus/FR", "Bus/RL", "Bus/RR"], "topSpeed": 40}],
+         "children": [
+            {"name": "Hull", "position": [0, 2, 0], "components": [{"type": "BoxCollider", "size": [2.5, 2.8, 11]}]},
+            {"name": "FL", "position": [-1.05, 0.05, 3.8]}, {"name": "FR", "position": [1.05, 0.05, 3.8]},
+            {"name": "RL", "position": [-1.05, 0.05, -3.2]}, {"name": "RR", "position": [1.05, 0.05, -3.2]}]},
+        {"name": "Camera", "components": [{"type": "ChaseCamera", "target": "Bus"}]}]})";
+}
+
+void BM_FrameWithBusAndStaticProps(benchmark::State& state) {
+    eng::log::setEcho(false);
+    eng::engine().reset();
+    std::string err;
+    auto def = eng::parseScene(level(static_cast<int>(state.range(0))), "bench.json", err);
+    if (!def || !eng::engine().loadSceneFromDef(def)) {
+        state.SkipWithError("the bench scene did not load");
+        return;
+    }
+    auto* bus = eng::engine().find("Bus")->getComponent<eng::CarController>();
+    for (int i = 0; i < 50; ++i) eng::engine().frame(0.02f);
+    bus->throttleInput = 1.f;
+    for (auto _ : state) eng::engine().frame(0.02f);
+    state.counters["colliders"] = static_cast<double>(eng::activeColliders().size());
+    eng::engine().reset();
+}
+BENCHMARK(BM_FrameWithBusAndStaticProps)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
