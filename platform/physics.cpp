@@ -92,9 +92,6 @@ void Rigidbody::setKinematic(bool on) {
     PhysicsWorld& w = physicsWorld();
     w.setKinematic(body_, on);
     desc_.kind = w.kind(body_);  // a body holding a mesh collider stays kinematic
-    // A body let go falls from where its object stands now.
-    syncedPosition_ = transform().position();
-    syncedRotation_ = transform().rotation();
 }
 
 int Rigidbody::constraints() const {
@@ -274,7 +271,8 @@ void Collider::onDisable() {
 }
 
 void Collider::reshape() {
-    if (!inWorld()) return;
+    // Also a collider whose last shape was unusable gets its chance again.
+    if (!isActiveAndEnabled()) return;
     leaveWorld();
     enterWorld();
 }
@@ -444,11 +442,7 @@ const std::vector<int>& MeshCollider::usedIndices() const {
 void MeshCollider::setTriangles(std::vector<Vec3> v, std::vector<int> i) {
     vertices = std::move(v);
     indices = std::move(i);
-    if (inWorld()) {
-        reshape();
-    } else if (isActiveAndEnabled()) {
-        enterWorld();
-    }
+    reshape();
 }
 
 bool MeshCollider::describe(ColliderDesc& out, Vec3 scale) const {
@@ -604,8 +598,13 @@ PhysicsWorld& queryWorld() {
 std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask,
                                            bool ignoreTriggers) {
     if (!usableRay(origin, direction, maxDistance, "raycast")) return std::nullopt;
-    // All hits, so that one whose component has just gone does not hide the next.
-    for (const RayHit& h : queryWorld().raycastAll(origin, direction, maxDistance, {layerMask, ignoreTriggers})) {
+    PhysicsWorld& w = queryWorld();
+    const QueryOptions options{layerMask, ignoreTriggers};
+    const std::optional<RayHit> nearest = w.raycast(origin, direction, maxDistance, options);
+    if (!nearest) return std::nullopt;
+    if (auto hit = hitOf(*nearest)) return hit;
+    // The nearest collider's component has just gone: the next one along the ray counts.
+    for (const RayHit& h : w.raycastAll(origin, direction, maxDistance, options)) {
         if (auto hit = hitOf(h)) return hit;
     }
     return std::nullopt;

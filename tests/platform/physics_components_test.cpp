@@ -130,6 +130,17 @@ TEST_F(PhysicsComponents, BodiesFallRestOrHoldAsTheirFlagsSay) {
     }
 }
 
+TEST_F(PhysicsComponents, AKinematicBodyLetGoFallsFromWhereCodeLastPutIt) {
+    load(std::string(kGround) + R"(, {"name": "Rock", "position": [0, 5, 0], "components": [
+             {"type": "Rigidbody", "isKinematic": true}, {"type": "SphereCollider"}]})");
+    run(0.5f);
+    obj("Rock")->transform.setPosition(Vec3(3.f, 6.f, 0.f));
+    get<Rigidbody>("Rock")->setKinematic(false);
+    run(2.f);
+    EXPECT_NEAR(obj("Rock")->transform.position().x, 3.f, 1e-3f);
+    EXPECT_NEAR(obj("Rock")->transform.position().y, 0.5f, 0.05f);
+}
+
 TEST_F(PhysicsComponents, ValuesWrittenBeforeActivationReachTheBody) {
     load(R"({"name": "Puck", "active": false, "position": [0, 1, 0], "components": [
              {"type": "Rigidbody", "useGravity": false, "drag": 0, "velocity": [3, 0, 0]}, {"type": "SphereCollider"}]})");
@@ -398,13 +409,21 @@ TEST_F(PhysicsComponents, MeshCollidersFromFieldsOrANamedAsset) {
     load(R"({"name": "Floor", "components": [{"type": "MeshCollider",
                  "vertices": [[-5, 0, -5], [5, 0, -5], [5, 0, 5], [-5, 0, 5]], "indices": [0, 2, 1, 0, 3, 2]}]},
             {"name": "Ramp", "position": [20, 0, 0], "components": [{"type": "MeshCollider", "mesh": "FixtureRamp"}]},
-            {"name": "Ball", "position": [0, 2, 0], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]})");
+            {"name": "Ball", "position": [0, 2, 0], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]},
+            {"name": "Late", "position": [-20, 0, 0], "components": [{"type": "MeshCollider"}]})");
     run(1.5f);
     EXPECT_NEAR(obj("Ball")->transform.position().y, 0.5f, 0.05f);
     auto hit = Physics::raycast(Vec3(20.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object->name, "Ramp");
     EXPECT_NEAR(hit->point.y, 1.f, 1e-3f);
+    // A mesh filled in by code after the load enters the world then.
+    EXPECT_EQ(log::count(LogLevel::Warning, "MeshCollider on \"Late\" has no usable shape"), 1);
+    EXPECT_FALSE(Physics::raycast(Vec3(-20.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f)));
+    get<MeshCollider>("Late")->setTriangles({{-1, 3, -1}, {1, 3, -1}, {0, 3, 1}}, {0, 2, 1});
+    hit = Physics::raycast(Vec3(-20.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f));
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 3.f, 1e-3f);
 }
 
 TEST_F(PhysicsComponents, TheCharacterControllerWalksFallsAndStopsAtWalls) {
