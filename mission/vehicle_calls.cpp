@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/registry.h"
+#include "platform/vehicle.h"
 
 namespace vehicle {
 namespace {
@@ -32,9 +33,6 @@ void setField(eng::Component* c, const char* field, const eng::Value& v) {
     if (!f->set(c, v, ctx, err)) eng::log::error(c->typeName() + "." + field + ": " + err);
 }
 
-bool g_automaticGear = true;
-int g_scheme = 0;
-
 }  // namespace
 
 void stopEngine(eng::SceneObject& bus) {
@@ -60,8 +58,9 @@ void setChaseCamera(eng::SceneObject& camera, float distance, float height) {
     setField(cam, "height", eng::Value(height));
 }
 
-void setAutomaticGear(bool on) { g_automaticGear = on; }
+void setAutomaticGear(bool on) { eng::VehiclePackage::automaticGear = on; }
 
-void setMobileController(int stored) { g_scheme = stored == 0 ? 0 : stored == 1 ? 2 : 1; }
+// The store numbers the schemes 0 buttons, 1 steering wheel, other tilt; the package 0, 2, 1.
+void setMobileController(int stored) { eng::VehiclePackage::setMobileController(stored == 0 ? 0 : stored == 1 ? 2 : 1); }
 
 }  // namespace vehicle

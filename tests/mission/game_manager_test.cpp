@@ -143,7 +143,9 @@ TEST_F(GameManagerTest, CompletionPaysTheRewardAndAdvancesTheKeyOnlyWhenItEquals
         ASSERT_NE(gm, nullptr) << c.mode;
         gm->LevelComplete();
         EXPECT_EQ(eng::prefs().getInt(keys::kCash), c.cashAfter) << c.mode << " " << c.level;
-        if (!key.empty()) EXPECT_EQ(eng::prefs().getInt(key), c.keyAfter) << c.mode << " " << c.level;
+        if (!key.empty()) {
+            EXPECT_EQ(eng::prefs().getInt(key), c.keyAfter) << c.mode << " " << c.level;
+        }
         const auto& ev = eng::analytics::events();
         if (*c.event) {
             ASSERT_EQ(ev.size(), 1u) << c.mode;
