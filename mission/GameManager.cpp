@@ -97,6 +97,13 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .field("reward", &GameManager::reward)
         .field("IDTOGO", &GameManager::IDTOGO)
         .field("Ram", &GameManager::Ram)
+        .field("HitSpeak", &GameManager::HitSpeak)
+        .field("SpeakText", &GameManager::SpeakText)
+        .field("PassengerTalk", &GameManager::PassengerTalk)
+        .field("Talk", &GameManager::Talk)
+        .field("talk", &GameManager::talk)
+        .field("PassengerOnboardImg", &GameManager::PassengerOnboardImg)
+        .field("PassengerText", &GameManager::PassengerText)
         .op("StartLevel", &GameManager::StartLevel)
         .op("StartFlyLevel", &GameManager::StartFlyLevel)
         .op("Skip", &GameManager::Skip)
@@ -131,7 +138,12 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .op("AdFailGamePlay", &GameManager::AdFailGamePlay)
         .op("AdsPanelOff", &GameManager::AdsPanelOff)
         .op("ShowReward", &GameManager::ShowReward)
-        .op("ShowRewardAD", &GameManager::ShowRewardAD);
+        .op("ShowRewardAD", &GameManager::ShowRewardAD)
+        .op("PassengerTalkInBus", &GameManager::PassengerTalkInBus)
+        .op("PassengerTalking", &GameManager::PassengerTalking)
+        .op("PassengerAngryTexts", &GameManager::PassengerAngryTexts)
+        .op("HideText", &GameManager::HideText)
+        .op("PassengerBoarding", &GameManager::PassengerBoarding);
 }
 
 void GameManager::awake() { setActive(CityEnv, true); }

@@ -44,6 +44,15 @@ public:
     eng::ObjRef Audio1, Audio2, Audio3;
     eng::ObjRef SnowParticles, StormPartilces;
 
+    // Passengers and conversations: the speech bubble with its lines, and the boarding badge.
+    eng::Ref<eng::Text> HitSpeak;
+    std::vector<std::string> SpeakText;      // angry lines, 5
+    std::vector<std::string> PassengerTalk;  // first lines of the conversations, 7
+    std::vector<std::string> Talk;           // their answers, in the same order
+    int talk = 0;                            // the conversation being shown
+    eng::ObjRef PassengerOnboardImg;         // child 0 carries a text
+    eng::Ref<eng::Text> PassengerText;
+
     // Level state.
     int hitcounter = 0;
     eng::ObjRef LastCheckPoint;
@@ -97,6 +106,19 @@ public:
     void SoundLow();
     void SoundHigh();
     void SetBackgroundSound(float volume);
+    // Passengers (bodies in GameManager_passengers.cpp).
+    // Schedules the conversations of a ride.
+    void PassengerTalkInBus();
+    // Starts one conversation.
+    void PassengerTalking();
+    // An angry line in the bubble, hidden 6.1 s later.
+    void PassengerAngryTexts();
+    void HideText();
+    // Starts the boarding count.
+    void PassengerBoarding();
+    // Timed routines, started under their own names.
+    eng::Routine Conversation();
+    eng::Routine PassengerONBaord();
     // Ad covers.
     void AdFailGamePlay();
     void AdsPanelOff();

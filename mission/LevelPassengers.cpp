@@ -1,6 +1,7 @@
 #include "mission/LevelPassengers.h"
 
 #include "mission/GameManager.h"
+#include "platform/log.h"
 
 ENG_REGISTER(LevelPassengers)
 
@@ -17,8 +18,13 @@ void LevelPassengers::start() {
     // A level with an intro shows it, and the cutscene's end starts the level;
     // any other level starts at once.
     if (isLevelStartCutScene) {
-        if (startCutSenceObject) startCutSenceObject->setActive(true);
-        return;
+        if (startCutSenceObject) {
+            startCutSenceObject->setActive(true);
+            return;
+        }
+        // Nothing would ever end the intro, and the level would wait for good.
+        eng::log::warning("LevelPassengers on \"" + object().path() +
+                          "\": an intro cutscene is marked but none is set; the level starts at once");
     }
     if (startCutSenceObject) startCutSenceObject->setActive(false);
     if (GameManager::Instance) GameManager::Instance->Skip();

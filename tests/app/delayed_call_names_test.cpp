@@ -1,7 +1,8 @@
 // Delayed calls name their method as a string; a typo would only show as an
 // error line when the call is made. This sweep reads the game's sources and
 // checks every literal name passed to invoke or invokeRepeating against the
-// operations registered by the classes of the same file.
+// operations registered by the classes of the same file, or of the class the
+// file is named after.
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,9 @@ TEST(DelayedCallNames, EveryNamePassedToADelayedCallIsARegisteredOperation) {
             for (std::sregex_iterator it(text.begin(), text.end(), registered), end; it != end; ++it) {
                 if (const eng::ClassInfo* c = eng::Registry::find((*it)[1].str())) classes.push_back(c);
             }
+            // A class may spread its operations over files named after it (GameManager_passengers.cpp).
+            const std::string stem = entry.path().stem().string();
+            if (const eng::ClassInfo* c = eng::Registry::find(stem.substr(0, stem.find('_')))) classes.push_back(c);
             for (std::sregex_iterator it(text.begin(), text.end(), delayed), end; it != end; ++it) {
                 const std::string name = (*it)[1].str();
                 ++names;
