@@ -58,6 +58,48 @@ OFFROAD_OBJECTIVES = [
     "The long trail: bring everyone to the mountain village.",
 ]
 
+# What the passengers say. Angry lines after a knock, then conversations: a line
+# and its answer, in the same order.
+SPEAK_TEXT = [
+    "Hey! Eyes on the road, driver!",
+    "Easy! I nearly spilled my coffee!",
+    "Are you trying to get us all hurt?",
+    "Slow down, this isn't a race!",
+    "Ouch! I want my fare back!",
+]
+PASSENGER_TALK = [
+    "Is this the bus to the town centre?",
+    "Lovely day for a ride, isn't it?",
+    "Did you see the new bridge by the river?",
+    "I left my umbrella on the last bus again.",
+    "Our driver is really good, don't you think?",
+    "Are you off to the market too?",
+    "How long have you been taking this route?",
+]
+TALK = [
+    "Yes, three more stops after this one.",
+    "It is! I might walk home later.",
+    "I did, it cuts ten minutes off my trip.",
+    "Ask at the depot, they keep everything.",
+    "Smooth as anything. I could fall asleep.",
+    "Yes, I need fresh bread for tonight.",
+    "Every weekday for twelve years now.",
+]
+
+# The figures waiting at each level's pick-up point. Figure i walks the bus's
+# path number i (CollisionScript.Paths[i]), so the bus needs a path for every
+# figure of the busiest level; they set off `delaytime` seconds apart.
+MAX_PASSENGERS = 4
+
+
+def passenger_count(level):
+    return min(MAX_PASSENGERS, 2 + level % 3)
+
+
+# The random picks reach index 4 of the angry lines and 6 of the conversations.
+assert len(SPEAK_TEXT) == 5 and len(PASSENGER_TALK) == 7 and len(TALK) == len(PASSENGER_TALK)
+
+
 LEVEL_SPACING = 400.0
 
 # The buses and the ground carry physics and the vehicle controller.
@@ -118,20 +160,46 @@ def road(points, width):
     return segments
 
 
+def pickup_point(pts):
+    """Where the passengers wait: the kerb beside the end of the route's first leg."""
+    return pts[1], heading(pts[0], pts[1])
+
+
+def passengers(level):
+    """The figures at the pick-up point, in a row along the kerb."""
+    figures = []
+    for i in range(passenger_count(level)):
+        figures.append(obj("Passenger%d" % i, [
+            {"type": "PassengerBehavior", "PassengerNumber": i, "delaytime": 2 * i},
+            {"type": "Animator", "states": ["Idle", "Walk"], "defaultState": "Idle"},
+            {"type": "PathFollower", "enabled": False, "speed": 1.5},
+            {"type": "MeshRenderer", "mesh": "passenger"},
+        ], position=[6.0, 0.0, -1.5 * i], rotation=[0, -90, 0]))
+    return figures
+
+
 def route_level(prefix, level, mode):
     pts = route_for(mode, level)
     start, end = pts[0], pts[-1]
     first_heading = heading(pts[0], pts[1])
     last_heading = heading(pts[-2], pts[-1])
+    pickup, pickup_heading = pickup_point(pts)
+    name = "%s%d" % (prefix, level)
+    # The stop triggers of the route (the pick-up "ParkingPoint", "Point1",
+    # "FinalPoint", service stops and checkpoints) go beside these objects, and
+    # each bus carries CollisionScript.Paths from the pick-up kerb to its door.
     children = [
         obj("Start", position=[start[0], 0.5, start[1]], rotation=[0, first_heading, 0]),
         obj("Checkpoint0", position=[start[0], 0.5, start[1]], rotation=[0, first_heading, 0]),
         obj("Final", position=[end[0], 0.0, end[1]], rotation=[0, last_heading, 0]),
         obj("Road", children=road(pts, 9.0 if mode == "city" else 7.0)),
         obj("Route", children=[obj("P%d" % i, position=[p[0], 0.0, p[1]]) for i, p in enumerate(pts)]),
+        obj("PickUp", children=passengers(level),
+            position=[pickup[0], 0.0, pickup[1]], rotation=[0, pickup_heading, 0]),
     ]
-    return obj("%s%d" % (prefix, level), [{"type": "LevelPassengers"}], children, active=False,
-               position=[level * LEVEL_SPACING, 0.0, 0.0])
+    figures = ["Levels/%s/PickUp/Passenger%d" % (name, i) for i in range(passenger_count(level))]
+    return obj(name, [{"type": "LevelPassengers", "passengers": figures, "isLevelStartCutScene": False}],
+               children, active=False, position=[level * LEVEL_SPACING, 0.0, 0.0])
 
 
 def parking_level(level):
@@ -203,6 +271,10 @@ def canvas():
         panel("FadePanel"),
         panel("HitConterImage", [text("HitText", "0/3")]),
         panel("Gear"),
+        # The passengers' speech bubble, and the boarding badge whose first child counts the crowd.
+        obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [520, 110]},
+                         {"type": "Image"}, {"type": "Text", "text": "", "fontSize": 28}], active=False),
+        panel("PassengerOnboardImg", [text("Crowd", "20+"), text("PassengerText", "0")]),
     ])
 
 
@@ -265,6 +337,12 @@ def scene(name, mode):
         "Audio3": "Radio/Station3",
         "SnowParticles": "Weather/Snow",
         "StormPartilces": "Weather/Storm",
+        "HitSpeak": "Canvas/HitSpeak",
+        "SpeakText": SPEAK_TEXT,
+        "PassengerTalk": PASSENGER_TALK,
+        "Talk": TALK,
+        "PassengerOnboardImg": "Canvas/PassengerOnboardImg",
+        "PassengerText": "Canvas/PassengerOnboardImg/PassengerText",
     }
     objects = [
         obj("GameManager", [gm]),
