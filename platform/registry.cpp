@@ -83,7 +83,16 @@ std::vector<const ClassInfo*> Registry::all() {
 }
 
 void Registry::add(std::unique_ptr<ClassInfo> info) {
+    // Every entry lives for the whole run: a type's staticClass() keeps pointing at its own.
+    // A second type under a taken name is kept alive but not found by name.
+    static std::vector<std::unique_ptr<ClassInfo>> shadowed;
     const std::string name = info->name;
+    auto it = table().find(name);
+    if (it != table().end()) {
+        log::error("two component types are registered as \"" + name + "\"; the first one keeps the name");
+        shadowed.push_back(std::move(info));
+        return;
+    }
     table()[name] = std::move(info);
 }
 
