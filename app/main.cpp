@@ -1,4 +1,5 @@
 // busgame: the desktop game and the headless runner.
+#include "app/desktop/desktop.h"
 #include "app/runner/app.h"
 #include "app/runner/runner.h"
 #include "platform/log.h"
@@ -21,6 +22,8 @@ void usage(std::ostream& out) {
            "  --data-dir DIR      keep the saved game in DIR (headless default: a fresh temporary folder)\n"
            "  --seed N            seed the random generator\n"
            "  --step SECONDS      headless frame step (default 1/60)\n"
+           "  --desktop-frames N  in the window: play N frames, then quit\n"
+           "  --screenshot FILE   in the window: save the last frame as a BMP picture\n"
            "  --version           print the version\n"
            "  --help              print this help\n";
 }
@@ -38,6 +41,7 @@ std::string makeTempDir() {
 
 int main(int argc, char** argv) {
     app::Options o;
+    desktop::Settings window;
     bool tempData = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -78,15 +82,37 @@ int main(int argc, char** argv) {
                 std::cerr << "busgame: bad step " << v << '\n';
                 return 2;
             }
+        } else if (a == "--desktop-frames") {
+            const char* v = next("a number");
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            if (!end || *end || n <= 0 || n > 100000000) {
+                std::cerr << "busgame: bad frame count " << v << '\n';
+                return 2;
+            }
+            window.frames = static_cast<int>(n);
+        } else if (a == "--screenshot") {
+            window.screenshot = next("a file");
         } else {
             std::cerr << "busgame: unknown option " << a << '\n';
             usage(std::cerr);
             return 2;
         }
     }
+    const bool windowOnly = window.frames > 0 || !window.screenshot.empty();
+    if (o.headless && windowOnly) {
+        std::cerr << "busgame: --desktop-frames and --screenshot need the window; leave out --headless and --script\n";
+        return 2;
+    }
     if (!o.headless) {
-        // The desktop front end arrives with its own issue; until then the game plays headless.
-        std::cerr << "busgame: no desktop front end in this build yet; playing the headless demo\n";
+        std::string whyNot;
+        if (const auto code = desktop::run(o, window, whyNot)) return *code;
+        // A run that asked for frames or a picture of the window cannot be answered by the headless demo.
+        if (windowOnly) {
+            std::cerr << "busgame: cannot open the window (" << whyNot << ")\n";
+            return 1;
+        }
+        std::cerr << "busgame: cannot open the window (" << whyNot << "); playing the headless demo\n";
         o.headless = true;
     }
     if (o.dataDir.empty()) {

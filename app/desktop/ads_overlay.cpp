@@ -1,0 +1,123 @@
+#include "app/desktop/ads_overlay.h"
+
+#include "app/desktop/widget_drawer.h"
+#include "platform/ads.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace desktop {
+namespace {
+
+bool rewardedKind(eng::ads::AdKind k) {
+    return k == eng::ads::AdKind::Rewarded || k == eng::ads::AdKind::RewardedInterstitial;
+}
+
+// Where a banner of `w` x `h` sits in a window of `size`.
+ImVec2 slotOrigin(eng::ads::AdPosition p, float w, float h, eng::Vec2 size) {
+    using eng::ads::AdPosition;
+    const float left = 0.f, centreX = (size.x - w) * 0.5f, right = size.x - w;
+    const float top = 0.f, centreY = (size.y - h) * 0.5f, bottom = size.y - h;
+    switch (p) {
+        case AdPosition::Top: return ImVec2(centreX, top);
+        case AdPosition::Bottom: return ImVec2(centreX, bottom);
+        case AdPosition::TopLeft: return ImVec2(left, top);
+        case AdPosition::TopRight: return ImVec2(right, top);
+        case AdPosition::BottomLeft: return ImVec2(left, bottom);
+        case AdPosition::BottomRight: return ImVec2(right, bottom);
+        case AdPosition::Center: return ImVec2(centreX, centreY);
+    }
+    return ImVec2(centreX, top);
+}
+
+constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav |
+                                         ImGuiWindowFlags_NoScrollWithMouse;
+
+}  // namespace
+
+bool AdsOverlay::fullScreen() const { return eng::ads::showing().has_value(); }
+
+std::string AdsOverlay::adText() {
+    const auto ad = eng::ads::showing();
+    if (!ad) return {};
+    std::string out = "Test ad\n";
+    out += std::string(eng::ads::kindName(ad->kind)) + ", ad unit " + (ad->unitId.empty() ? "(none)" : ad->unitId);
+    if (rewardedKind(ad->kind)) {
+        char line[96];
+        if (ad->rewardPending) {
+            rewardSeenFor_ = ad->adId;
+            std::snprintf(line, sizeof line, "\nReward in %.0f s; closing now gives it up",
+                          std::ceil(std::max(ad->rewardSecondsLeft, 0.0)));
+        } else if (rewardSeenFor_ == ad->adId) {
+            std::snprintf(line, sizeof line, "\nReward earned");
+        } else {
+            std::snprintf(line, sizeof line, "\nNo reward with this ad");
+        }
+        out += line;
+    }
+    return out;
+}
+
+void AdsOverlay::draw(eng::Vec2 size) {
+    pointerOver_ = false;
+    if (fullScreen()) {
+        ImGui::SetNextWindowPos(ImVec2(0.f, 0.f));
+        ImGui::SetNextWindowSize(ImVec2(size.x, size.y));
+        ImGui::SetNextWindowFocus();
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(18, 20, 28, 255));
+        ImGui::Begin("##fullscreen_ad", nullptr, kPanelFlags);
+        ImGui::PopStyleColor();
+        const float unit = std::min(size.x / 1920.f, size.y / 1080.f);
+        const std::string text = adText();
+        ScreenRect body{eng::Vec2(0.f, size.y * 0.25f), eng::Vec2(size.x, size.y * 0.65f)};
+        drawText(ImGui::GetWindowDrawList(), fonts_, std::max(40.f * unit, 14.f), body, IM_COL32(235, 235, 240, 255),
+                 text);
+        const ImVec2 button(std::max(220.f * unit, 90.f), std::max(90.f * unit, 36.f));
+        ImGui::SetCursorScreenPos(ImVec2(size.x - button.x - 30.f * unit, 30.f * unit));
+        ImGui::PushFont(fonts_.pick(button.y * 0.45f));
+        ImGui::SetWindowFontScale(button.y * 0.45f / ImGui::GetFont()->FontSize);
+        const bool close = ImGui::Button("Close", button);
+        ImGui::SetWindowFontScale(1.f);
+        ImGui::PopFont();
+        ImGui::End();
+        pointerOver_ = true;
+        if (close) eng::ads::closeShowing();
+    }
+    drawBanners(size);
+}
+
+void AdsOverlay::drawBanners(eng::Vec2 size) {
+    for (const eng::ads::BannerState& b : eng::ads::banners()) {
+        if (!b.visible) continue;
+        // One dp is one point: the ad network was told the window's size in dp.
+        const float w = std::min(static_cast<float>(b.size.width), size.x);
+        const float h = std::min(static_cast<float>(b.size.height), size.y);
+        if (w < 1.f || h < 1.f) continue;
+        const ImVec2 at = slotOrigin(b.position, w, h, size);
+        char name[48];
+        std::snprintf(name, sizeof name, "##banner%llu", static_cast<unsigned long long>(b.id));
+        ImGui::SetNextWindowPos(at);
+        ImGui::SetNextWindowSize(ImVec2(w, h));
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(250, 246, 225, 255));
+        ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(120, 110, 80, 255));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.f);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.f);
+        ImGui::Begin(name, nullptr, kPanelFlags | ImGuiWindowFlags_NoFocusOnAppearing);
+        ImGui::PopStyleVar(2);
+        ImGui::PopStyleColor(2);
+        char label[160];
+        std::snprintf(label, sizeof label, "Test banner %dx%d, %s\nad unit %s", b.size.width, b.size.height,
+                      eng::ads::positionName(b.position), b.unitId.empty() ? "(none)" : b.unitId.c_str());
+        const ScreenRect r{eng::Vec2(at.x, at.y), eng::Vec2(at.x + w, at.y + h)};
+        drawText(ImGui::GetWindowDrawList(), fonts_, std::clamp(h * 0.28f, 10.f, 22.f), r, IM_COL32(60, 55, 40, 255),
+                 label);
+        pointerOver_ = pointerOver_ || ImGui::IsWindowHovered();
+        ImGui::End();
+    }
+}
+
+}  // namespace desktop

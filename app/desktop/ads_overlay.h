@@ -1,0 +1,37 @@
+// The simulated ads on the desktop, inside an ImGui frame: a full-window test
+// ad with its close button and reward countdown while one shows, and each
+// visible banner as a labelled rectangle in its slot.
+#pragma once
+
+#include "platform/math.h"
+
+#include <cstdint>
+#include <string>
+
+namespace desktop {
+
+class Fonts;
+
+class AdsOverlay {
+public:
+    explicit AdsOverlay(const Fonts& fonts) : fonts_(fonts) {}
+
+    // Whether a full-screen ad is on screen now; the game's widgets are hidden under it.
+    bool fullScreen() const;
+    // Draws the ad on screen (if any) and the banners over a window of `size` points.
+    void draw(eng::Vec2 size);
+    // After draw(): the pointer is over an ad or a banner.
+    bool pointerOver() const { return pointerOver_; }
+
+    // The lines the full-screen ad shows: what it is, its unit and, for the rewarded kinds, the countdown.
+    std::string adText();
+
+private:
+    void drawBanners(eng::Vec2 size);
+
+    const Fonts& fonts_;
+    bool pointerOver_ = false;
+    std::uint64_t rewardSeenFor_ = 0;  // the ad whose reward countdown was seen running
+};
+
+}  // namespace desktop

@@ -1,0 +1,271 @@
+#include "app/desktop/desktop.h"
+
+#include "app/desktop/ads_overlay.h"
+#include "app/desktop/events.h"
+#include "app/desktop/gl_renderer.h"
+#include "app/desktop/scene_view.h"
+#include "app/desktop/speech_audio.h"
+#include "app/desktop/widget_drawer.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/quit.h"
+#include "platform/render.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+namespace desktop {
+namespace {
+
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 720;
+constexpr int kDefaultFrameRate = 60;
+
+// The SDL window, its OpenGL context and Dear ImGui on both; closed in reverse order.
+class Window {
+public:
+    ~Window() { close(); }
+
+    bool open(std::string& err) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            err = std::string("SDL video: ") + SDL_GetError();
+            return false;
+        }
+        sdl_ = true;
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window_ = SDL_CreateWindow("busgame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                                   kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            err = std::string("SDL window: ") + SDL_GetError();
+            return false;
+        }
+        gl_ = SDL_GL_CreateContext(window_);
+        if (!gl_) {
+            err = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+            return false;
+        }
+        GLint major = 0, minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        if (major * 10 + minor < 33) {
+            err = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is older than 3.3";
+            return false;
+        }
+        // Without vertical sync the frame loop paces itself.
+        SDL_GL_SetSwapInterval(1);
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            eng::log::warning(std::string("desktop: no gamepads: ") + SDL_GetError());
+        } else {
+            pads_ = true;
+        }
+
+        IMGUI_CHECKVERSION();
+        imgui_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        ImGui::StyleColorsDark();
+        ImGuiStyle& style = ImGui::GetStyle();
+        style.WindowRounding = 0.f;
+        style.Colors[ImGuiCol_Button] = ImVec4(0.16f, 0.38f, 0.62f, 0.95f);
+        style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0.24f, 0.50f, 0.78f, 1.f);
+        style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.10f, 0.28f, 0.48f, 1.f);
+        if (!ImGui_ImplSDL2_InitForOpenGL(window_, gl_)) {
+            err = "Dear ImGui could not start on the SDL window";
+            return false;
+        }
+        imguiSdl_ = true;
+        if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+            err = "Dear ImGui could not start on OpenGL";
+            return false;
+        }
+        imguiGl_ = true;
+        return true;
+    }
+
+    void close() {
+        if (imguiGl_) ImGui_ImplOpenGL3_Shutdown();
+        if (imguiSdl_) ImGui_ImplSDL2_Shutdown();
+        if (imgui_) ImGui::DestroyContext(imgui_);
+        imguiGl_ = imguiSdl_ = false;
+        imgui_ = nullptr;
+        if (gl_) SDL_GL_DeleteContext(gl_);
+        gl_ = nullptr;
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        pads_ = false;
+        if (sdl_) SDL_Quit();
+        sdl_ = false;
+    }
+
+    SDL_Window* sdl() const { return window_; }
+
+    eng::Vec2 size() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return eng::Vec2(static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1)));
+    }
+
+    void drawableSize(int& w, int& h) const {
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+    }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    ImGuiContext* imgui_ = nullptr;
+    bool sdl_ = false, pads_ = false, imguiSdl_ = false, imguiGl_ = false;
+};
+
+// The frame just drawn (the back buffer, before the swap) as a 24-bit BMP file.
+bool saveScreenshot(const Window& window, const std::string& path, std::string& err) {
+    int w = 0, h = 0;
+    window.drawableSize(w, h);
+    const size_t row = static_cast<size_t>(w) * 3;
+    std::vector<unsigned char> pixels(row * static_cast<size_t>(h));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        err = "reading the frame failed (GL error " + std::to_string(e) + ")";
+        return false;
+    }
+    // GL rows run bottom-up, BMP files as SDL writes them top-down.
+    std::vector<unsigned char> swap(row);
+    for (int y = 0; y < h / 2; ++y) {
+        unsigned char* a = pixels.data() + row * static_cast<size_t>(y);
+        unsigned char* b = pixels.data() + row * static_cast<size_t>(h - 1 - y);
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 24, static_cast<int>(row), SDL_PIXELFORMAT_RGB24);
+    if (!s) {
+        err = SDL_GetError();
+        return false;
+    }
+    const bool ok = SDL_SaveBMP(s, path.c_str()) == 0;
+    if (!ok) err = SDL_GetError();
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace
+
+std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot) {
+    Window window;
+    if (!window.open(whyNot)) return std::nullopt;
+    Fonts fonts;
+    fonts.load();
+    GlRenderer renderer;
+    if (!renderer.init(whyNot)) return std::nullopt;
+
+    if (!app::init(options)) return 2;
+    EventPump pump;
+    const eng::Vec2 start = window.size();
+    pump.resized(static_cast<int>(start.x), static_cast<int>(start.y));
+    SpeechAudio speech;
+    speech.attach();
+    if (!app::startScene("")) {
+        std::cerr << "busgame: the first scene did not load: " << eng::engine().lastLoadError() << '\n';
+        speech.detach();
+        app::shutdown();
+        return 2;
+    }
+    eng::log::info("desktop: the window is open");
+
+    WidgetDrawer widgets(fonts);
+    AdsOverlay ads(fonts);
+    EventPump::Ownership ui;
+    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 previous = SDL_GetPerformanceCounter();
+    int frames = 0;
+    int code = 0;
+    bool shotTaken = false;
+    for (;;) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        bool open = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            if (!pump.handle(e, ui)) open = false;
+        }
+        pump.endOfEvents();
+        if (!open) break;
+        speech.setPaused(pump.paused());
+
+        const float delta = frames == 0 ? 1.f / kDefaultFrameRate
+                                        : static_cast<float>(static_cast<double>(frameStart - previous) / ticks);
+        previous = frameStart;
+        eng::engine().frame(delta);
+        ++frames;
+
+        int fbWidth = 0, fbHeight = 0;
+        window.drawableSize(fbWidth, fbHeight);
+        const eng::Camera* camera = viewCamera();
+        const std::vector<Box> boxes = collectBoxes(camera);
+        const View view = makeView(camera, boxes, static_cast<float>(fbWidth) / static_cast<float>(fbHeight));
+        renderer.draw(view, boxes, mainLight(), eng::renderSettings(), fbWidth, fbHeight);
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        const eng::Vec2 size = window.size();
+        const bool adOnScreen = ads.fullScreen();
+        // A full-screen ad covers the game: nothing of the game's UI shows or takes clicks under it.
+        if (!adOnScreen) widgets.draw(CanvasScale(size));
+        ads.draw(size);
+        ui.pointer = (!adOnScreen && widgets.pointerOverUi()) || ads.pointerOver();
+        ui.keyboard = ImGui::GetIO().WantTextInput;
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+        const bool last = eng::app::quitRequested() || (settings.frames > 0 && frames >= settings.frames);
+        if (last && !settings.screenshot.empty()) {
+            std::string err;
+            shotTaken = true;
+            if (!saveScreenshot(window, settings.screenshot, err)) {
+                std::cerr << "busgame: the screenshot " << settings.screenshot << " was not saved: " << err << '\n';
+                code = 1;
+            }
+        }
+        SDL_GL_SwapWindow(window.sdl());
+        if (last) break;
+
+        const int fps = eng::app::targetFrameRate() > 0 ? eng::app::targetFrameRate() : kDefaultFrameRate;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
+        const double rest = 1.0 / fps - spent;
+        if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
+    }
+    if (!settings.screenshot.empty() && !shotTaken) {
+        std::cerr << "busgame: no screenshot: the window closed before the last frame\n";
+        code = 1;
+    }
+    eng::log::info("desktop: the window closes after " + std::to_string(frames) + " frames");
+    pump.releaseAll();
+    speech.detach();
+    app::shutdown();
+    return code;
+}
+
+}  // namespace desktop

@@ -1,0 +1,25 @@
+// The desktop game: an SDL2 window with an OpenGL 3.3 core context, the world
+// drawn by a small forward renderer, the widgets and the ads with Dear ImGui,
+// the player's keys, mouse and gamepads fed to the game's input.
+#pragma once
+
+#include "app/runner/app.h"
+
+#include <optional>
+#include <string>
+
+namespace desktop {
+
+struct Settings {
+    int frames = 0;          // run this many frames, then quit (0: until the player quits)
+    std::string screenshot;  // after the last frame, save it here as a BMP file (empty: none)
+};
+
+// Plays the game in a window until the player closes it, the game asks to
+// quit or the frame count is reached. Returns the exit code: 0, 1 when the
+// screenshot could not be saved, 2 when the game could not start. Returns
+// nothing, with the reason in `whyNot`, when the window or OpenGL cannot
+// start; nothing of the game has started then.
+std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot);
+
+}  // namespace desktop

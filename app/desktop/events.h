@@ -1,0 +1,62 @@
+// SDL events into the game: keys, mouse (also as the first finger), gamepads,
+// the window size, and the app going to the background when the window loses
+// focus or is minimised.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace desktop {
+
+// The game's name for an SDL key ("A", "Escape", "LeftShift"...); nullptr for a key the game has no name for.
+const char* keyName(SDL_Keycode key);
+// The game's name for a gamepad button ("South", "DpadUp"...); nullptr for one it has no name for.
+const char* gamepadButtonName(int sdlButton);
+
+// Feeds one window's events to platform/input.h and the engine's app pause.
+class EventPump {
+public:
+    // Whether the UI owns the pointer (a widget under it, or an overlay) and the keyboard (a text field
+    // being edited); such input does not reach the game.
+    struct Ownership {
+        bool pointer = false;
+        bool keyboard = false;
+    };
+
+    // The window's size in points, at start (later changes arrive as events).
+    void resized(int width, int height);
+    // Handles one event; false when the player closes the window.
+    bool handle(const SDL_Event& e, Ownership ui);
+    // After the frame's events: the mouse movement since the last call becomes the "Mouse X" and "Mouse Y" axes.
+    void endOfEvents();
+
+    // Whether the game is in the background now (the window has no focus or is minimised).
+    bool paused() const { return paused_; }
+
+    // Releases every key, button and finger the game still holds, and closes the gamepads.
+    void releaseAll();
+
+private:
+    void window(const SDL_WindowEvent& w);
+    void updatePause();
+    void releaseHeld();
+    void key(const SDL_KeyboardEvent& k, bool down, Ownership ui);
+    void mouseButton(const SDL_MouseButtonEvent& b, bool down, Ownership ui);
+    void controller(const SDL_Event& e);
+
+    int windowHeight_ = 720;
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool paused_ = false;
+    std::set<std::string> keysHeld_;
+    std::set<int> buttonsHeld_;  // mouse buttons that went to the game
+    bool fingerDown_ = false;
+    std::map<SDL_JoystickID, std::pair<SDL_GameController*, int>> pads_;  // instance -> (controller, slot)
+    std::map<std::pair<int, int>, bool> triggersHeld_;                     // (slot, axis) -> held as a button
+    float mouseDx_ = 0.f, mouseDy_ = 0.f;                                   // points, y up
+};
+
+}  // namespace desktop

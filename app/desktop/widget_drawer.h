@@ -1,0 +1,58 @@
+// The scene's widget tree drawn with Dear ImGui, inside an ImGui frame: images
+// as filled rectangles, texts, buttons, sliders, toggles and text fields that
+// act on the widgets as the player's input does (click, drag, submit).
+#pragma once
+
+#include "app/desktop/widget_tree.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ImFont;
+struct ImDrawList;
+
+namespace desktop {
+
+// The UI fonts: DejaVu Sans at a few sizes when installed, else ImGui's own.
+class Fonts {
+public:
+    // Adds the fonts to the current ImGui context's atlas (before its first frame).
+    void load();
+    // The font that draws text of `pixels` height best.
+    ImFont* pick(float pixels) const;
+
+private:
+    std::vector<ImFont*> fonts_;  // smallest first
+};
+
+// Draws centred, word-wrapped text inside a rectangle.
+void drawText(ImDrawList* list, const Fonts& fonts, float pixels, const ScreenRect& rect, std::uint32_t color,
+              const std::string& text);
+
+class WidgetDrawer {
+public:
+    explicit WidgetDrawer(const Fonts& fonts) : fonts_(fonts) {}
+
+    // Draws every widget as one window over the whole display. A widget on top
+    // takes the pointer from those below it; a picture or text that belongs to
+    // no control still blocks the pointer. What the player did runs after the
+    // walk, so that handlers may change the tree freely.
+    void draw(const CanvasScale& scale);
+
+    // After draw(): a widget is under the pointer or held by it (its clicks belong to the UI).
+    bool pointerOverUi() const { return pointerOverUi_; }
+
+private:
+    void drawWidget(const Widget& w, float scale);
+
+    const Fonts& fonts_;
+    std::vector<std::function<void()>> actions_;
+    bool pointerOverUi_ = false;
+    std::uint64_t editing_ = 0;  // the text field being edited (its object's id), 0 for none
+    std::string draft_;          // what the player has typed into it so far
+};
+
+}  // namespace desktop
