@@ -1,0 +1,150 @@
+// What the desktop renderer draws of the world and from where: the boxes of
+// meshes, the camera's view and projection, the fallback view and the light.
+#include "app/desktop/scene_view.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+class DesktopSceneViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine().reset();
+        log::clearMemory();
+    }
+    void TearDown() override { engine().reset(); }
+    static void load(const std::string& json) {
+        std::string err;
+        auto def = parseScene(json, "scene_view.json", err);
+        ASSERT_TRUE(def) << err;
+        ASSERT_TRUE(engine().loadSceneFromDef(def)) << engine().lastLoadError();
+    }
+};
+
+// Where a world point lands in normalised device coordinates (-1..1, x right, y up).
+Vec3 project(const desktop::View& v, Vec3 world) {
+    const Vec4 clip = v.projection * v.view * Vec4(world, 1.f);
+    return Vec3(clip) / clip.w;
+}
+
+Vec3 boxCentre(const desktop::Box& b) { return Vec3(b.model[3]); }
+
+TEST_F(DesktopSceneViewTest, MeshesAreBoxesThroughTheirTransforms) {
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Road", "tag": "Road", "position": [0, 0.01, 30], "scale": [9, 0.02, 70],
+        "components": [ { "type": "MeshRenderer", "mesh": "road" } ] },
+      { "name": "Group", "position": [10, 0, 0], "rotation": [0, 90, 0], "children": [
+        { "name": "Crate", "position": [0, 1, 2], "scale": [2, 2, 2], "components": [ { "type": "MeshRenderer" } ] } ] },
+      { "name": "Stored", "active": false, "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Switched", "components": [ { "type": "MeshRenderer", "enabled": false } ] },
+      { "name": "Empty" } ] })");
+    const auto boxes = desktop::collectBoxes(nullptr);
+    ASSERT_EQ(boxes.size(), 2u) << "inactive objects and disabled renderers draw nothing";
+    EXPECT_NEAR(glm::distance(boxCentre(boxes[0]), Vec3(0.f, 0.01f, 30.f)), 0.f, 1e-4f);
+    // The unit cube's corner (0.5, 0.5, 0.5) of the road is 4.5 m to the side and 35 m ahead.
+    EXPECT_NEAR(glm::distance(Vec3(boxes[0].model * Vec4(0.5f, 0.5f, 0.5f, 1.f)), Vec3(4.5f, 0.02f, 65.f)), 0.f, 1e-3f);
+    // The crate turned with its parent: 2 m forward of a parent facing +x is 2 m along +x.
+    EXPECT_NEAR(glm::distance(boxCentre(boxes[1]), Vec3(12.f, 1.f, 0.f)), 0.f, 1e-3f);
+    EXPECT_EQ(boxes[0].color, desktop::greyFor("Road", 0));
+    EXPECT_LT(boxes[0].color.r, boxes[1].color.r) << "roads read darker than what stands on them";
+}
+
+TEST_F(DesktopSceneViewTest, MaterialColourWinsOverTheGrey) {
+    load(R"({ "scene": "World", "objects": [ { "name": "Bus", "components": [ { "type": "MeshRenderer" } ] } ] })");
+    auto* r = engine().find("Bus")->getComponent<MeshRenderer>();
+    r->material()->setColor(Color(1.f, 0.8f, 0.f, 1.f));
+    const auto boxes = desktop::collectBoxes(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].color, Color(1.f, 0.8f, 0.f, 1.f));
+}
+
+TEST_F(DesktopSceneViewTest, CameraLeavesOutItsMaskedLayersAndFarObjects) {
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Cam", "tag": "MainCamera", "components": [ { "type": "Camera", "farClipPlane": 100 } ] },
+      { "name": "Near", "position": [0, 0, 10], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Beyond", "position": [0, 0, 150], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Masked", "layer": 3, "position": [0, 0, 10], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Culled", "layer": 4, "position": [0, 0, 50], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Around", "scale": [200, 1, 200], "components": [ { "type": "MeshRenderer" } ] } ] })");
+    Camera* cam = desktop::viewCamera();
+    ASSERT_NE(cam, nullptr);
+    cam->cullingMask = ~(1 << 3);
+    cam->layerCullDistances[4] = 20.f;
+    const auto boxes = desktop::collectBoxes(cam);
+    std::vector<Vec3> centres;
+    for (const auto& b : boxes) centres.push_back(boxCentre(b));
+    EXPECT_EQ(centres, (std::vector<Vec3>{Vec3(0.f, 0.f, 10.f), Vec3(0.f)}))
+        << "the ground around the camera stays although its centre is under it";
+}
+
+TEST_F(DesktopSceneViewTest, CameraSeesWhatIsInFrontWithRightOnTheRight) {
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Cam", "tag": "MainCamera", "position": [5, 2, -10], "rotation": [0, 90, 0],
+        "components": [ { "type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.5, "farClipPlane": 200 } ] } ] })");
+    Camera* cam = desktop::viewCamera();
+    ASSERT_NE(cam, nullptr);
+    const desktop::View v = desktop::makeView(cam, {}, 16.f / 9.f);
+    EXPECT_TRUE(v.fromCamera);
+    // The camera looks along +x; its right is -z and its up +y.
+    const Vec3 ahead = project(v, Vec3(25.f, 2.f, -10.f));
+    EXPECT_NEAR(ahead.x, 0.f, 1e-4f);
+    EXPECT_NEAR(ahead.y, 0.f, 1e-4f);
+    EXPECT_GT(ahead.z, -1.f);
+    EXPECT_LT(ahead.z, 1.f);
+    EXPECT_GT(project(v, Vec3(25.f, 2.f, -12.f)).x, 0.f) << "the camera's right shows on the right";
+    EXPECT_GT(project(v, Vec3(25.f, 4.f, -10.f)).y, 0.f) << "up shows up";
+    EXPECT_LT((v.projection * v.view * Vec4(-15.f, 2.f, -10.f, 1.f)).w, 0.f) << "behind the camera";
+    // 30 degrees above the view axis is the top edge for a vertical field of view of 60.
+    const float up = 20.f * std::tan(glm::radians(30.f));
+    EXPECT_NEAR(project(v, Vec3(25.f, 2.f + up, -10.f)).y, 1.f, 1e-3f);
+    EXPECT_GT(project(v, Vec3(199.f, 2.f, -10.f)).z, project(v, Vec3(25.f, 2.f, -10.f)).z);
+    EXPECT_GT(project(v, Vec3(220.f, 2.f, -10.f)).z, 1.f) << "beyond the far plane";
+}
+
+TEST_F(DesktopSceneViewTest, WithoutACameraTheViewTakesInEveryBox) {
+    load(R"({ "scene": "World", "objects": [
+      { "name": "A", "position": [-40, 0, 0], "scale": [4, 4, 4], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "B", "position": [60, 10, 80], "scale": [4, 4, 4], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Inactive camera", "tag": "MainCamera", "active": false, "components": [ { "type": "Camera" } ] } ] })");
+    EXPECT_EQ(desktop::viewCamera(), nullptr);
+    const auto boxes = desktop::collectBoxes(nullptr);
+    const desktop::View v = desktop::makeView(nullptr, boxes, 16.f / 9.f);
+    EXPECT_FALSE(v.fromCamera);
+    for (const auto& b : boxes) {
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+            const Vec3 p = project(v, Vec3(b.model * Vec4(corner, 1.f)));
+            EXPECT_TRUE(std::fabs(p.x) <= 1.f && std::fabs(p.y) <= 1.f && p.z > -1.f && p.z < 1.f)
+                << p.x << " " << p.y << " " << p.z;
+        }
+    }
+    // An empty world is still looked at, from a few metres away.
+    const desktop::View empty = desktop::makeView(nullptr, {}, 0.f);
+    const Vec3 origin = project(empty, Vec3(0.f));
+    EXPECT_TRUE(std::isfinite(origin.x) && std::fabs(origin.x) < 1e-4f && std::fabs(origin.y) < 1e-4f);
+}
+
+TEST_F(DesktopSceneViewTest, SunShinesAlongTheDirectionalLight) {
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Lamp", "position": [0, 3, 0], "components": [ { "type": "Light", "intensity": 5 } ] },
+      { "name": "Sun", "rotation": [90, 0, 0],
+        "components": [ { "type": "Light", "lightType": "directional", "color": [1, 0.5, 0.5, 1], "intensity": 2 } ] } ] })");
+    const desktop::Sun sun = desktop::mainLight();
+    EXPECT_NEAR(glm::distance(sun.direction, Vec3(0.f, -1.f, 0.f)), 0.f, 1e-4f) << "pitched 90 degrees: straight down";
+    EXPECT_NEAR(glm::distance(sun.color, Vec3(2.f, 1.f, 1.f)), 0.f, 1e-4f);
+    engine().find("Sun")->setActive(false);
+    const desktop::Sun fallback = desktop::mainLight();
+    EXPECT_LT(fallback.direction.y, 0.f) << "without a sun the light still comes from above";
+}
+
+}  // namespace

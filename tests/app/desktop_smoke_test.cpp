@@ -1,0 +1,118 @@
+// The desktop game as a player starts it: a real window on a virtual X
+// display (when xvfb-run is installed) that draws the first screen, and the
+// way the program behaves when no window can open.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;  // standard output and error together
+};
+
+Result runShell(const std::string& command) {
+    Result r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+bool haveXvfbRun() { return runShell("command -v xvfb-run").code == 0; }
+
+std::string freshDir(const char* what) {
+    static int counter = 0;
+    const std::string dir = ::testing::TempDir() + "/desktop_" + what + "_" + std::to_string(getpid()) + "_" +
+                            std::to_string(++counter);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// No display at all: SDL may only try X11, which has nowhere to connect.
+const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ";
+
+TEST(DesktopSmoke, WindowDrawsTheFirstScreenAndSavesIt) {
+    if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = freshDir("smoke");
+    const std::string shot = dir + "/frame.bmp";
+    // Leak checks would report the GL driver's own allocations, which outlive the window by design.
+    const Result r = runShell("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " +
+                              std::string(BUSGAME_BINARY) + " --data-dir " + dir + "/data --desktop-frames 120" +
+                              " --screenshot " + shot);
+    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_TRUE(std::filesystem::exists(shot)) << r.out;
+
+    SDL_Surface* loaded = SDL_LoadBMP(shot.c_str());
+    ASSERT_NE(loaded, nullptr) << SDL_GetError();
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(image, nullptr) << SDL_GetError();
+    EXPECT_EQ(image->w, 1280);
+    EXPECT_EQ(image->h, 720);
+    std::set<unsigned> colours;
+    const auto* pixels = static_cast<const unsigned char*>(image->pixels);
+    for (int y = 0; y < image->h; y += 2) {
+        const unsigned char* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(image->pitch);
+        for (int x = 0; x < image->w; x += 2) {
+            const unsigned char* p = row + x * 3;
+            colours.insert((unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2]);
+        }
+    }
+    SDL_FreeSurface(image);
+    // The splash's background, its buttons and its anti-aliased words: far more than one flat colour.
+    EXPECT_GT(colours.size(), 8u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopSmoke, WithoutADisplayThePlainGamePlaysTheHeadlessDemo) {
+    const Result r = runShell(kNoDisplay + BUSGAME_BINARY);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("cannot open the window"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("playing the headless demo"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("busgame demo"), std::string::npos) << r.out;
+}
+
+TEST(DesktopSmoke, WindowOptionsFailClearlyWhereNoWindowCanServeThem) {
+    const std::string bin = BUSGAME_BINARY;
+    const std::string dir = freshDir("options");
+    const struct {
+        const char* what;
+        std::string command;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"frames without a display", kNoDisplay + bin + " --desktop-frames 5 --data-dir " + dir, 1,
+         "cannot open the window"},
+        {"a screenshot without a display", kNoDisplay + bin + " --screenshot " + dir + "/x.bmp --data-dir " + dir, 1,
+         "cannot open the window"},
+        {"a screenshot of a headless run", bin + " --headless --screenshot " + dir + "/x.bmp", 2, "need the window"},
+        {"frames of a script run", bin + " --script - --desktop-frames 5 < /dev/null", 2, "need the window"},
+        {"no frames", bin + " --desktop-frames 0", 2, "bad frame count"},
+        {"frames that are not a number", bin + " --desktop-frames many", 2, "bad frame count"},
+        {"a screenshot without a file", bin + " --screenshot", 2, "--screenshot needs a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = runShell(c.command);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("busgame demo"), std::string::npos) << "no demo stands in for the window";
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/x.bmp"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
