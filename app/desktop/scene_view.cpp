@@ -1,13 +1,8 @@
 #include "app/desktop/scene_view.h"
 
 #include "platform/engine.h"
-#include "platform/render.h"
-
-// Colliders arrive with the physics components; until then only meshes are drawn.
-#if __has_include("platform/physics.h")
 #include "platform/physics.h"
-#define BUSGAME_DRAW_COLLIDERS 1
-#endif
+#include "platform/render.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -40,17 +35,19 @@ Color materialColor(const eng::Renderer& r, const eng::SceneObject& o) {
 
 void collect(const eng::SceneObject& o, const eng::Camera* camera, std::vector<Box>& out) {
     if (!o.activeInHierarchy() || o.pendingDestroy()) return;
-    bool drawn = false;
-    for (eng::MeshRenderer* r : o.getComponents<eng::MeshRenderer>()) {
-        if (!r->enabled()) continue;
-        const Mat4 model = o.transform.localToWorld();
-        if (cameraDraws(camera, o, model)) out.push_back({model, materialColor(*r, o), false});
-        drawn = true;
-        break;
+    const eng::MeshRenderer* mesh = nullptr;
+    for (const eng::MeshRenderer* r : o.getComponents<eng::MeshRenderer>()) {
+        if (r->enabled()) {
+            mesh = r;
+            break;
+        }
     }
-#ifdef BUSGAME_DRAW_COLLIDERS
-    if (!drawn) {
-        for (eng::BoxCollider* c : o.getComponents<eng::BoxCollider>()) {
+    if (mesh) {
+        const Mat4 model = o.transform.localToWorld();
+        if (cameraDraws(camera, o, model)) out.push_back({model, materialColor(*mesh, o), false});
+    } else {
+        // What has no mesh of its own still shows its boxes: props, zones, the bus while it has no model.
+        for (const eng::BoxCollider* c : o.getComponents<eng::BoxCollider>()) {
             if (!c->enabled()) continue;
             const Mat4 model = o.transform.localToWorld() * glm::translate(Mat4(1.f), c->center()) *
                                glm::scale(Mat4(1.f), c->size());
@@ -60,9 +57,6 @@ void collect(const eng::SceneObject& o, const eng::Camera* camera, std::vector<B
             out.push_back({model, color, c->isTrigger()});
         }
     }
-#else
-    (void)drawn;
-#endif
     for (const eng::SceneObject* ch : o.children()) collect(*ch, camera, out);
 }
 

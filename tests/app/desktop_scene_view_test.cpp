@@ -59,6 +59,26 @@ TEST_F(DesktopSceneViewTest, MeshesAreBoxesThroughTheirTransforms) {
     EXPECT_LT(boxes[0].color.r, boxes[1].color.r) << "roads read darker than what stands on them";
 }
 
+TEST_F(DesktopSceneViewTest, BoxCollidersWithoutAMeshAreBoxesOfTheirSize) {
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Kiosk", "position": [5, 0, 5], "scale": [2, 1, 1],
+        "components": [ { "type": "BoxCollider", "size": [1, 3, 2], "center": [0, 1.5, 0] } ] },
+      { "name": "Stop", "position": [0, 0, 40],
+        "components": [ { "type": "BoxCollider", "size": [6, 2, 8], "isTrigger": true } ] },
+      { "name": "Bench", "components": [ { "type": "MeshRenderer" }, { "type": "BoxCollider", "size": [9, 9, 9] } ] },
+      { "name": "Off", "components": [ { "type": "BoxCollider", "enabled": false } ] } ] })");
+    const auto boxes = desktop::collectBoxes(nullptr);
+    ASSERT_EQ(boxes.size(), 3u) << "a mesh stands for its object's colliders; disabled colliders draw nothing";
+    // The kiosk's box is 2 x 3 x 2 m (its size scaled by the object) standing on the ground.
+    EXPECT_NEAR(glm::distance(boxCentre(boxes[0]), Vec3(5.f, 1.5f, 5.f)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(Vec3(boxes[0].model * Vec4(0.5f, -0.5f, 0.5f, 1.f)), Vec3(6.f, 0.f, 6.f)), 0.f, 1e-4f);
+    EXPECT_FALSE(boxes[0].translucent);
+    EXPECT_TRUE(boxes[1].translucent) << "a trigger zone is seen through";
+    EXPECT_LT(boxes[1].color.a, 1.f);
+    EXPECT_NEAR(glm::distance(Vec3(boxes[2].model * Vec4(0.5f, 0.5f, 0.5f, 1.f)), Vec3(0.5f)), 0.f, 1e-4f)
+        << "the bench is drawn as its mesh, not as its larger collider";
+}
+
 TEST_F(DesktopSceneViewTest, MaterialColourWinsOverTheGrey) {
     load(R"({ "scene": "World", "objects": [ { "name": "Bus", "components": [ { "type": "MeshRenderer" } ] } ] })");
     auto* r = engine().find("Bus")->getComponent<MeshRenderer>();
