@@ -274,9 +274,8 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
 
     if (button) {
         const bool usable = button->canInteract();
-        const Color face = image ? imageColor(*image) : Color(ImGui::GetStyleColorVec4(ImGuiCol_Button).x,
-                                                              ImGui::GetStyleColorVec4(ImGuiCol_Button).y,
-                                                              ImGui::GetStyleColorVec4(ImGuiCol_Button).z, 1.f);
+        const ImVec4 style = ImGui::GetStyleColorVec4(ImGuiCol_Button);
+        const Color face = image ? imageColor(*image) : Color(style.x, style.y, style.z, 1.f);
         if (reaches) {
             int pushed = 0;
             if (image) {

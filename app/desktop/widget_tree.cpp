@@ -76,7 +76,10 @@ CanvasRect placeRect(const eng::RectTransform& rt, const CanvasRect& parent) {
 std::vector<Widget> collectWidgets(const CanvasScale& scale) {
     std::vector<eng::Canvas*> roots;
     for (eng::Canvas* c : eng::engine().findObjectsOfType<eng::Canvas>()) {
-        if (c->enabled() && !hasCanvasAbove(c->object())) roots.push_back(c);
+        if (!c->enabled() || hasCanvasAbove(c->object())) continue;
+        const bool listed = std::any_of(roots.begin(), roots.end(),
+                                        [&](const eng::Canvas* r) { return &r->object() == &c->object(); });
+        if (!listed) roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(),
                      [](const eng::Canvas* a, const eng::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
