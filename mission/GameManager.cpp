@@ -144,6 +144,7 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .op("PassengerAngryTexts", &GameManager::PassengerAngryTexts)
         .op("HideText", &GameManager::HideText)
         .op("PassengerBoarding", &GameManager::PassengerBoarding);
+    bindPenalties(b);
 }
 
 void GameManager::awake() { setActive(CityEnv, true); }
