@@ -2,12 +2,13 @@
 
 #include "mission/GameManager.h"
 #include "mission/LevelPassengers.h"
-#include "mission/stop_calls.h"
+#include "mission/PassengerBehavior.h"
 #include "mission/vehicle_calls.h"
 #include "platform/list.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/tween.h"
 #include "services/admob_ad_manager.h"
 #include "state/handover.h"
 
@@ -106,7 +107,7 @@ void CollisionScript::alignWithStop(bool headingOnly) {
 
 void CollisionScript::chaseCamera(bool on) {
     if (!RigCamera) return;
-    if (auto* cam = RigCamera->getComponent<eng::Camera>()) cam->setEnabled(on);
+    if (auto* cam = RigCamera->getComponentInChildren<eng::Camera>(true)) cam->setEnabled(on);
 }
 
 // ---- triggers ----
@@ -185,7 +186,10 @@ void CollisionScript::onTriggerEnter(eng::Collider& other) {
         stopEngine();
     } else if (tag == "Stonefall") {
         volume.setActive(false);
-        if (RigCamera) stopcalls::playTween(*RigCamera);
+        // The camera's lens (under the chase camera) carries the shake, which the follow cannot undo.
+        if (RigCamera) {
+            for (eng::TweenAnimation* t : RigCamera->getComponentsInChildren<eng::TweenAnimation>(true)) t->play();
+        }
     } else if (tag == "speedboster") {
         volume.setActive(false);
         vehicle::setMaxEngineTorque(object(), kBoostTorque);
@@ -234,7 +238,7 @@ void CollisionScript::beginStop(eng::SceneObject& volume, const char* sequence, 
 void CollisionScript::angryReaction() {
     setActive(AngryEmojis, true);
     invoke("DisableEmoji", 2.5f);
-    if (GameManager* g = gm()) stopcalls::passengerOperation(*g, "PassengerAngryTexts");
+    if (GameManager* g = gm()) g->PassengerAngryTexts();
 }
 
 void CollisionScript::DisableEmoji() {
@@ -277,7 +281,7 @@ void CollisionScript::PassengerOn() {
 }
 
 void CollisionScript::DoorOpen() {
-    if (BusDoor) stopcalls::playState(*BusDoor, "DoorOpen");
+    if (BusDoor) BusDoor->play("DoorOpen");
 }
 
 void CollisionScript::LevelComplete() {
@@ -295,7 +299,9 @@ void CollisionScript::PickUPDelay() {
     DoorOpen();
     invoke("DoorOpen", 1.f);
     if (g) play(g->BusDoorSound);
-    for (eng::SceneObject* p : passengers()) stopcalls::startMovement(*p);
+    for (eng::SceneObject* p : passengers()) {
+        if (auto* walker = p->getComponent<PassengerBehavior>()) walker->StartMovement();
+    }
     if (g) setActive(g->FadePanel, true);
     invoke("ShowADInBetween", 12.f);
     invoke("BackToControls", 14.f);
@@ -325,7 +331,7 @@ void CollisionScript::BackToControls() {
     setActive(BusCamera, false);
     if (g) setActive(g->RigCanvas, true);
     release();
-    if (BusDoor) stopcalls::playState(*BusDoor, "DoorClose");
+    if (BusDoor) BusDoor->play("DoorClose");
     eng::SceneObject* bus = g && g->Player ? g->Player.get() : &object();
     for (eng::SceneObject* p : passengers()) {
         p->setParent(bus);
@@ -338,15 +344,15 @@ void CollisionScript::BackToControls() {
     startEngine();
     setActive(SitPassengers, true);
     if (g) {
-        stopcalls::passengerOperation(*g, "PassengerTalkInBus");
-        stopcalls::passengerOperation(*g, "PassengerBoarding");
+        g->PassengerTalkInBus();
+        g->PassengerBoarding();
         play(g->HostessAnnouncemet);
     }
 }
 
 void CollisionScript::passengersWalkAway() {
     for (eng::SceneObject* p : passengers()) {
-        stopcalls::startReverse(*p);
+        if (auto* walker = p->getComponent<PassengerBehavior>()) walker->StartReverse();
         p->setActive(true);
     }
 }
@@ -425,5 +431,5 @@ void CollisionScript::ConTrollerOnAfterCs() {
     release();
     if (g) g->SoundHigh();
     startEngine();
-    if (g) stopcalls::passengerOperation(*g, "PassengerTalkInBus");
+    if (g) g->PassengerTalkInBus();
 }

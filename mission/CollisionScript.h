@@ -6,6 +6,8 @@
 // towards failure.
 #pragma once
 
+#include "platform/animator.h"
+#include "platform/path_follower.h"
 #include "platform/registry.h"
 
 #include <string>
@@ -26,12 +28,12 @@ public:
 
     eng::ObjRef BusCamera;     // shown while passengers board or alight
     eng::ObjRef FinalCamera;   // shown at the final stop
-    eng::ObjRef RigCamera;     // the chase camera; its Camera is switched off during stops
+    eng::ObjRef RigCamera;     // the chase camera; its Camera (on it or under it) is switched off during stops
     eng::ObjRef ParkingPoint;  // the stop being served (its volume's object)
-    eng::ObjRef BusDoor;       // the door's animator: "DoorOpen", "DoorClose"
+    eng::Ref<eng::Animator> BusDoor;  // the door: "DoorOpen", "DoorClose"
     eng::ObjRef AngryEmojis;
     eng::ObjRef SitPassengers;  // seated passengers, shown after boarding
-    std::vector<eng::ObjRef> Paths;  // walking path of each passenger number
+    std::vector<eng::Ref<eng::PathContainer>> Paths;  // walking path of each passenger number
     eng::ObjRef dashBoardCamera;
     bool isTrafficTouch = false;   // one traffic penalty per reaction
     bool isBuildingTouch = false;  // one building penalty per reaction

@@ -164,6 +164,8 @@ void GameManager::start() {
     eng::app::setTargetFrameRate(60);
     Ram = eng::device::memoryMB();
     if (const ObjRef* bus = eng::at(Buses, handover::CheckTruck, "Buses")) Player = *bus;
+    // The scene's chase camera was set up behind the first bus; it follows the one chosen.
+    if (PlayerCamera && Player) vehicle::setChaseTarget(*PlayerCamera, *Player);
 
     const int level = handover::LevelIndex;
     if (isCity()) {

@@ -2,7 +2,7 @@
 // a hit costs 10 cash with a crash sound, a scream and the hit text.
 #include "mission/GameManager.h"
 
-#include "mission/stop_calls.h"
+#include "platform/animator.h"
 #include "platform/list.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -44,7 +44,7 @@ void GameManager::Hit() {
     play(PassengerScream);
     if (HitTextShow) {
         HitTextShow->setActive(true);
-        stopcalls::playState(*HitTextShow, "hittxtanim");
+        if (auto* anim = HitTextShow->getComponent<eng::Animator>()) anim->play("hittxtanim");
     }
     // Nothing clamps cash: repeated hits can take it below zero.
     auto& p = eng::prefs();

@@ -56,6 +56,10 @@ void setFuelTank(eng::SceneObject& bus, float level) {
     if (eng::CarController* c = car(bus)) c->setFuelTank(level);
 }
 
+void setChaseTarget(eng::SceneObject& camera, eng::SceneObject& bus) {
+    if (auto* cam = camera.getComponent<eng::ChaseCamera>()) cam->setTarget(bus.ref());
+}
+
 void setChaseCamera(eng::SceneObject& camera, float distance, float height) {
     if (auto* cam = camera.getComponent<eng::ChaseCamera>()) {
         cam->distance = distance;

@@ -27,6 +27,8 @@ void setIndicators(eng::SceneObject& bus, int mode);
 void setMaxEngineTorque(eng::SceneObject& bus, float newtonMetres);
 // The package's own tank, 0..1.
 void setFuelTank(eng::SceneObject& bus, float level);
+// The chase camera on that object follows the bus.
+void setChaseTarget(eng::SceneObject& camera, eng::SceneObject& bus);
 // Distance and height of the chase camera on that object.
 void setChaseCamera(eng::SceneObject& camera, float distance, float height);
 // The package-wide automatic gearbox.
