@@ -4,9 +4,11 @@
 #include "route_fixture.h"
 
 #include "platform/list.h"
+#include "platform/path_follower.h"
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace routetest {
 namespace {
@@ -49,6 +51,8 @@ protected:
         if (v && v->getComponent<eng::Collider>() && !v->getComponent<eng::Collider>()->enabled()) e.insert("collider off");
         if (v && find("Burst")->transform.position() == v->transform.position()) e.insert("burst");
         if (v && !v->isStatic) e.insert("not static");
+        if (find("Camera/Lens")->getComponent<eng::TweenAnimation>()->playCount() > 0) e.insert("camera shakes");
+        if (active("Canvas/HitShow") && animator("Canvas/HitShow")->isInState("hittxtanim")) e.insert("hit text");
         return e;
     }
 };
@@ -67,17 +71,17 @@ TEST_F(CollisionScriptTest, EachTagDoesItsOwnStepsAndNothingOfAnyOtherEntry) {
         {"Point1", {"volume off", "held", "stop set", "Point1Delay"}},
         {"Parked", {"held", "LevelComplete"}},
         {"FlyON", {"engine off", "brake", "buttons hidden"}},
-        {"traffic", {"cash -10", "angry", "DisableEmoji", "traffic touch"}},
+        {"traffic", {"cash -10", "hit text", "angry", "DisableEmoji", "traffic touch"}},
         {"water", {"fail panel"}},
         {"CheckPoint", {"checkpoint", "volume off", "check sound"}},
         {"FuelPoint", {"volume off", "held", "stop set", "FuelDelay", "sound low", "engine off"}},
         {"WashPoint", {"volume off", "held", "stop set", "WashingDelay", "sound low", "engine off"}},
         {"WorkshopPoint", {"volume off", "held", "stop set", "WorkshopDelay", "sound low", "engine off"}},
-        {"Stonefall", {"volume off"}},
+        {"Stonefall", {"volume off", "camera shakes"}},
         {"speedboster", {"volume off", "torque 2500"}},
         {"speedreduce", {"volume off", "torque 1500"}},
-        {"rbobject", {"not static", "cash -10", "angry", "DisableEmoji", "body added", "solid"}},
-        {"Hrbobject", {"not static", "cash -10", "angry", "DisableEmoji", "collider off", "burst"}},
+        {"rbobject", {"not static", "cash -10", "hit text", "angry", "DisableEmoji", "body added", "solid"}},
+        {"Hrbobject", {"not static", "cash -10", "hit text", "angry", "DisableEmoji", "collider off", "burst"}},
         {"Untagged", {}},
     };
     for (const auto& c : cases) {
@@ -126,9 +130,10 @@ TEST_F(CollisionScriptTest, AStopHoldsTheBusAtOnceAndReleasesItAfterItsOwnTime) 
         run(0.8f);
         EXPECT_LT(car->speedKmh(), 0.5f) << c.tag << ": a held bus is at rest within a second";
 
-        // From the sequence's first step to the release, the controls are away.
+        // From the sequence's first step to the release, the controls and the chase camera are away.
         run(0.3f);
         EXPECT_FALSE(active("Canvas/Rig")) << c.tag;
+        EXPECT_FALSE(lens()->enabled()) << c.tag;
         const eng::Vec3 stop = find("L0/Stop")->transform.position();
         EXPECT_LT(glm::distance(bus->transform.position(), stop), 0.3f) << c.tag << ": aligned with the stop";
         const float heading = glm::degrees(std::atan2(bus->transform.forward().x, bus->transform.forward().z));
@@ -153,7 +158,10 @@ TEST_F(CollisionScriptTest, AStopHoldsTheBusAtOnceAndReleasesItAfterItsOwnTime) 
         if (std::string(c.stateAtRelease) == "fuel") {
             EXPECT_FLOAT_EQ(car->fuelTank(), 1.f);
         }
-        EXPECT_TRUE(find("Camera")->getComponent<eng::Camera>()->enabled()) << c.tag;
+        EXPECT_TRUE(lens()->enabled()) << c.tag;
+        if (std::string(c.stateAtRelease) == "hostess") {
+            EXPECT_TRUE(animator("Bus/Door")->isInState("DoorClose")) << c.tag;
+        }
     }
 }
 
@@ -171,6 +179,46 @@ TEST_F(CollisionScriptTest, ThePickUpTurnsTheBusToTheStopsHeadingOnlyAndTheInter
         }
         EXPECT_NEAR(bus->transform.forward().x, 1.f, 1e-2f) << tag;
     }
+}
+
+TEST_F(CollisionScriptTest, ThePickUpOpensTheDoorAndSendsEachFigureAfterItsOwnDelay) {
+    // Figures with the passenger behaviour, each walking the bus's path of its number.
+    std::string json = scene(volume("Stop", "ParkingPoint", 20.f),
+                             R"(, {"name": "Paths", "children": [
+        {"name": "Path0", "components": [{"type": "PathContainer", "points": [[6, -0.4, 0], [1.6, -0.4, 3.5]]}]},
+        {"name": "Path1", "components": [{"type": "PathContainer", "points": [[6, -0.4, -1.5], [1.6, -0.4, 3.5]]}]}]})");
+    for (const auto& [name, number, delay] : {std::tuple{"Ann", 0, 0}, std::tuple{"Bob", 1, 2}}) {
+        const std::string plain = std::string(R"({"name": ")") + name + R"(", "active": false)";
+        json.replace(json.find(plain), plain.size(),
+                     plain + R"(, "components": [{"type": "PathFollower", "enabled": false},
+            {"type": "PassengerBehavior", "PassengerNumber": )" + std::to_string(number) +
+                         R"(, "delaytime": )" + std::to_string(delay) + "}]");
+    }
+    json.replace(json.find(R"("BusDoor": "Bus/Door")"), 21,
+                 R"("BusDoor": "Bus/Door", "Paths": ["Bus/Paths/Path0", "Bus/Paths/Path1"])");
+    load(json);
+    script->PassengerOn();
+    run(2.1f);  // the figures take their paths 2 s after the level starts
+    auto walking = [&](const char* who) { return find(who)->getComponent<eng::PathFollower>()->moving(); };
+    driveTo(30.f);
+    const double entered = now();
+    EXPECT_EQ(animator("Bus/Door")->playCount(), 0);
+    auto at = [&](double t) {
+        while (now() - entered < t) frames(1);
+    };
+    at(1.1);
+    EXPECT_TRUE(animator("Bus/Door")->isInState("DoorOpen"));
+    EXPECT_EQ(animator("Bus/Door")->playCount(), 1);
+    EXPECT_TRUE(walking("L0/Ann")) << "delay 0: off with the stop's first step";
+    EXPECT_FALSE(walking("L0/Bob"));
+    at(2.2);
+    EXPECT_EQ(animator("Bus/Door")->playCount(), 2) << "the door opens again a second later";
+    EXPECT_FALSE(walking("L0/Bob"));
+    at(3.2);
+    EXPECT_TRUE(walking("L0/Bob")) << "delay 2: off 2 s after the first";
+    run(6.f);
+    EXPECT_LT(glm::distance(find("L0/Bob")->transform.position(), bus->transform.transformPoint(eng::Vec3(1.6f, -0.4f, 3.5f))),
+              0.2f) << "at the door";
 }
 
 TEST_F(CollisionScriptTest, RollingThroughAStopWithTwoCollidersStartsOneSequence) {
@@ -335,14 +383,14 @@ TEST_F(CollisionScriptTest, ControlsGoAwayForACutsceneAndComeBackAfterIt) {
     script->ConTrollerOfAfterCs();
     EXPECT_FALSE(active("Canvas/Rig"));
     EXPECT_EQ(body->drag(), CollisionScript::kHoldDrag);
-    EXPECT_FALSE(find("Camera")->getComponent<eng::Camera>()->enabled());
+    EXPECT_FALSE(lens()->enabled());
     EXPECT_FLOAT_EQ(gm->BGSounds[0]->volume(), GameManager::kLowSound);
     car->StopEngine();
     script->ConTrollerOnAfterCs();
     EXPECT_TRUE(active("Canvas/Rig"));
     EXPECT_EQ(body->drag(), 0.f);
     EXPECT_TRUE(car->engineRunning());
-    EXPECT_TRUE(find("Camera")->getComponent<eng::Camera>()->enabled());
+    EXPECT_TRUE(lens()->enabled());
     EXPECT_FLOAT_EQ(gm->BGSounds[0]->volume(), GameManager::kNormalSound);
 }
 

@@ -6,6 +6,7 @@
 #include "mission/CollisionScript.h"
 #include "mission/GameManager.h"
 #include "platform/analytics.h"
+#include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -13,6 +14,7 @@
 #include "platform/prefs.h"
 #include "platform/scene_file.h"
 #include "platform/time.h"
+#include "platform/tween.h"
 #include "platform/vehicle.h"
 #include "state/handover.h"
 #include "support/temp_dir.h"
@@ -56,14 +58,17 @@ inline std::string scene(const std::string& level = "", const std::string& busEx
      {"type": "CarController", "maxEngineTorque": 1500, "topSpeed": 80,
       "wheels": ["Bus/FL", "Bus/FR", "Bus/RL", "Bus/RR"]},
      {"type": "CollisionScript", "BusCamera": "BusCamera", "FinalCamera": "FinalCamera", "RigCamera": "Camera",
-      "AngryEmojis": "Bus/Angry", "SitPassengers": "Bus/Seated"}],
+      "AngryEmojis": "Bus/Angry", "SitPassengers": "Bus/Seated", "BusDoor": "Bus/Door"}],
    "children": [
      {"name": "Hull", "position": [0, 2, 0], "components": [{"type": "BoxCollider", "size": [2.5, 2.8, 11]}]})" +
            busExtra + R"(,
      {"name": "FL", "position": [-1.05, 0.05, 3.8]}, {"name": "FR", "position": [1.05, 0.05, 3.8]},
      {"name": "RL", "position": [-1.05, 0.05, -3.2]}, {"name": "RR", "position": [1.05, 0.05, -3.2]},
-     {"name": "Angry", "active": false}, {"name": "Seated"}]},
-  {"name": "Camera", "components": [{"type": "Camera"}, {"type": "ChaseCamera", "target": "Bus"}]},
+     {"name": "Angry", "active": false}, {"name": "Seated"},
+     {"name": "Door", "components": [{"type": "Animator", "states": ["DoorOpen", "DoorClose"]}]}]},
+  {"name": "Camera", "components": [{"type": "ChaseCamera", "target": "Bus"}], "children": [
+     {"name": "Lens", "components": [{"type": "Camera"},
+        {"type": "TweenAnimation", "animationType": "punchPosition", "endValue": [0.5, 0.4, 0], "duration": 0.8}]}]},
   {"name": "BusCamera", "active": false}, {"name": "FinalCamera", "active": false},
   {"name": "Burst", "position": [0, -10, 0]},
   {"name": "L0", "active": false, "components": [{"type": "LevelPassengers", "passengers": ["L0/Ann", "L0/Bob"]}],
@@ -87,7 +92,7 @@ inline std::string scene(const std::string& level = "", const std::string& busEx
      {"name": "Rig", "children": [{"name": "Buttons"}]},
      {"name": "Fade", "active": false}, {"name": "Loading", "active": false}, {"name": "AdLoading", "active": false},
      {"name": "Fail", "active": false}, {"name": "Congrats", "active": false}, {"name": "Complete", "active": false},
-     {"name": "Hits", "components": [{"type": "Text"}]}, {"name": "HitShow", "active": false},
+     {"name": "Hits", "components": [{"type": "Text"}]}, {"name": "HitShow", "active": false, "components": [{"type": "Animator", "states": ["hittxtanim"]}]},
      {"name": "StartEngine", "active": false}, {"name": "Left", "active": false}, {"name": "Right", "active": false}]}]})";
 }
 
@@ -108,6 +113,7 @@ protected:
     }
     void TearDown() override {
         eng::engine().reset();
+        eng::tween::reset();
         eng::time::setTimeScale(1.f);
         eng::prefs().close();
         handover::resetAll();
@@ -153,6 +159,8 @@ protected:
         eng::SceneObject* o = find(path);
         return o && o->activeInHierarchy();
     }
+    static eng::Camera* lens() { return find("Camera/Lens")->getComponent<eng::Camera>(); }
+    static eng::Animator* animator(const std::string& path) { return find(path)->getComponent<eng::Animator>(); }
     static eng::Collider& collider(const std::string& path) { return *find(path)->getComponent<eng::Collider>(); }
     static int cash() { return eng::prefs().getInt("cash"); }
     static int played(const std::string& clip) {
