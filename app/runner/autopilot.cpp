@@ -77,6 +77,7 @@ void Autopilot::setEnabled(bool on) {
 
 void Autopilot::forget() {
     level_.reset();
+    routeKnown_ = false;
     bus_.reset();
     route_.clear();
     along_.clear();
@@ -107,6 +108,8 @@ void Autopilot::handsOff(eng::CarController& car) {
 
 bool Autopilot::learnRoute(eng::SceneObject& level) {
     forget();
+    // A level is looked at once, so that one without a route is a single warning.
+    level_ = level.ref();
     eng::SceneObject* route = level.find("Route");
     if (!route || route->childCount() < 2) {
         eng::log::warning("autopilot: the level \"" + level.path() + "\" has no Route with two points or more");
@@ -124,7 +127,7 @@ bool Autopilot::learnRoute(eng::SceneObject& level) {
         stops_.push_back(s);
     }
     std::sort(stops_.begin(), stops_.end(), [](const Stop& a, const Stop& b) { return a.at < b.at; });
-    level_ = level.ref();
+    routeKnown_ = true;
     return true;
 }
 
@@ -190,7 +193,8 @@ void Autopilot::physicsStep(float) {
         enter(State::NoLevel);
         return;
     }
-    if (!(level_ == level) && !learnRoute(*level)) {
+    if (!(level_ == level)) learnRoute(*level);
+    if (!routeKnown_) {
         enter(State::NoLevel);
         return;
     }

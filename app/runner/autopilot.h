@@ -73,6 +73,7 @@ private:
     bool registered_ = false;
     State state_ = State::Off;
     eng::ObjRef level_;
+    bool routeKnown_ = false;  // level_ has a usable route
     eng::ObjRef bus_;
     float wheelbase_ = 7.f;   // m
     float rearAxle_ = -3.2f;  // m along the bus from its origin
