@@ -92,6 +92,7 @@ TEST_F(CollisionScriptTest, EachTagDoesItsOwnStepsAndNothingOfAnyOtherEntry) {
         eng::audio::clearPlayed();
         script->onTriggerEnter(collider("L0/V"));
         EXPECT_EQ(effects("L0/V"), c.expected) << c.tag;
+        EXPECT_EQ(eng::log::count(eng::LogLevel::Error), 0) << c.tag;
     }
 }
 

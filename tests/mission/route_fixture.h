@@ -51,7 +51,9 @@ inline std::string scene(const std::string& level = "", const std::string& busEx
      "trunLeftSound": "Sounds/Left", "trunRightSound": "Sounds/Right", "hydrateParticle": "Burst",
      "BusDoorSound": "Sounds/Door", "DestinationArrived": "Sounds/Arrived", "HostessAnnouncemet": "Sounds/Hostess",
      "CheckPointSound": "Sounds/Check", "TrafficHit": "Sounds/Hit", "PassengerScream": "Sounds/Scream",
-     "TrafficCollision": ["Sounds/Crash0", "Sounds/Crash1", "Sounds/Crash2"], "BGSounds": ["Sounds/Ambience"]}]},
+     "TrafficCollision": ["Sounds/Crash0", "Sounds/Crash1", "Sounds/Crash2"], "BGSounds": ["Sounds/Ambience"],
+     "SpeakText": ["a0", "a1", "a2", "a3", "a4"], "PassengerTalk": ["t0", "t1", "t2", "t3", "t4", "t5", "t6"],
+     "Talk": ["r0", "r1", "r2", "r3", "r4", "r5", "r6"]}]},
   {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 400]}]},
   {"name": "Bus", "tag": "Player", "position": [0, 0.6, -40], "components": [
      {"type": "Rigidbody", "mass": 11000},
@@ -123,6 +125,7 @@ protected:
     void load(const std::string& json, const std::string& mode = "CityMode") {
         eng::prefs().deleteAll();
         eng::audio::reset();
+        eng::log::clearMemory();
         handover::Modename = mode;
         handover::LevelIndex = 0;
         std::string err;
