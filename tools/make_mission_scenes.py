@@ -8,6 +8,7 @@ Run it after changing anything here:  python3 tools/make_mission_scenes.py
 import json
 import math
 import os
+import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -787,8 +788,12 @@ def rounded(v):
 def main():
     for name, mode in (("GamePlay", "city"), ("OffroadGameplay", "offroad")):
         path = os.path.join(SCENES, name + ".json")
+        text = json.dumps(rounded(scene(name, mode)), indent=1)
+        # Vectors and other short lists of numbers on one line each.
+        text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]",
+                      lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
         with open(path, "w") as f:
-            json.dump(rounded(scene(name, mode)), f, indent=1)
+            f.write(text)
             f.write("\n")
         print("wrote", os.path.relpath(path, ROOT))
 
