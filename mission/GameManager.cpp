@@ -144,6 +144,7 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .op("PassengerAngryTexts", &GameManager::PassengerAngryTexts)
         .op("HideText", &GameManager::HideText)
         .op("PassengerBoarding", &GameManager::PassengerBoarding);
+    bindPenalties(b);
 }
 
 void GameManager::awake() { setActive(CityEnv, true); }
@@ -163,6 +164,8 @@ void GameManager::start() {
     eng::app::setTargetFrameRate(60);
     Ram = eng::device::memoryMB();
     if (const ObjRef* bus = eng::at(Buses, handover::CheckTruck, "Buses")) Player = *bus;
+    // The scene's chase camera was set up behind the first bus; it follows the one chosen.
+    if (PlayerCamera && Player) vehicle::setChaseTarget(*PlayerCamera, *Player);
 
     const int level = handover::LevelIndex;
     if (isCity()) {

@@ -53,6 +53,16 @@ public:
     eng::ObjRef PassengerOnboardImg;         // child 0 carries a text
     eng::Ref<eng::Text> PassengerText;
 
+    // What the route triggers and stops show and play (CollisionScript reaches them here).
+    eng::ObjRef Controllerbtns;  // the driving buttons; hidden by scaling to zero
+    eng::ObjRef terminalSound;   // station ambience
+    eng::ObjRef trunLeftUI, trunRightUI, trunLeftSound, trunRightSound;
+    eng::ObjRef hydrateParticle;  // burst effect moved onto a knocked hydrant
+    eng::Ref<eng::AudioSource> BusDoorSound, DestinationArrived, HostessAnnouncemet, CheckPointSound;
+    eng::Ref<eng::AudioSource> TrafficHit, PassengerScream;
+    std::vector<eng::Ref<eng::AudioSource>> TrafficCollision;  // three crash sounds
+    eng::ObjRef HitTextShow;  // the "hit" text; its animator plays "hittxtanim"
+
     // Level state.
     int hitcounter = 0;
     eng::ObjRef LastCheckPoint;
@@ -119,6 +129,11 @@ public:
     // Timed routines, started under their own names.
     eng::Routine Conversation();
     eng::Routine PassengerONBaord();
+
+    // Penalties: 10 cash per hit, with sounds and the hit text.
+    void Hit();
+    void TrafficSounds();
+    void DisableHitTxt();
     // Ad covers.
     void AdFailGamePlay();
     void AdsPanelOff();
@@ -128,6 +143,7 @@ public:
     static void bind(eng::ClassBuilder<GameManager>& b);
 
 private:
+    static void bindPenalties(eng::ClassBuilder<GameManager>& b);
     void applyQuality();
     eng::Routine reloadAfter(float seconds, bool nextLevel, bool restart);
 };

@@ -1,61 +1,70 @@
 #include "mission/vehicle_calls.h"
 
-#include "platform/log.h"
 #include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/physics.h"
 #include "platform/vehicle.h"
 
 namespace vehicle {
 namespace {
 
-// The vehicle package is reached through its registered names, so that the
-// mission code does not depend on the package's headers.
-eng::Component* component(eng::SceneObject& o, const char* type) { return o.getComponent(type); }
-
-void setField(eng::Component* c, const char* field, const eng::Value& v) {
-    if (!c) return;
-    const eng::FieldInfo* f = c->classInfo().field(field);
-    if (!f) {
-        eng::log::error(c->typeName() + " has no field " + field);
-        return;
-    }
-    struct NoRefs : eng::FieldContext {
-        eng::SceneObject* resolveObject(const std::string& p, std::string& e) override {
-            e = "no references here: " + p;
-            return nullptr;
-        }
-        eng::ObjectTemplate resolveTemplate(const std::string& n, std::string& e) override {
-            e = "no templates here: " + n;
-            return {};
-        }
-    } ctx;
-    std::string err;
-    if (!f->set(c, v, ctx, err)) eng::log::error(c->typeName() + "." + field + ": " + err);
-}
+eng::CarController* car(eng::SceneObject& bus) { return bus.getComponent<eng::CarController>(); }
+eng::Rigidbody* body(eng::SceneObject& bus) { return bus.getComponent<eng::Rigidbody>(); }
 
 }  // namespace
 
 void stopEngine(eng::SceneObject& bus) {
-    if (eng::Component* car = component(bus, "CarController")) {
-        eng::callOperation(*car, "StopEngine");
-        setField(car, "throttleInput", eng::Value(0));
+    if (eng::CarController* c = car(bus)) {
+        c->StopEngine();
+        c->throttleInput = 0.f;
     }
 }
 
 void startEngine(eng::SceneObject& bus) {
-    if (eng::Component* car = component(bus, "CarController")) eng::callOperation(*car, "StartEngine");
+    if (eng::CarController* c = car(bus)) c->StartEngine();
 }
 
-void setDrag(eng::SceneObject& bus, float drag) { setField(component(bus, "Rigidbody"), "drag", eng::Value(drag)); }
+void setDrag(eng::SceneObject& bus, float drag) {
+    if (eng::Rigidbody* b = body(bus)) b->setDrag(drag);
+}
 
 void teleported(eng::SceneObject& bus) {
-    if (eng::Component* body = component(bus, "Rigidbody")) eng::callOperation(*body, "Stop");
+    if (eng::Rigidbody* b = body(bus)) b->Stop();
+}
+
+void place(eng::SceneObject& bus, eng::Vec3 position, eng::Quat rotation) {
+    if (eng::Rigidbody* b = body(bus)) {
+        b->teleport(position, rotation);
+        return;
+    }
+    bus.transform.setPosition(position);
+    bus.transform.setRotation(rotation);
+}
+
+void setBrake(eng::SceneObject& bus, float brake) {
+    if (eng::CarController* c = car(bus)) c->brakeInput = brake;
+}
+
+void setIndicators(eng::SceneObject& bus, int mode) {
+    if (eng::CarController* c = car(bus)) c->SetIndicator(mode);
+}
+
+void setMaxEngineTorque(eng::SceneObject& bus, float newtonMetres) {
+    if (eng::CarController* c = car(bus)) c->maxEngineTorque = newtonMetres;
+}
+
+void setFuelTank(eng::SceneObject& bus, float level) {
+    if (eng::CarController* c = car(bus)) c->setFuelTank(level);
+}
+
+void setChaseTarget(eng::SceneObject& camera, eng::SceneObject& bus) {
+    if (auto* cam = camera.getComponent<eng::ChaseCamera>()) cam->setTarget(bus.ref());
 }
 
 void setChaseCamera(eng::SceneObject& camera, float distance, float height) {
-    eng::Component* cam = component(camera, "ChaseCamera");
-    setField(cam, "distance", eng::Value(distance));
-    setField(cam, "height", eng::Value(height));
+    if (auto* cam = camera.getComponent<eng::ChaseCamera>()) {
+        cam->distance = distance;
+        cam->height = height;
+    }
 }
 
 void setAutomaticGear(bool on) { eng::VehiclePackage::automaticGear = on; }

@@ -1,5 +1,8 @@
-// What the mission code asks of the vehicle package, in one place.
+// What the mission code asks of the vehicle package, in one place. Every call
+// skips a bus or camera that lacks the component it needs.
 #pragma once
+
+#include "platform/math.h"
 
 namespace eng {
 class SceneObject;
@@ -14,6 +17,18 @@ void startEngine(eng::SceneObject& bus);
 void setDrag(eng::SceneObject& bus, float drag);
 // A bus put somewhere by the game stands still there.
 void teleported(eng::SceneObject& bus);
+// Puts the bus on a pose at rest (a stop aligns the bus with itself this way).
+void place(eng::SceneObject& bus, eng::Vec3 position, eng::Quat rotation);
+// Brake input, 0..1.
+void setBrake(eng::SceneObject& bus, float brake);
+// Turn indicators: 0 off, 1 right, 2 left, 3 all.
+void setIndicators(eng::SceneObject& bus, int mode);
+// Pulling power for the rest of the level, N m.
+void setMaxEngineTorque(eng::SceneObject& bus, float newtonMetres);
+// The package's own tank, 0..1.
+void setFuelTank(eng::SceneObject& bus, float level);
+// The chase camera on that object follows the bus.
+void setChaseTarget(eng::SceneObject& camera, eng::SceneObject& bus);
 // Distance and height of the chase camera on that object.
 void setChaseCamera(eng::SceneObject& camera, float distance, float height);
 // The package-wide automatic gearbox.

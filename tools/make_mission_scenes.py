@@ -8,6 +8,7 @@ Run it after changing anything here:  python3 tools/make_mission_scenes.py
 import json
 import math
 import os
+import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -58,6 +59,36 @@ OFFROAD_OBJECTIVES = [
     "The long trail: bring everyone to the mountain village.",
 ]
 
+def obj(name, components=None, children=None, **kw):
+    o = {"name": name}
+    o.update(kw)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def text(name, value="", **kw):
+    return obj(name, [{"type": "RectTransform"}, {"type": "Text", "text": value}], **kw)
+
+
+def button(name, op, arg=None, target="GameManager", component="GameManager", extra=None, **kw):
+    binding = {"target": target, "component": component, "op": op}
+    if arg is not None:
+        binding["arg"] = arg
+    bindings = [binding] + (extra or [])
+    return obj(name, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button", "onClick": bindings}], **kw)
+
+
+def panel(name, children=None, active=False):
+    return obj(name, [{"type": "RectTransform"}, {"type": "Image"}], children, active=active)
+
+
+def heading(a, b):
+    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+
+
 # What the passengers say. Angry lines after a knock, then conversations: a line
 # and its answer, in the same order.
 SPEAK_TEXT = [
@@ -102,47 +133,173 @@ assert len(SPEAK_TEXT) == 5 and len(PASSENGER_TALK) == 7 and len(TALK) == len(PA
 
 LEVEL_SPACING = 400.0
 
-# The buses and the ground carry physics and the vehicle controller.
-WITH_VEHICLES = False
+# Where a bus's origin rests on flat ground: stops, checkpoints and starts are placed at this height so that a bus
+# put on them stands on its wheels.
+BUS_REST_Y = 0.4
+START_Y = 0.6
+BUS_HALF_LENGTH = 5.5
+
+# ---- routes ----
+#
+# A level's road is a chain of legs, each a turn (degrees, positive to the right) followed by a straight of so many
+# metres; the first leg heads north (+z). Corners are rounded with CORNER_RADIUS. Stops and pads sit on a leg's
+# straight part at a fraction of it. The route the autopilot follows runs along the road through every stop in order.
+CORNER_RADIUS = 26.0
+
+# kind -> trigger tag
+STOP_TAGS = {"pickup": "ParkingPoint", "point1": "Point1", "fuel": "FuelPoint", "wash": "WashPoint",
+             "workshop": "WorkshopPoint", "final": "FinalPoint"}
+PAD_TAGS = {"boost": "speedboster", "reduce": "speedreduce", "stones": "Stonefall"}
+
+CITY_LEVELS = [
+    {"legs": [(0, 120), (90, 110)], "stops": [("pickup", 0, 0.5), ("final", 1, 0.8)]},
+    {"legs": [(0, 100), (-90, 120), (90, 110)], "stops": [("pickup", 0, 0.55), ("final", 2, 0.75)]},
+    {"legs": [(0, 110), (90, 150), (-90, 120)],
+     "stops": [("pickup", 0, 0.5), ("fuel", 1, 0.55), ("final", 2, 0.75)]},
+    {"legs": [(0, 120), (-90, 130), (-90, 140)],
+     "stops": [("pickup", 0, 0.5), ("point1", 1, 0.55), ("final", 2, 0.8)]},
+    {"legs": [(0, 110), (90, 140), (90, 100)],
+     "stops": [("pickup", 0, 0.5), ("wash", 1, 0.55), ("final", 2, 0.75)]},
+    {"legs": [(0, 150), (-90, 130), (90, 160)],
+     "stops": [("pickup", 0, 0.4), ("point1", 1, 0.6), ("final", 2, 0.8)],
+     "pads": [("boost", 0, 0.8), ("reduce", 2, 0.3)]},
+    {"legs": [(0, 120), (90, 150), (-90, 130)],
+     "stops": [("pickup", 0, 0.5), ("workshop", 1, 0.55), ("final", 2, 0.75)]},
+    {"legs": [(0, 140), (-90, 120), (90, 160), (90, 90)],
+     "stops": [("pickup", 0, 0.45), ("point1", 1, 0.6), ("workshop", 2, 0.6), ("final", 3, 0.7)]},
+    {"legs": [(0, 150), (90, 150), (-90, 150), (-90, 100)],
+     "stops": [("pickup", 0, 0.45), ("fuel", 1, 0.55), ("wash", 2, 0.55), ("final", 3, 0.7)],
+     "pads": [("boost", 2, 0.85), ("reduce", 3, 0.2)]},
+    {"legs": [(0, 160), (90, 160), (-90, 170), (90, 130), (-90, 110)],
+     "stops": [("pickup", 0, 0.4), ("point1", 1, 0.5), ("fuel", 2, 0.4), ("wash", 2, 0.8), ("workshop", 3, 0.6),
+               ("final", 4, 0.7)],
+     "pads": [("boost", 0, 0.8), ("reduce", 1, 0.85)]},
+]
+
+OFFROAD_LEVELS = [
+    {"legs": [(0, 110), (60, 90), (-60, 100)], "stops": [("pickup", 0, 0.5), ("final", 2, 0.75)],
+     "water": [(1, 0.5, 1)], "stones": [(1, 0.2)]},
+    {"legs": [(0, 100), (-70, 110), (70, 110)], "stops": [("pickup", 0, 0.5), ("final", 2, 0.75)],
+     "water": [(1, 0.5, -1), (2, 0.3, 1)]},
+    {"legs": [(0, 120), (75, 120), (-45, 110)], "stops": [("pickup", 0, 0.5), ("point1", 1, 0.6), ("final", 2, 0.75)],
+     "stones": [(2, 0.25)]},
+    {"legs": [(0, 110), (-60, 130), (60, 100)], "stops": [("pickup", 0, 0.5), ("final", 2, 0.75)],
+     "pads": [("reduce", 1, 0.3)], "water": [(0, 0.8, 1)]},
+    {"legs": [(0, 130), (80, 120), (-80, 120)], "stops": [("pickup", 0, 0.5), ("final", 2, 0.75)],
+     "stones": [(1, 0.3), (2, 0.3)]},
+    {"legs": [(0, 120), (-75, 140), (60, 120)], "stops": [("pickup", 0, 0.5), ("fuel", 1, 0.55), ("final", 2, 0.75)],
+     "water": [(2, 0.5, -1)]},
+    {"legs": [(0, 140), (70, 120), (-70, 140)], "stops": [("pickup", 0, 0.45), ("point1", 1, 0.6), ("final", 2, 0.8)],
+     "pads": [("boost", 0, 0.8), ("reduce", 1, 0.9)]},
+    {"legs": [(0, 130), (-60, 130), (60, 130), (45, 90)],
+     "stops": [("pickup", 0, 0.45), ("wash", 2, 0.5), ("final", 3, 0.7)], "stones": [(1, 0.3)],
+     "water": [(1, 0.6, 1)]},
+    {"legs": [(0, 150), (70, 140), (-80, 140), (50, 100)],
+     "stops": [("pickup", 0, 0.4), ("workshop", 1, 0.55), ("fuel", 2, 0.6), ("final", 3, 0.7)],
+     "pads": [("boost", 2, 0.2), ("reduce", 2, 0.85)]},
+    {"legs": [(0, 150), (-70, 150), (70, 150), (-50, 120), (60, 100)],
+     "stops": [("pickup", 0, 0.4), ("point1", 1, 0.5), ("fuel", 2, 0.45), ("workshop", 3, 0.5), ("final", 4, 0.7)],
+     "water": [(2, 0.8, -1)], "stones": [(1, 0.85), (4, 0.3)]},
+]
+
+# Parking levels: a lane from the start to the bay, lined with barriers. `shift` moves the bay sideways, reached
+# through a gentle S in the lane's middle third.
+PARKING_LEVELS = [{"length": 50 + 6 * i, "shift": 0.0 if i < 5 else (3.0 if i % 2 else -3.0) + 0.5 * (i - 5),
+                   "width": 7.5 if i < 5 else 7.0} for i in range(10)]
 
 
-def route_for(mode, level):
-    """Points of a level's road, from its start to its final destination, in level-local metres."""
-    length = 160.0 + 20.0 * level
-    bend = (level % 3 - 1) * 30.0
-    if mode == "offroad":
-        bend *= 1.5
-    return [(0.0, 0.0), (0.0, length * 0.4), (bend, length * 0.7), (bend, length)]
+def build_path(legs):
+    """The road's centre line through its rounded corners: a list of points and, per leg, the arc lengths where its
+    straight part begins and ends."""
+    x, z, h = 0.0, 0.0, 0.0
+    pts = [(x, z)]
+    dist = 0.0
+    straights = []
+    for i, (turn, length) in enumerate(legs):
+        if turn:
+            # The previous straight gives up its last `cut` metres to the arc, this one its first `cut`.
+            cut = CORNER_RADIUS * math.tan(math.radians(abs(turn)) / 2)
+            x -= math.sin(math.radians(h)) * cut
+            z -= math.cos(math.radians(h)) * cut
+            dist -= cut
+            pts[-1] = (x, z)
+            prev = straights[-1]
+            straights[-1] = (prev[0], dist)
+            side = 1.0 if turn > 0 else -1.0
+            cx = x + math.cos(math.radians(h)) * CORNER_RADIUS * side
+            cz = z - math.sin(math.radians(h)) * CORNER_RADIUS * side
+            steps = max(2, int(abs(turn) / 10))
+            for k in range(1, steps + 1):
+                a = h + turn * k / steps
+                px = cx - math.cos(math.radians(a)) * CORNER_RADIUS * side
+                pz = cz + math.sin(math.radians(a)) * CORNER_RADIUS * side
+                pts.append((px, pz))
+            dist += math.radians(abs(turn)) * CORNER_RADIUS
+            x, z = pts[-1]
+            h += turn
+            length -= cut
+        begin = dist
+        x += math.sin(math.radians(h)) * length
+        z += math.cos(math.radians(h)) * length
+        dist += length
+        pts.append((x, z))
+        straights.append((begin, dist))
+    return pts, straights
 
 
-def obj(name, components=None, children=None, **kw):
-    o = {"name": name}
-    o.update(kw)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
+def lengths(pts):
+    out = [0.0]
+    for a, b in zip(pts, pts[1:]):
+        out.append(out[-1] + math.hypot(b[0] - a[0], b[1] - a[1]))
+    return out
 
 
-def text(name, value="", **kw):
-    return obj(name, [{"type": "RectTransform"}, {"type": "Text", "text": value}], **kw)
+def pose_at(pts, cum, d):
+    """Position and heading (degrees) at arc length d."""
+    for i in range(len(pts) - 1):
+        if d <= cum[i + 1] or i == len(pts) - 2:
+            a, b = pts[i], pts[i + 1]
+            seg = max(1e-6, cum[i + 1] - cum[i])
+            t = min(1.0, max(0.0, (d - cum[i]) / seg))
+            return (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t), heading(a, b)
+    raise ValueError("empty path")
 
 
-def button(name, op, arg=None, target="GameManager", component="GameManager", extra=None, **kw):
-    binding = {"target": target, "component": component, "op": op}
-    if arg is not None:
-        binding["arg"] = arg
-    bindings = [binding] + (extra or [])
-    return obj(name, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button", "onClick": bindings}], **kw)
+def offset(p, h, right, ahead=0.0):
+    """A point `right` metres to the right of p (facing heading h) and `ahead` metres forward."""
+    r = math.radians(h)
+    return (p[0] + math.cos(r) * right + math.sin(r) * ahead, p[1] - math.sin(r) * right + math.cos(r) * ahead)
 
 
-def panel(name, children=None, active=False):
-    return obj(name, [{"type": "RectTransform"}, {"type": "Image"}], children, active=active)
+def distance_to_path(q, pts):
+    best = 1e9
+    for a, b in zip(pts, pts[1:]):
+        dx, dz = b[0] - a[0], b[1] - a[1]
+        seg = dx * dx + dz * dz
+        t = 0.0 if seg == 0 else max(0.0, min(1.0, ((q[0] - a[0]) * dx + (q[1] - a[1]) * dz) / seg))
+        best = min(best, math.hypot(q[0] - a[0] - dx * t, q[1] - a[1] - dz * t))
+    return best
 
 
-def heading(a, b):
-    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+def footprint_clear(q, h, size, pts, margin):
+    """Whether a box of `size` (across, height, along) at q turned to heading h keeps `margin` from the path."""
+    w, _, d = size
+    corners = [offset(q, h, sx * w / 2, sz * d / 2) for sx in (-1, 0, 1) for sz in (-1, 0, 1)]
+    return all(distance_to_path(c, pts) > margin for c in corners)
+
+
+def trigger(name, tag, p, h, size, center_ahead=0.0, active=True, children=None, y=BUS_REST_Y):
+    """A trigger volume whose origin is where a bus's origin rests; the box stands on the ground."""
+    return obj(name, [{"type": "BoxCollider", "isTrigger": True, "size": list(size),
+                       "center": [0, size[1] / 2 - y, center_ahead]}], children,
+               tag=tag, static=True, active=active, position=[round(p[0], 3), y, round(p[1], 3)],
+               rotation=[0, round(h, 3), 0])
+
+
+def solid(name, tag, p, h, size, mesh="box", y=0.0):
+    return obj(name, [{"type": "BoxCollider", "size": list(size), "center": [0, size[1] / 2, 0]},
+                      {"type": "MeshRenderer", "mesh": mesh}],
+               tag=tag, static=True, position=[round(p[0], 3), y, round(p[1], 3)], rotation=[0, round(h, 3), 0])
 
 
 def road(points, width):
@@ -155,59 +312,223 @@ def road(points, width):
             "Segment%d" % i,
             [{"type": "MeshRenderer", "mesh": "road"}],
             tag="Road", static=True,
-            position=[mid[0], 0.01, mid[1]], rotation=[0, heading(a, b), 0],
-            scale=[width, 0.02, length + width]))
+            position=[round(mid[0], 3), 0.01, round(mid[1], 3)], rotation=[0, round(heading(a, b), 3), 0],
+            scale=[width, 0.02, round(length + width * 0.5, 3)]))
     return segments
 
 
-def pickup_point(pts):
-    """Where the passengers wait: the kerb beside the end of the route's first leg."""
-    return pts[1], heading(pts[0], pts[1])
+# Where the figures wait, in the pick-up stop's frame (metres right of and ahead of where the bus stops), and the
+# bus's door in the bus's frame. A figure walks from its place to the door along the bus's path of its number.
+def waiting_place(i):
+    return (6.0, -1.5 * i)
+
+
+BUS_DOOR = (1.25, 3.5)
 
 
 def passengers(level):
-    """The figures at the pick-up point, in a row along the kerb."""
+    """The figures at the pick-up point, in a row along the kerb, facing the road."""
     figures = []
     for i in range(passenger_count(level)):
+        x, z = waiting_place(i)
         figures.append(obj("Passenger%d" % i, [
             {"type": "PassengerBehavior", "PassengerNumber": i, "delaytime": 2 * i},
             {"type": "Animator", "states": ["Idle", "Walk"], "defaultState": "Idle"},
             {"type": "PathFollower", "enabled": False, "speed": 1.5},
             {"type": "MeshRenderer", "mesh": "passenger"},
-        ], position=[6.0, 0.0, -1.5 * i], rotation=[0, -90, 0]))
+        ], position=[x, 0.0, z], rotation=[0, -90, 0]))
     return figures
 
 
-def route_level(prefix, level, mode):
-    pts = route_for(mode, level)
-    start, end = pts[0], pts[-1]
-    first_heading = heading(pts[0], pts[1])
-    last_heading = heading(pts[-2], pts[-1])
-    pickup, pickup_heading = pickup_point(pts)
-    name = "%s%d" % (prefix, level)
-    # The stop triggers of the route (the pick-up "ParkingPoint", "Point1",
-    # "FinalPoint", service stops and checkpoints) go beside these objects, and
-    # each bus carries CollisionScript.Paths from the pick-up kerb to its door.
-    children = [
-        obj("Start", position=[start[0], 0.5, start[1]], rotation=[0, first_heading, 0]),
-        obj("Checkpoint0", position=[start[0], 0.5, start[1]], rotation=[0, first_heading, 0]),
-        obj("Final", position=[end[0], 0.0, end[1]], rotation=[0, last_heading, 0]),
-        obj("Road", children=road(pts, 9.0 if mode == "city" else 7.0)),
-        obj("Route", children=[obj("P%d" % i, position=[p[0], 0.0, p[1]]) for i, p in enumerate(pts)]),
-        obj("PickUp", children=passengers(level),
-            position=[pickup[0], 0.0, pickup[1]], rotation=[0, pickup_heading, 0]),
+def bus_paths():
+    """The walking path of every passenger number, in the bus's frame at ground level: from the figure's place
+    beside the stopped bus, across the pavement, to the door."""
+    ground = -BUS_REST_Y
+    paths = []
+    for i in range(MAX_PASSENGERS):
+        x, z = waiting_place(i)
+        points = [[x, ground, z], [3.0, ground, (z + BUS_DOOR[1]) / 2], [BUS_DOOR[0] + 0.4, ground, BUS_DOOR[1]]]
+        paths.append(obj("Path%d" % i, [{"type": "PathContainer", "points": points, "curved": True}]))
+    return paths
+
+
+def route_level(prefix, level, mode, desc, world_x, traffic):
+    """A city or off-road level: road, stops, checkpoints, hints, pads, scenery, and its route for the autopilot.
+    Parked traffic goes into `traffic` (children of the scene's Traffic object, in world space)."""
+    city = mode == "city"
+    width = 10.0 if city else 8.0
+    pts, straights = build_path(desc["legs"])
+    cum = lengths(pts)
+
+    def on_leg(leg, frac):
+        a, b = straights[leg]
+        return a + (b - a) * frac
+
+    stops = sorted(((on_leg(leg, frac), kind) for kind, leg, frac in desc["stops"]), key=lambda s: s[0])
+    children = []
+    start_p, start_h = pose_at(pts, cum, 0.0)
+    children.append(obj("Start", position=[start_p[0], START_Y, start_p[1]], rotation=[0, start_h, 0]))
+    children.append(obj("Checkpoint0", position=[start_p[0], BUS_REST_Y, start_p[1]], rotation=[0, start_h, 0]))
+
+    # A stop fires as the bus's front reaches a metre past the stop's own place, so the bus comes to rest on it.
+    stop_size = (width - 2.0, 4.0, 2.0)
+    used = {}
+    route = []  # (distance, point)
+    pickup_d = None
+    for d, kind in stops:
+        p, h = pose_at(pts, cum, d)
+        used[kind] = used.get(kind, 0) + 1
+        name = {"pickup": "PickUp", "final": "Final", "point1": "Point1", "fuel": "FuelStop", "wash": "WashStop",
+                "workshop": "Workshop"}[kind]
+        if used[kind] > 1:
+            name += str(used[kind])
+        extra = []
+        if kind == "pickup":
+            pickup_d = d
+            children.append(obj("Passengers", children=passengers(level), position=[round(p[0], 3), 0.0,
+                                round(p[1], 3)], rotation=[0, round(h, 3), 0]))
+        if kind in ("fuel", "wash", "workshop"):
+            extra.append(solid("Station", "Untagged", offset(p, h, width / 2 + 6), h, (8, 4, 10)))
+        children.append(trigger(name, STOP_TAGS[kind], p, h, stop_size, center_ahead=BUS_HALF_LENGTH + 1.0 - 1.0,
+                                active=kind != "final", children=extra or None))
+        route.append((d, p))
+        # A checkpoint just after every stop but the last moves the respawn point along.
+        if kind != "final":
+            cp, ch = pose_at(pts, cum, d + 25.0)
+            children.append(trigger("CheckPoint%d" % len(route), "CheckPoint", cp, ch, (width, 4.0, 1.0)))
+    final_d = stops[-1][0]
+
+    # Turn hints 30 m before every corner of more than 30 degrees.
+    for i, (turn, _) in enumerate(desc["legs"]):
+        if abs(turn) < 30 or i == 0:
+            continue
+        d = straights[i - 1][1] - 30.0
+        if d <= 5.0:
+            continue
+        p, h = pose_at(pts, cum, d)
+        children.append(trigger("TurnHint%d" % i, "trunright" if turn > 0 else "trunleft", p, h, (width, 4.0, 1.0)))
+
+    # The waiting passengers show as the bus nears the pick-up.
+    if pickup_d is not None and pickup_d > 40.0:
+        p, h = pose_at(pts, cum, pickup_d - 35.0)
+        children.append(trigger("PassengersAppear", "PassengerOn", p, h, (width, 4.0, 1.0)))
+
+    for i, (kind, leg, frac) in enumerate(desc.get("pads", [])):
+        p, h = pose_at(pts, cum, on_leg(leg, frac))
+        children.append(trigger("Pad%d" % i, PAD_TAGS[kind], p, h, (width, 1.0, 2.0)))
+    for i, (leg, frac) in enumerate(desc.get("stones", [])):
+        p, h = pose_at(pts, cum, on_leg(leg, frac))
+        children.append(trigger("Stones%d" % i, "Stonefall", p, h, (width, 4.0, 2.0)))
+    for i, (leg, frac, side) in enumerate(desc.get("water", [])):
+        p, h = pose_at(pts, cum, on_leg(leg, frac))
+        w = offset(p, h, side * (width / 2 + 16.0))
+        if footprint_clear(w, h, (18.0, 1.0, 26.0), pts, width / 2 + 5.0):
+            children.append(trigger("Water%d" % i, "water", w, h, (18.0, 1.0, 26.0), y=0.0))
+
+    if city:
+        # The final stop is a terminal: its ambience plays while the bus is near it.
+        p, h = pose_at(pts, cum, final_d)
+        children.append(trigger("Terminal", "interminal", p, h, (width + 10.0, 6.0, 44.0)))
+
+    # Scenery beside the straights: buildings (or rocks), props on the kerb, parked cars; none on the road.
+    scenery = []
+    props = []
+    step = 24.0 if city else 38.0
+    n = 0
+    for leg, (a, b) in enumerate(straights):
+        d = a + 8.0
+        while d < b - 8.0:
+            p, h = pose_at(pts, cum, d)
+            for side in (-1, 1):
+                size = (12.0, 8.0 + 4.0 * ((n * 7 + leg) % 4), 14.0) if city else (6.0, 3.0 + (n % 3), 6.0)
+                q = offset(p, h, side * (width / 2 + (10.0 if city else 9.0)))
+                if footprint_clear(q, h, size, pts, width / 2 + 2.0) and all(
+                        math.hypot(q[0] - s[1][0], q[1] - s[1][1]) > 14.0 for s in route):
+                    scenery.append(solid("Building%d" % n if city else "Rock%d" % n, "Environment", q, h, size))
+                    n += 1
+            d += step
+    for i, (d, kind) in enumerate(stops):
+        if kind != "pickup":
+            continue
+        for j, (tag, ahead) in enumerate((("rbobject", -14.0), ("Hrbobject", 16.0), ("rbobject", 22.0))):
+            p, h = pose_at(pts, cum, d)
+            q = offset(p, h, width / 2 + 1.2, ahead)
+            if distance_to_path(q, pts) > width / 2 + 0.8:
+                props.append(trigger("Prop%d" % j, tag, q, h, (0.6, 1.0, 0.6), y=0.0))
+    if city:
+        k = 0
+        for leg, (a, b) in enumerate(straights):
+            d = a + 20.0
+            while d < b - 15.0:
+                p, h = pose_at(pts, cum, d)
+                q = offset(p, h, -(width / 2 + 1.6))  # the far kerb, clear of the stops
+                if distance_to_path(q, pts) > width / 2 + 1.2 and all(abs(d - s[0]) > 20.0 for s in stops):
+                    traffic.append(trigger("%s%dCar%d" % (prefix, level, k), "traffic",
+                                           (q[0] + world_x, q[1]), h, (2.4, 2.0, 5.0), y=0.0, children=[
+                                               obj("Body", [{"type": "BoxCollider", "size": [2.0, 1.6, 4.4],
+                                                             "center": [0, 0.8, 0]},
+                                                            {"type": "MeshRenderer", "mesh": "car"}], static=True)]))
+                    k += 1
+                d += 55.0
+
+    # The route: the road's points up to the final stop, with every stop put in at its place along the road.
+    marks = sorted([(cum[i], p) for i, p in enumerate(pts) if cum[i] < final_d] + route, key=lambda m: m[0])
+    route_pts = [obj("P%d" % i, position=[round(p[0], 3), 0.0, round(p[1], 3)]) for i, (_, p) in enumerate(marks)]
+    # The road runs on a little past the final stop.
+    road_pts = [p for i, p in enumerate(pts)]
+    children += [
+        obj("Road", children=road(road_pts, width)),
+        obj("Scenery", children=scenery or None),
+        obj("Props", children=props or None),
+        obj("Route", children=route_pts),
     ]
-    figures = ["Levels/%s/PickUp/Passenger%d" % (name, i) for i in range(passenger_count(level))]
+    name = "%s%d" % (prefix, level)
+    figures = ["Levels/%s/Passengers/Passenger%d" % (name, i) for i in range(passenger_count(level))]
     return obj(name, [{"type": "LevelPassengers", "passengers": figures, "isLevelStartCutScene": False}],
-               children, active=False, position=[level * LEVEL_SPACING, 0.0, 0.0])
+               children, active=False, position=[world_x, 0.0, 0.0])
 
 
 def parking_level(level):
-    bay = (0.0, 40.0 + 5.0 * level)
-    children = [
-        obj("Start", position=[0.0, 0.5, 0.0]),
-        obj("Bay", position=[bay[0], 0.0, bay[1]]),
-        obj("Road", children=road([(0.0, 0.0), bay], 12.0)),
+    desc = PARKING_LEVELS[level]
+    length, shift, width = desc["length"], desc["shift"], desc["width"]
+    # The lane's centre line: straight, then an S over its middle third, then straight to the bay.
+    samples = 24
+    centre = []
+    for i in range(samples + 1):
+        z = length * i / samples
+        t = min(1.0, max(0.0, (z - length / 3) / (length / 3)))
+        centre.append((shift * (3 * t * t - 2 * t * t * t), z))
+    bay = centre[-1]
+    children = [obj("Start", position=[0.0, START_Y, -2.0])]
+    barriers = []
+    k = 0
+    # Barrier blocks of 2.5 m with 0.5 m gaps along both edges, from behind the start to the bay's back wall.
+    z = -8.0
+    while z < length + 6.0:
+        t = min(1.0, max(0.0, (z - length / 3) / (length / 3)))
+        x = shift * (3 * t * t - 2 * t * t * t)
+        slope = shift * (6 * t - 6 * t * t) / (length / 3) if 0.0 < t < 1.0 else 0.0
+        h = math.degrees(math.atan(slope))
+        for side in (-1, 1):
+            barriers.append(solid("Barrier%d" % k, "Barrier", (x + side * (width / 2 + 0.3), z), h, (0.5, 1.0, 2.5),
+                                  mesh="barrier"))
+            k += 1
+        z += 3.0
+    for i in range(-2, 3):
+        barriers.append(solid("Barrier%d" % k, "Barrier", (bay[0] + i * 1.6, length + 8.0), 90.0, (0.5, 1.0, 1.5),
+                              mesh="barrier"))
+        k += 1
+    # The bay: its marker (child 0) gives way to the parked marker (child 1) when the bus is in.
+    children.append(trigger("Bay", "Parked", (bay[0], length - BUS_HALF_LENGTH - 0.5), 0.0, (width - 3.0, 3.0, 1.0),
+                            center_ahead=BUS_HALF_LENGTH + 0.5,
+                            children=[obj("Marker", [{"type": "MeshRenderer", "mesh": "bay"}]),
+                                      obj("ParkedMarker", [{"type": "MeshRenderer", "mesh": "bay_done"}],
+                                          active=False)]))
+    route = [(0.0, -2.0)] + [(round(x, 3), round(z, 3)) for x, z in centre[1:]]
+    children += [
+        obj("Road", children=road([(0.0, -10.0)] + centre, width + 1.0)),
+        obj("Barriers", children=barriers),
+        obj("Route", children=[obj("P%d" % i, position=[p[0], 0.0, p[1]]) for i, p in enumerate(route)]),
     ]
     return obj("Parking%d" % level, None, children, active=False,
                position=[level * LEVEL_SPACING, 0.0, -600.0])
@@ -215,20 +536,31 @@ def parking_level(level):
 
 def bus(index):
     name, mass, torque, top, steer = BUSES[index]
-    wheels = []
-    for i, (x, z) in enumerate([(-1.1, 3.2), (1.1, 3.2), (-1.1, -3.0), (1.1, -3.0)]):
-        wheels.append(obj("Wheel%d" % i, position=[x, -0.6, z]))
-    lamps = [obj("IndicatorLeft", active=False, position=[-1.2, 0.4, 5.4]),
-             obj("IndicatorRight", active=False, position=[1.2, 0.4, 5.4])]
-    if not WITH_VEHICLES:
-        return obj("Bus%d" % index, None, wheels + lamps, tag="Player", active=False, position=[0, 1.2, 0])
+    path = "Buses/Bus%d" % index
+    wheels = [obj(n, position=[x, 0.05, z]) for n, x, z in
+              (("WheelFL", -1.05, 3.8), ("WheelFR", 1.05, 3.8), ("WheelRL", -1.05, -3.2), ("WheelRR", 1.05, -3.2))]
+    parts = [
+        obj("Body", [{"type": "BoxCollider", "size": [2.5, 2.8, 11.0]}], position=[0, 2.0, 0]),
+        obj("IndicatorLeft", active=False, position=[-1.2, 1.0, 5.5]),
+        obj("IndicatorRight", active=False, position=[1.2, 1.0, 5.5]),
+        obj("Door", [{"type": "Animator", "states": ["DoorOpen", "DoorClose"], "defaultState": "DoorClose"}],
+            position=[BUS_DOOR[0], 1.2, BUS_DOOR[1]]),
+        obj("AngryEmojis", active=False, position=[0, 4.0, 0]),
+        obj("SitPassengers", position=[0, 1.6, 0]),
+        obj("BusCamera", [{"type": "Camera"}], active=False, position=[6.0, 3.0, 6.0], rotation=[10, -120, 0]),
+        obj("FinalCamera", [{"type": "Camera"}], active=False, position=[-8.0, 5.0, 12.0], rotation=[15, 150, 0]),
+        obj("Paths", children=bus_paths()),
+    ]
     return obj("Bus%d" % index, [
         {"type": "Rigidbody", "mass": mass},
-        {"type": "BoxCollider", "size": [2.5, 2.8, 11.0], "center": [0, 0.9, 0]},
         {"type": "CarController", "maxEngineTorque": torque, "topSpeed": top, "steerAngle": steer,
-         "wheels": ["Bus%d/Wheel0" % index, "Bus%d/Wheel1" % index, "Bus%d/Wheel2" % index, "Bus%d/Wheel3" % index],
-         "leftIndicators": ["Bus%d/IndicatorLeft" % index], "rightIndicators": ["Bus%d/IndicatorRight" % index]},
-    ], wheels + lamps, tag="Player", active=False, position=[0, 1.2, 0])
+         "wheels": [path + "/" + w["name"] for w in wheels],
+         "leftIndicators": [path + "/IndicatorLeft"], "rightIndicators": [path + "/IndicatorRight"]},
+        {"type": "CollisionScript", "BusCamera": path + "/BusCamera", "FinalCamera": path + "/FinalCamera",
+         "RigCamera": "PlayerCamera", "BusDoor": path + "/Door", "AngryEmojis": path + "/AngryEmojis",
+         "SitPassengers": path + "/SitPassengers",
+         "Paths": [path + "/Paths/Path%d" % i for i in range(MAX_PASSENGERS)]},
+    ], wheels + parts, tag="Player", active=False, position=[0, START_Y, 0])
 
 
 def canvas():
@@ -236,7 +568,14 @@ def canvas():
         panel("RigCanvas", [
             button("Pause", "Pause"),
             button("StartEngine", "HideNative"),
+            obj("Controllerbtns", [{"type": "RectTransform"}], [
+                obj(n, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "DrivingControl", "role": r}])
+                for n, r in (("Throttle", "throttle"), ("Brake", "brake"), ("Left", "left"), ("Right", "right"))]),
         ], active=True),
+        panel("TurnLeft", [text("Label", "Turn left ahead")]),
+        panel("TurnRight", [text("Label", "Turn right ahead")]),
+        obj("HitTextShow", [{"type": "RectTransform"}, {"type": "Animator", "states": ["hittxtanim"]}],
+            [text("Label", "-10")], active=False),
         panel("StatementPanel", [text("ObjectiveText"), button("Ok", "StatementOk")]),
         panel("SkipPanel", [button("Skip", "SkipCutSceneAdCheck")]),
         panel("congratulatoinspanel", [text("Title", "Level Complete!")]),
@@ -282,9 +621,40 @@ def level_lists(prefix, count, child):
     return ["Levels/%s%d/%s" % (prefix, i, child) for i in range(count)]
 
 
+def sound(name, clip, loop=False, play_on_awake=False, active=True, volume=1.0):
+    return obj(name, [{"type": "AudioSource", "clip": clip, "loop": loop, "playOnAwake": play_on_awake,
+                       "volume": volume}], active=active)
+
+
+def ground_tiles(z_from, z_to):
+    """The ground under every level as tiles of 400 m: wheel rays meet a huge single box less precisely."""
+    tiles = []
+    x = -LEVEL_SPACING / 2
+    while x < LEVEL_SPACING * 10:
+        z = z_from
+        while z < z_to:
+            tiles.append(obj("Ground%d" % len(tiles), [{"type": "BoxCollider", "size": [400, 1, 400],
+                                                        "center": [0, -0.5, 0]}],
+                             tag="Road", static=True, position=[x + 200, 0, z + 200]))
+            z += 400.0
+        x += 400.0
+    return tiles
+
+
+def clear_of_roads(car, paths, margin):
+    """Whether a parked car (world space) keeps `margin` metres from every level's road centre line."""
+    q = tuple(car["position"][i] for i in (0, 2))
+    return all(distance_to_path(q, p) > margin for p in paths)
+
+
 def scene(name, mode):
     prefix = "City" if mode == "city" else "Offroad"
-    levels = [route_level(prefix, i, mode) for i in range(10)]
+    descs = CITY_LEVELS if mode == "city" else OFFROAD_LEVELS
+    traffic = []
+    levels = [route_level(prefix, i, mode, descs[i], i * LEVEL_SPACING, traffic) for i in range(10)]
+    # Parked cars stay off every level's road, since all of them stand in the scene at once.
+    roads = [[(p[0] + i * LEVEL_SPACING, p[1]) for p in build_path(d["legs"])[0]] for i, d in enumerate(descs)]
+    traffic = [c for c in traffic if clear_of_roads(c, roads, 6.0)]
     parking = [parking_level(i) for i in range(10)] if mode == "city" else []
     gm = {
         "type": "GameManager",
@@ -337,6 +707,21 @@ def scene(name, mode):
         "Audio3": "Radio/Station3",
         "SnowParticles": "Weather/Snow",
         "StormPartilces": "Weather/Storm",
+        "Controllerbtns": "Canvas/RigCanvas/Controllerbtns",
+        "terminalSound": "Sounds/Terminal",
+        "trunLeftUI": "Canvas/TurnLeft",
+        "trunRightUI": "Canvas/TurnRight",
+        "trunLeftSound": "Sounds/TurnLeft",
+        "trunRightSound": "Sounds/TurnRight",
+        "hydrateParticle": "HydrantBurst",
+        "BusDoorSound": "Sounds/BusDoor",
+        "DestinationArrived": "Sounds/DestinationArrived",
+        "HostessAnnouncemet": "Sounds/Hostess",
+        "CheckPointSound": "Sounds/CheckPoint",
+        "TrafficHit": "Sounds/TrafficHit",
+        "PassengerScream": "Sounds/Scream",
+        "TrafficCollision": ["Sounds/Crash0", "Sounds/Crash1", "Sounds/Crash2"],
+        "HitTextShow": "Canvas/HitTextShow",
         "HitSpeak": "Canvas/HitSpeak",
         "SpeakText": SPEAK_TEXT,
         "PassengerTalk": PASSENGER_TALK,
@@ -347,22 +732,37 @@ def scene(name, mode):
     objects = [
         obj("GameManager", [gm]),
         obj("Light", [{"type": "Light", "lightType": "directional", "shadows": "soft"}], rotation=[50, -30, 0]),
-        obj("PlayerCamera", [{"type": "Camera", "farClipPlane": 1000}, {"type": "AudioListener"}] +
-            ([{"type": "ChaseCamera", "target": "Buses/Bus0", "distance": 12, "height": 4.5}] if WITH_VEHICLES else []),
+        # The chase camera follows the bus; its lens shakes (a punch of its place under the camera) when stones
+        # fall on the road.
+        obj("PlayerCamera", [{"type": "AudioListener"},
+                             {"type": "ChaseCamera", "target": "Buses/Bus0", "distance": 12, "height": 4.5}],
+            [obj("Lens", [{"type": "Camera", "farClipPlane": 1000},
+                          {"type": "TweenAnimation", "animationType": "punchPosition", "endValue": [0.5, 0.4, 0],
+                           "duration": 0.8, "vibrato": 12}], tag="MainCamera")],
             tag="MainCamera", active=False),
-        obj("CityEnv", [{"type": "BoxCollider", "size": [8000, 1, 4000], "center": [1800, -0.5, 0]}]
-            if WITH_VEHICLES else None, static=True, active=False),
-        obj("ParkingEnv", [{"type": "BoxCollider", "size": [8000, 1, 400], "center": [1800, -0.5, -600]}]
-            if WITH_VEHICLES else None, static=True, active=False),
+        obj("CityEnv", children=ground_tiles(-200.0, 800.0), static=True, active=False),
+        obj("ParkingEnv", children=ground_tiles(-800.0, -400.0), static=True, active=False),
         obj("Buses", children=[bus(i) for i in range(len(BUSES))]),
         obj("Levels", children=levels),
         obj("ParkingLevels", children=parking),
-        obj("Traffic", active=True), obj("TrafficScript", active=False), obj("Civillians"), obj("Map", active=False),
+        obj("Traffic", active=True, children=traffic or None), obj("TrafficScript", active=False),
+        obj("Civillians"), obj("Map", active=False),
+        obj("HydrantBurst", [{"type": "ParticleSystem", "looping": True}], position=[0, -50, 0]),
         obj("Sounds", children=[
-            obj("Ambience", [{"type": "AudioSource", "clip": "ambience_%s" % mode, "loop": True, "playOnAwake": True,
-                              "volume": 0.3}]),
-            obj("Traffic", [{"type": "AudioSource", "clip": "distant_traffic", "loop": True, "playOnAwake": True,
-                             "volume": 0.3}]),
+            sound("Ambience", "ambience_%s" % mode, loop=True, play_on_awake=True, volume=0.3),
+            sound("Traffic", "distant_traffic", loop=True, play_on_awake=True, volume=0.3),
+            sound("Terminal", "terminal_ambience", loop=True, play_on_awake=True, active=False),
+            sound("TurnLeft", "indicator_left", loop=True, play_on_awake=True, active=False),
+            sound("TurnRight", "indicator_right", loop=True, play_on_awake=True, active=False),
+            sound("BusDoor", "bus_door"),
+            sound("DestinationArrived", "destination_arrived"),
+            sound("Hostess", "hostess_announcement"),
+            sound("CheckPoint", "checkpoint"),
+            sound("TrafficHit", "traffic_hit"),
+            sound("Scream", "passenger_scream"),
+            sound("Crash0", "crash0"),
+            sound("Crash1", "crash1"),
+            sound("Crash2", "crash2"),
         ]),
         obj("Radio", children=[obj("Station%d" % i, [{"type": "AudioSource", "clip": "radio%d" % i, "loop": True}],
                                    active=False) for i in (1, 2, 3)]),
@@ -373,11 +773,27 @@ def scene(name, mode):
     return {"scene": name, "objects": objects}
 
 
+def rounded(v):
+    """Millimetres are plenty, and keep the files small."""
+    if isinstance(v, float):
+        r = round(v, 3)
+        return int(r) if r == int(r) else r
+    if isinstance(v, list):
+        return [rounded(x) for x in v]
+    if isinstance(v, dict):
+        return {k: rounded(x) for k, x in v.items()}
+    return v
+
+
 def main():
     for name, mode in (("GamePlay", "city"), ("OffroadGameplay", "offroad")):
         path = os.path.join(SCENES, name + ".json")
+        text = json.dumps(rounded(scene(name, mode)), indent=1)
+        # Vectors and other short lists of numbers on one line each.
+        text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]",
+                      lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
         with open(path, "w") as f:
-            json.dump(scene(name, mode), f, indent=1)
+            f.write(text)
             f.write("\n")
         print("wrote", os.path.relpath(path, ROOT))
 

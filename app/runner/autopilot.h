@@ -1,0 +1,89 @@
+// A driver bot for the player's bus in a mission level. It follows the level's
+// route (the points P0..Pn under the level object's "Route" child) with the
+// vehicle controls only — throttle, brake, steering, the engine switch and,
+// with a manual gearbox, first gear — through the real physics. It brakes
+// into each stop volume ahead, waits while a stop holds the bus or the
+// driving controls are away, and drives on when they come back.
+#pragma once
+
+#include "platform/engine.h"
+#include "platform/math.h"
+
+#include <string>
+#include <vector>
+
+namespace eng {
+class CarController;
+class Rigidbody;
+class SceneObject;
+}  // namespace eng
+
+class GameManager;
+
+namespace runner {
+
+class Autopilot : public eng::EngineService {
+public:
+    // The one bot of the process; it takes part in the engine's frames only while on.
+    static Autopilot& get();
+
+    void setEnabled(bool on);
+    bool enabled() const { return enabled_; }
+
+    // What the bot is doing, for checks and messages.
+    enum class State { Off, NoLevel, Waiting, Driving, Arrived };
+    State state() const { return state_; }
+    static const char* stateName(State s);
+
+    // ---- tuning
+    float cruiseCity = 12.f;      // m/s on city roads
+    float cruiseOffroad = 10.f;   // m/s on tracks
+    float cruiseParking = 2.5f;   // m/s in a parking lane
+    float creep = 1.8f;           // m/s, the least speed while a stop is still ahead
+    float braking = 1.6f;         // m/s^2 planned when slowing for a stop or a bend
+    float lateral = 2.2f;         // m/s^2 allowed in bends
+    float stopMargin = 1.f;       // m short of a stop's own place where its volume begins
+
+    // Metres along the route of the bus now and of the next stop (negative when there is none).
+    float progress() const { return progress_; }
+    float nextStopAt() const { return nextStop_; }
+    // The farthest the bus's origin has been from the route while driving this level (m).
+    float worstOffset() const { return worstOffset_; }
+
+    void physicsStep(float dt) override;
+    void sceneLoaded() override { forget(); }
+
+private:
+    struct Stop {
+        eng::ObjRef object;
+        float at = 0.f;  // metres along the route
+    };
+
+    void forget();
+    bool learnRoute(eng::SceneObject& level);
+    void drive(GameManager& gm, eng::SceneObject& bus, eng::CarController& car, eng::Rigidbody& body);
+    void handsOff(eng::CarController& car);
+    void enter(State s);
+    // Projects a world point on the route near segment `from`; returns metres along it.
+    float project(eng::Vec3 p, int from, int to, int* segment) const;
+    eng::Vec3 pointAt(float s) const;
+    float headingChange(float from, float to) const;
+
+    bool enabled_ = false;
+    bool registered_ = false;
+    State state_ = State::Off;
+    eng::ObjRef level_;
+    bool routeKnown_ = false;  // level_ has a usable route
+    eng::ObjRef bus_;
+    float wheelbase_ = 7.f;   // m
+    float rearAxle_ = -3.2f;  // m along the bus from its origin
+    std::vector<eng::Vec3> route_;
+    std::vector<float> along_;  // metres at each route point
+    std::vector<Stop> stops_;
+    int segment_ = 0;
+    float progress_ = 0.f;
+    float nextStop_ = -1.f;
+    float worstOffset_ = 0.f;
+};
+
+}  // namespace runner

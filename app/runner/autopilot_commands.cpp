@@ -1,0 +1,67 @@
+// The runner's `autopilot on|off` and its checks: `expect autopilot STATE`
+// (off, no level, waiting, driving, arrived — "no level" quoted) and
+// `expect autopilot offset OP D`, the farthest the bus has been from the
+// level's route while the bot drove it.
+#include "app/runner/autopilot.h"
+#include "app/runner/runner.h"
+
+#include <cstdlib>
+
+namespace runner {
+namespace {
+
+bool compare(double a, const std::string& op, double b) {
+    if (op == "<") return a < b;
+    if (op == "<=") return a <= b;
+    if (op == ">") return a > b;
+    if (op == ">=") return a >= b;
+    if (op == "==") return a == b;
+    return a != b;
+}
+
+bool isOp(const std::string& op) { return op == "<" || op == "<=" || op == ">" || op == ">=" || op == "==" || op == "!="; }
+
+const bool kRegistered = [] {
+    addCommand("autopilot", {[](const std::vector<Token>& a, std::string& err) {
+                                 if (a.size() != 1 || a[0].quoted || (a[0].text != "on" && a[0].text != "off")) {
+                                     err = "usage: autopilot on|off";
+                                 }
+                             },
+                             [](Runner&, const std::vector<Token>& a, std::string&) {
+                                 Autopilot::get().setEnabled(a[0].text == "on");
+                                 return true;
+                             }});
+    addCommand(
+        "autopilot",
+        {[](const std::vector<Token>& a, std::string& err) {
+             const char* usage = "usage: autopilot off|\"no level\"|waiting|driving|arrived, or autopilot offset OP D";
+             if (a.size() == 3 && a[0].text == "offset") {
+                 double d = 0;
+                 if (!isOp(a[1].text) || a[2].quoted || !Runner::parseNumber(a[2].text, d)) err = usage;
+                 return;
+             }
+             if (a.size() != 1) {
+                 err = usage;
+                 return;
+             }
+             for (auto s : {Autopilot::State::Off, Autopilot::State::NoLevel, Autopilot::State::Waiting,
+                            Autopilot::State::Driving, Autopilot::State::Arrived}) {
+                 if (a[0].text == Autopilot::stateName(s)) return;
+             }
+             err = usage;
+         },
+         [](Runner&, const std::vector<Token>& a, std::string& got) {
+             const Autopilot& bot = Autopilot::get();
+             if (a.size() == 3) {
+                 got = "offset " + std::to_string(bot.worstOffset());
+                 return compare(bot.worstOffset(), a[1].text, std::strtod(a[2].text.c_str(), nullptr));
+             }
+             got = Autopilot::stateName(bot.state());
+             return a[0].text == got;
+         }},
+        true);
+    return true;
+}();
+
+}  // namespace
+}  // namespace runner
