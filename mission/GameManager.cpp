@@ -135,6 +135,8 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .op("Updatehitcounter", &GameManager::Updatehitcounter)
         .op("SoundLow", &GameManager::SoundLow)
         .op("SoundHigh", &GameManager::SoundHigh)
+        .field("mainSound", &GameManager::mainSound)
+        .op("StartEngine", &GameManager::StartEngine)
         .op("AdFailGamePlay", &GameManager::AdFailGamePlay)
         .op("AdsPanelOff", &GameManager::AdsPanelOff)
         .op("ShowReward", &GameManager::ShowReward)
@@ -498,6 +500,22 @@ void GameManager::Respawn() {
 }
 
 void GameManager::Updatehitcounter() { setText(HitText, std::to_string(hitcounter) + "/" + std::to_string(kHitLimit)); }
+
+// ---- the start-engine button ----
+
+void GameManager::StartEngine() {
+    if (Player) {
+        vehicle::startEngine(*Player);
+        vehicle::setDrag(*Player, 0.f);
+    }
+    setActive(RigCanvas, true);
+    startRoutine(engineSoundAfter(1.f), "StartEngine");
+}
+
+eng::Routine GameManager::engineSoundAfter(float seconds) {
+    co_await eng::WaitSeconds{seconds};
+    setActive(mainSound, true);
+}
 
 // ---- ad covers ----
 

@@ -134,6 +134,9 @@ public:
     void Hit();
     void TrafficSounds();
     void DisableHitTxt();
+    // The start-engine button: the engine runs, the bus rolls free, the controls come back.
+    void StartEngine();
+    eng::ObjRef mainSound;
     // Ad covers.
     void AdFailGamePlay();
     void AdsPanelOff();
@@ -146,4 +149,5 @@ private:
     static void bindPenalties(eng::ClassBuilder<GameManager>& b);
     void applyQuality();
     eng::Routine reloadAfter(float seconds, bool nextLevel, bool restart);
+    eng::Routine engineSoundAfter(float seconds);
 };

@@ -567,7 +567,7 @@ def canvas():
     return obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
         panel("RigCanvas", [
             button("Pause", "Pause"),
-            button("StartEngine", "HideNative"),
+            button("StartEngine", "StartEngine"),
             obj("Controllerbtns", [{"type": "RectTransform"}], [
                 obj(n, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "DrivingControl", "role": r}])
                 for n, r in (("Throttle", "throttle"), ("Brake", "brake"), ("Left", "left"), ("Right", "right"))]),
@@ -606,7 +606,15 @@ def canvas():
         panel("LoadingPanel", [text("Label", "Loading...")]),
         panel("AdLoading", [text("Label", "Loading ad...")]),
         panel("adNotAvailable", [text("Label", "Ad not available right now. Please try again later.")]),
-        panel("startEnginePanel", [text("Label", "Start the engine")]),
+        panel("startEnginePanel", [
+            text("Label", "Start the engine"),
+            obj("Start", [{"type": "RectTransform"}, {"type": "Image"},
+                          {"type": "ActiveSwitch", "hide": ["Canvas/startEnginePanel"]},
+                          {"type": "Button", "onClick": [
+                              {"target": "GameManager", "component": "GameManager", "op": "StartEngine"},
+                              {"target": "Canvas/startEnginePanel/Start", "component": "ActiveSwitch", "op": "Apply"}]}],
+                [text("Label", "Start")]),
+        ]),
         panel("FadePanel"),
         panel("HitConterImage", [text("HitText", "0/3")]),
         panel("Gear"),
@@ -702,6 +710,7 @@ def scene(name, mode):
         "OffroadLevelsReward": OFFROAD_REWARDS,
         "ParkingLevelsReward": PARKING_REWARDS,
         "BGSounds": ["Sounds/Ambience", "Sounds/Traffic"],
+        "mainSound": "Sounds/Engine",
         "Audio1": "Radio/Station1",
         "Audio2": "Radio/Station2",
         "Audio3": "Radio/Station3",
@@ -752,6 +761,7 @@ def scene(name, mode):
             sound("Ambience", "ambience_%s" % mode, loop=True, play_on_awake=True, volume=0.3),
             sound("Traffic", "distant_traffic", loop=True, play_on_awake=True, volume=0.3),
             sound("Terminal", "terminal_ambience", loop=True, play_on_awake=True, active=False),
+            sound("Engine", "engine_idle", loop=True, play_on_awake=True, active=False),
             sound("TurnLeft", "indicator_left", loop=True, play_on_awake=True, active=False),
             sound("TurnRight", "indicator_right", loop=True, play_on_awake=True, active=False),
             sound("BusDoor", "bus_door"),
