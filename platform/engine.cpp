@@ -172,7 +172,10 @@ SceneObject* Engine::createObject(std::string name) {
     return o;
 }
 
-SceneObject* Engine::instantiate(const ObjectTemplate& t, SceneObject* parent) {
+namespace {
+
+// Builds a template's objects, not yet part of the scene; nullptr with an error line.
+SceneObject* buildCopy(const ObjectTemplate& t) {
     if (!t) {
         log::error("instantiate: the template is empty");
         return nullptr;
@@ -180,26 +183,21 @@ SceneObject* Engine::instantiate(const ObjectTemplate& t, SceneObject* parent) {
     SceneBuilder b(t.def);
     std::string err;
     SceneObject* o = b.buildTemplate(t.object, err);
-    if (!o) {
-        log::error("instantiate " + t.name + ": " + err);
-        return nullptr;
-    }
-    attachAndActivate(o, parent);
+    if (!o) log::error("instantiate " + t.name + ": " + err);
+    return o;
+}
+
+}  // namespace
+
+SceneObject* Engine::instantiate(const ObjectTemplate& t, SceneObject* parent) {
+    SceneObject* o = buildCopy(t);
+    if (o) attachAndActivate(o, parent);
     return o;
 }
 
 SceneObject* Engine::instantiate(const ObjectTemplate& t, Vec3 position, Quat rotation, SceneObject* parent) {
-    if (!t) {
-        log::error("instantiate: the template is empty");
-        return nullptr;
-    }
-    SceneBuilder b(t.def);
-    std::string err;
-    SceneObject* o = b.buildTemplate(t.object, err);
-    if (!o) {
-        log::error("instantiate " + t.name + ": " + err);
-        return nullptr;
-    }
+    SceneObject* o = buildCopy(t);
+    if (!o) return nullptr;
     // Pose first, so that created hooks already see it.
     o->transform.localPosition = position;
     o->transform.localRotation = rotation;
