@@ -4,8 +4,8 @@
 #include "chase/LevelLoader.h"
 #include "chase/MenuManager.h"
 #include "chase/SoundManager.h"
-#include "platform/browser.h"
-#include "platform/prefs.h"
+#include "platform/system/browser.h"
+#include "platform/core/prefs.h"
 #include "state/keys.h"
 
 namespace chase {

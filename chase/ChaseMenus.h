@@ -3,7 +3,7 @@
 #pragma once
 
 #include "chase/Menu.h"
-#include "platform/render.h"
+#include "platform/media/render.h"
 
 #include <memory>
 #include <string>

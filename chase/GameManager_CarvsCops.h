@@ -4,10 +4,10 @@
 #pragma once
 
 #include "chase/StaticEvent.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/registry.h"
-#include "platform/routine.h"
+#include "platform/core/fields.h"
+#include "platform/core/math.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
 
 #include <vector>
 

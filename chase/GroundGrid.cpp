@@ -1,9 +1,9 @@
 #include "chase/GroundGrid.h"
 
 #include "chase/GameManager_CarvsCops.h"
-#include "platform/engine.h"
-#include "platform/random.h"
-#include "platform/time.h"
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
 
 #include <cmath>
 #include <string>

@@ -3,9 +3,9 @@
 // that follows the bus with a smooth lag, keeping its first offset.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/registry.h"
+#include "platform/core/fields.h"
+#include "platform/core/math.h"
+#include "platform/core/registry.h"
 
 #include <vector>
 

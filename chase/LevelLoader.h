@@ -2,8 +2,8 @@
 // build or an index out of range is a warning and no load.
 #pragma once
 
-#include "platform/registry.h"
-#include "platform/routine.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 // one-off sound players). Independent of the routines of whoever made it.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace chase {
 

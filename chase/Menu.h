@@ -3,11 +3,11 @@
 // the TweenUI elements of its MenuAnimation.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/registry.h"
-#include "platform/routine.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/core/fields.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui.h"
 
 #include <functional>
 #include <vector>

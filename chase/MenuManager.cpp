@@ -1,7 +1,7 @@
 #include "chase/MenuManager.h"
 
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/media/input.h"
+#include "platform/core/log.h"
 
 #include <string>
 

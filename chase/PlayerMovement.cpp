@@ -1,10 +1,10 @@
 #include "chase/PlayerMovement.h"
 
 #include "chase/GameManager_CarvsCops.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/time.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/media/input.h"
+#include "platform/core/time.h"
+#include "platform/ui/tween.h"
 
 #include <algorithm>
 

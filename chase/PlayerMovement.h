@@ -4,11 +4,11 @@
 #pragma once
 
 #include "chase/StaticEvent.h"
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/media/audio.h"
+#include "platform/physics/physics.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 #include <memory>
 

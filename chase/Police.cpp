@@ -3,10 +3,10 @@
 #include "chase/GameManager_CarvsCops.h"
 #include "chase/PlayerMovement.h"
 #include "chase/SoundManager.h"
-#include "platform/engine.h"
-#include "platform/list.h"
-#include "platform/random.h"
-#include "platform/time.h"
+#include "platform/core/engine.h"
+#include "platform/core/list.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 // score. Every car carries a siren and a pair of blinking lamps.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/routine.h"
+#include "platform/media/audio.h"
+#include "platform/physics/physics.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 // Instances do not outlive their scene: the next scene's component takes over.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/quit.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/quit.h"
+#include "platform/core/registry.h"
 
 namespace chase {
 

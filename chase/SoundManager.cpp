@@ -1,7 +1,7 @@
 #include "chase/SoundManager.h"
 
 #include "chase/Lifetime.h"
-#include "platform/prefs.h"
+#include "platform/core/prefs.h"
 #include "state/keys.h"
 
 #include <algorithm>

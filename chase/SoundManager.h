@@ -4,9 +4,9 @@
 #pragma once
 
 #include "chase/Singleton.h"
-#include "platform/audio.h"
-#include "platform/math.h"
-#include "platform/routine.h"
+#include "platform/media/audio.h"
+#include "platform/core/math.h"
+#include "platform/core/routine.h"
 
 #include <memory>
 
