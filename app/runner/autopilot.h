@@ -19,6 +19,9 @@ class SceneObject;
 }  // namespace eng
 
 class GameManager;
+namespace chase {
+class GameManager_CarvsCops;
+}
 
 namespace runner {
 
@@ -51,6 +54,11 @@ public:
     float worstOffset() const { return worstOffset_; }
 
     void physicsStep(float dt) override;
+
+    // ---- the chase: the bot steers the bus through the turn controls (a finger on the left or right half)
+    float chaseLookout = 40.f;  // m: police cars nearer than this are fled from
+    // The turn it holds now: -1 left, 0 none, 1 right.
+    int chaseTurn() const { return chaseTurn_; }
     void sceneLoaded() override { forget(); }
 
 private:
@@ -60,6 +68,9 @@ private:
     };
 
     void forget();
+    // Steers the chase bus for this step; false when no chase run is there to steer.
+    bool driveChase();
+    void holdChaseTurn(int turn);
     bool learnRoute(eng::SceneObject& level);
     void drive(GameManager& gm, eng::SceneObject& bus, eng::CarController& car, eng::Rigidbody& body);
     void handsOff(eng::CarController& car);
@@ -84,6 +95,7 @@ private:
     float progress_ = 0.f;
     float nextStop_ = -1.f;
     float worstOffset_ = 0.f;
+    int chaseTurn_ = 0;
 };
 
 }  // namespace runner

@@ -1,4 +1,4 @@
-#include "chase/LevelLoader.h"
+#include "chase/level_loader.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"

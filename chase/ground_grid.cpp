@@ -1,6 +1,6 @@
-#include "chase/GroundGrid.h"
+#include "chase/ground_grid.h"
 
-#include "chase/GameManager_CarvsCops.h"
+#include "chase/game_manager_carvs_cops.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"

@@ -3,7 +3,7 @@
 // plays explosions and moves the menus at death and at continue.
 #pragma once
 
-#include "chase/StaticEvent.h"
+#include "chase/static_event.h"
 #include "platform/core/fields.h"
 #include "platform/core/math.h"
 #include "platform/core/registry.h"
@@ -53,6 +53,7 @@ public:
     static GameManager_CarvsCops* find();
 
     void awake() override;
+    void start() override;
     void onEnable() override;
     void onDisable() override;
     void update() override;

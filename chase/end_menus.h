@@ -3,8 +3,8 @@
 // the revive menu with its countdown, and the countdown itself.
 #pragma once
 
-#include "chase/Menu.h"
-#include "chase/StaticEvent.h"
+#include "chase/menu.h"
+#include "chase/static_event.h"
 
 #include <functional>
 #include <string>

@@ -3,8 +3,8 @@
 // the exit question from the chase main menu.
 #pragma once
 
-#include "chase/Menu.h"
-#include "chase/Singleton.h"
+#include "chase/menu.h"
+#include "chase/singleton.h"
 
 #include <map>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "chase/SoundManager.h"
+#include "chase/sound_manager.h"
 
-#include "chase/Lifetime.h"
+#include "chase/lifetime.h"
 #include "platform/core/prefs.h"
 #include "state/keys.h"
 

@@ -1,8 +1,8 @@
-#include "chase/Police.h"
+#include "chase/police.h"
 
-#include "chase/GameManager_CarvsCops.h"
-#include "chase/PlayerMovement.h"
-#include "chase/SoundManager.h"
+#include "chase/game_manager_carvs_cops.h"
+#include "chase/player_movement.h"
+#include "chase/sound_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/list.h"
 #include "platform/core/random.h"

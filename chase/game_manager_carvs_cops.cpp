@@ -1,10 +1,10 @@
-#include "chase/GameManager_CarvsCops.h"
+#include "chase/game_manager_carvs_cops.h"
 
-#include "chase/EndMenus.h"
-#include "chase/Lifetime.h"
-#include "chase/MenuManager.h"
-#include "chase/PlayerMovement.h"
-#include "chase/SoundManager.h"
+#include "chase/end_menus.h"
+#include "chase/lifetime.h"
+#include "chase/menu_manager.h"
+#include "chase/player_movement.h"
+#include "chase/sound_manager.h"
 #include "platform/media/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/list.h"
@@ -43,7 +43,8 @@ GameManager_CarvsCops* GameManager_CarvsCops::find() {
 
 void GameManager_CarvsCops::awake() {
     current = eng::Ref<GameManager_CarvsCops>(this);
-    _menuController = eng::Ref<MenuManager>(MenuManager::GetInstance());
+    // The scene's menu manager may not be active yet; start() looks again.
+    _menuController = eng::Ref<MenuManager>(MenuManager::instance.get());
     eng::ObjRef* chosen = eng::at(Buses, handover::CheckTruck, "GameManager_CarvsCops.Buses");
     if (!chosen || !*chosen) {
         chosen = Buses.empty() ? nullptr : &Buses[0];
@@ -52,6 +53,10 @@ void GameManager_CarvsCops::awake() {
     if (!chosen || !*chosen) return;
     _target = *chosen;
     _target->setActive(true);
+}
+
+void GameManager_CarvsCops::start() {
+    if (!_menuController) _menuController = eng::Ref<MenuManager>(MenuManager::GetInstance());
 }
 
 void GameManager_CarvsCops::onEnable() {

@@ -1,4 +1,4 @@
-#include "chase/Menu.h"
+#include "chase/menu.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"

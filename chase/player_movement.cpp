@@ -1,6 +1,6 @@
-#include "chase/PlayerMovement.h"
+#include "chase/player_movement.h"
 
-#include "chase/GameManager_CarvsCops.h"
+#include "chase/game_manager_carvs_cops.h"
 #include "platform/core/engine.h"
 #include "platform/media/input.h"
 #include "platform/core/time.h"

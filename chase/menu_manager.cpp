@@ -1,4 +1,4 @@
-#include "chase/MenuManager.h"
+#include "chase/menu_manager.h"
 
 #include "platform/media/input.h"
 #include "platform/core/log.h"

@@ -3,7 +3,7 @@
 // keeps ("musicState", "sfxState": 1 means off).
 #pragma once
 
-#include "chase/Singleton.h"
+#include "chase/singleton.h"
 #include "platform/media/audio.h"
 #include "platform/core/math.h"
 #include "platform/core/routine.h"

@@ -2,7 +2,7 @@
 // effects switches, credits, rate, ads choice), the credits and the exit question.
 #pragma once
 
-#include "chase/Menu.h"
+#include "chase/menu.h"
 #include "platform/media/render.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
-#include "chase/EndMenus.h"
+#include "chase/end_menus.h"
 
-#include "chase/GameManager_CarvsCops.h"
-#include "chase/LevelLoader.h"
-#include "chase/MenuManager.h"
+#include "chase/game_manager_carvs_cops.h"
+#include "chase/level_loader.h"
+#include "chase/menu_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -91,10 +91,11 @@ void EndScreen::bind(eng::ClassBuilder<EndScreen>& b) {
 
 void GameoverMenu::awake() {
     Menu::awake();
-    _menuController = eng::Ref<MenuManager>(MenuManager::GetInstance());
+    _menuController = eng::Ref<MenuManager>(MenuManager::instance.get());
 }
 
 void GameoverMenu::start() {
+    if (!_menuController) _menuController = eng::Ref<MenuManager>(MenuManager::GetInstance());
     OnButtonPressed(_restartButton.get(), [this] { HandleRestartButtonPressed(); });
     OnButtonPressed(_homeButton.get(), [this] { HandleHomeButtonPressed(); });
 }

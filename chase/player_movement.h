@@ -3,7 +3,7 @@
 // pads, and dies on contact with a police car.
 #pragma once
 
-#include "chase/StaticEvent.h"
+#include "chase/static_event.h"
 #include "platform/media/audio.h"
 #include "platform/physics/physics.h"
 #include "platform/core/registry.h"

@@ -1,4 +1,4 @@
-#include "chase/Lifetime.h"
+#include "chase/lifetime.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
