@@ -61,10 +61,12 @@ public:
 
     static void bind(eng::ClassBuilder<GameManager_CarvsCops>& b);
 
-private:
-    eng::Routine GenerateCops();
+    // One police car around the bus, and the template the next one is drawn from.
     void SpawnEnemy();
     const eng::ObjectTemplate* GetCops();
+
+private:
+    eng::Routine GenerateCops();
     void HandleEndScreen();
     void ContinueGameplay();
     // Distance at which a police car clears the bus, whatever the spawn radius is set to.
