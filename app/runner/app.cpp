@@ -6,7 +6,13 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
+#include "platform/quit.h"
 #include "platform/random.h"
+#include "platform/render.h"
+#include "platform/audio.h"
+#include "platform/ads.h"
+#include "platform/vehicle.h"
+#include "state/handover.h"
 
 #include <nlohmann/json.hpp>
 
@@ -66,6 +72,35 @@ bool startScene(const std::string& name) {
 void shutdown() {
     eng::engine().reset();
     eng::prefs().close();
+}
+
+bool restart(std::string& err) {
+    shutdown();
+    // What lives only in memory starts over, as in a new process; the device and the networks stay as they are.
+    handover::resetAll();
+    eng::VehiclePackage::automaticGear = true;
+    eng::VehiclePackage::mobileControlScheme = 0;
+    eng::audio::reset();
+    eng::app::clearQuitRequest();
+    const int memory = eng::device::memoryMB();
+    eng::render::reset();
+    eng::device::setMemoryMB(memory);
+    const eng::ads::Settings adSettings = eng::ads::settings();
+    eng::ads::reset();
+    eng::ads::settings() = adSettings;
+
+    // The random generator runs on: a second start is not a replay of the first.
+    eng::prefs().open(eng::paths::dataDir());
+    std::string listErr;
+    if (!readBuildList(listErr)) {
+        err = listErr;
+        return false;
+    }
+    if (!startScene("")) {
+        err = eng::engine().lastLoadError();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app
