@@ -2,13 +2,13 @@
 // transforms, components' own switches, animators, audio sources, the number
 // of objects, the quit request and log lines that must not appear.
 #include "app/runner/script_support.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/quit.h"
-#include "platform/registry.h"
+#include "platform/ui/animator.h"
+#include "platform/media/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/core/quit.h"
+#include "platform/core/registry.h"
 
 #include <cmath>
 #include <limits>

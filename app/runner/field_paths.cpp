@@ -2,8 +2,8 @@
 // "@GameManager.Player", "@MenuManagerHandler.CityLevels[3]",
 // "@MissionPanelHandler.missionsData[0].currentValueText".
 #include "app/runner/script_support.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 #include <limits>
 

@@ -2,13 +2,13 @@
 
 #include "app/runner/app.h"
 #include "app/runner/script_support.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/main_thread.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/system/main_thread.h"
+#include "platform/core/prefs.h"
+#include "platform/core/random.h"
+#include "platform/core/registry.h"
+#include "platform/ui/ui.h"
 #include "state/handover.h"
 
 #include <charconv>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/runner/runner.h"
-#include "platform/value.h"
+#include "platform/core/value.h"
 
 #include <functional>
 #include <string>

@@ -4,10 +4,10 @@
 // listener that `static` sets and checks.
 #include "app/runner/app.h"
 #include "app/runner/script_support.h"
-#include "platform/analytics.h"
-#include "platform/audio.h"
-#include "platform/render.h"
-#include "platform/vehicle.h"
+#include "platform/system/analytics.h"
+#include "platform/media/audio.h"
+#include "platform/media/render.h"
+#include "platform/physics/vehicle.h"
 
 #include <cmath>
 #include <cstdlib>
