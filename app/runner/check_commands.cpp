@@ -172,7 +172,8 @@ void registerChecks() {
                         return p.getString(a[1].text) == a[3].text;
                     }
                     const double want = number(a[3]);
-                    const double have = a[0].text == "int" ? p.getInt(a[1].text) : p.getFloat(a[1].text);
+                    const double have = a[0].text == "int" ? static_cast<double>(p.getInt(a[1].text))
+                                                           : static_cast<double>(p.getFloat(a[1].text));
                     got = eng::Value(have).describe();
                     return compareNumbers(have, a[2].text, want, kDefaultTolerance);
                 },
@@ -206,8 +207,7 @@ void registerChecks() {
                     return compareValues(have, a[f.opIndex].text, want, toleranceOf(a, f.opIndex));
                 },
                 "PATH COMPONENT FIELD OP VALUE [within D] | @COMPONENT.FIELD OP VALUE [within D]",
-                "a registered field; FIELD may read list entries and record fields (list[2].name); ~= compares "
-                "numbers, colours, vectors and points within D (default 1e-4)"},
+                "a registered field (entries: list[2], records: list[0].name); ~= within D (default 1e-4)"},
                true);
 
     const std::string listUsage = "list PATH COMPONENT FIELD size OP N | list @COMPONENT.FIELD size OP N";

@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "state/handover.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -227,7 +228,7 @@ void registerBuiltins() {
                      return true;
                  },
                  "PATH COMPONENT OPERATION [ARG] | @COMPONENT OPERATION [ARG] | SERVICE OPERATION [ARG...]",
-                 "call a registered operation as a button binding would, or a static service's operation"};
+                 "call an operation as a button binding would, or a static service's"};
     c["static"] = {[](auto& a, auto& err) {
                        needArgs(a, 2, 2, "static NAME VALUE", err);
                        if (err.empty()) needValue(a[1], err);
@@ -311,7 +312,7 @@ void registerBuiltins() {
                     return true;
                 },
                 "PATH COMPONENT FIELD VALUE | PATH tag \"TAG\"",
-                "set a scene value as the scene file would (lists in brackets), or an object's tag"};
+                "set a scene value as the scene file would (lists in brackets), or a tag"};
     c["dump"] = {[](auto& a, auto& err) { needArgs(a, 0, 0, "dump", err); },
                  [](Runner& r, auto&, auto&) {
                      dump(r.out());
@@ -596,16 +597,16 @@ void addStaticService(const std::string& name, std::vector<StaticOperation> oper
 
 std::string helpText() {
     std::string s = "script commands (one a line; # starts a comment):\n";
-    auto list = [&s](const std::map<std::string, CommandSpec>& table, const std::string& prefix) {
-        for (const auto& [name, spec] : table) {
-            std::string head = "  " + prefix + name + (spec.usage.empty() ? "" : " " + spec.usage);
-            if (head.size() < 44) head.resize(44, ' ');
-            else head += "  ";
-            s += head + spec.help + '\n';
-        }
+    auto line = [&s](const std::string& usage, const std::string& help) {
+        std::string head = "  " + usage;
+        head.resize(std::max<size_t>(head.size() + 2, 44), ' ');
+        s += head + help + '\n';
+    };
+    auto list = [&line](const std::map<std::string, CommandSpec>& table, const std::string& prefix) {
+        for (const auto& [name, spec] : table) line(prefix + name + (spec.usage.empty() ? "" : " " + spec.usage), spec.help);
     };
     list(commands(), "");
-    s += "  until CHECK [within SECONDS]                run frames until the check holds (default 60 s)\n";
+    line("until CHECK [within SECONDS]", "run frames until the check holds (default 60 s)");
     s += "checks (expect CHECK; OP is ==, !=, <, <=, >, >= or ~=):\n";
     list(checks(), "expect ");
     return s;
@@ -753,15 +754,15 @@ bool parseListValue(const std::string& s, size_t& i, eng::Value& out, int depth)
 
 }  // namespace
 
+struct Runner::SceneWatch {
+    SceneSwapWatch watch;
+};
+
 Runner::Runner(std::ostream& out) : out_(out), sceneWatch_(std::make_unique<SceneWatch>()) {
     eng::engine().addService(&sceneWatch_->watch);
 }
 
 Runner::~Runner() { eng::engine().removeService(&sceneWatch_->watch); }
-
-struct Runner::SceneWatch {
-    SceneSwapWatch watch;
-};
 
 bool Runner::parseNumber(const std::string& s, double& out) {
     size_t i = 0;

@@ -92,7 +92,7 @@ void registerCommands() {
                     return true;
                 },
                 "fail on|off | check available|update-required|unavailable | check error \"MESSAGE\"",
-                "the simulated analytics service: every send fails (or not); what the next dependency checks report"});
+                "analytics sends fail (or not); what the next dependency checks report"});
     addCommand("restart", {[](auto& a, auto& err) { needArgs(a, 0, 0, "restart", err); },
                            [](Runner& r, auto&, auto& err) {
                                if (!app::restart(err)) return false;
@@ -100,8 +100,7 @@ void registerCommands() {
                                return true;
                            },
                            "",
-                           "the app quits as a player would (store flushed and closed, scene and surviving objects gone) "
-                           "and starts again at build index 0 on the same data folder"});
+                           "quit as a player would and start again at build index 0 on the same data folder"});
 }
 
 const bool kRegistered = (registerStatics(), registerCommands(), true);

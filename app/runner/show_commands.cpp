@@ -63,7 +63,7 @@ const bool kRegistered = [] {
                             r.out() << '\n';
                             return true;
                         },
-                        "", "print the scene, the screens on display, cash, level progress and the events sent since the last show"});
+                        "", "print the scene, the panels shown, cash, progress and the events sent since the last show"});
     return true;
 }();
 
