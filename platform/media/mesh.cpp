@@ -1,6 +1,6 @@
 #include "platform/media/mesh.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -15,8 +15,8 @@
 // and sets `mesh` of a MeshRenderer to "bus_3". Models are built on first use.
 #pragma once
 
-#include "platform/assets.h"
-#include "platform/math.h"
+#include "platform/core/assets.h"
+#include "platform/core/math.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "platform/media/texture_library.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>
