@@ -88,10 +88,14 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .field("SnowParticles", &GameManager::SnowParticles)
         .field("StormPartilces", &GameManager::StormPartilces)
         .field("hitcounter", &GameManager::hitcounter)
+        .readOnly()
         .field("LastCheckPoint", &GameManager::LastCheckPoint)
         .field("reward", &GameManager::reward)
+        .readOnly()
         .field("IDTOGO", &GameManager::IDTOGO)
+        .readOnly()
         .field("Ram", &GameManager::Ram)
+        .readOnly()
         .field("hitLimit", &GameManager::hitLimit)
         .field("hitCost", &GameManager::hitCost)
         .field("lowMemoryMB", &GameManager::lowMemoryMB)
@@ -241,7 +245,7 @@ void GameManager::SkipCutSceneAdCheck() {
 }
 
 void GameManager::SkipCSReady() {
-    invoke("Skip", 3.f);
+    invoke(&GameManager::Skip, 3.f);
     setActive(LoadingPanel, true);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
 }
@@ -262,7 +266,7 @@ void GameManager::ShowRectanglAd() {
 
 void GameManager::LevelComplete() {
     setActive(congratulatoinspanel, true);
-    invoke("ShowComplete", 3.f);
+    invoke(&GameManager::ShowComplete, 3.f);
 
     const LevelMode& m = mode();
     const std::string_view key = modes::info(m.mode()).levelKey;
@@ -334,7 +338,7 @@ void GameManager::SkipLevel() {
 
 void GameManager::RewardGivenSkip() {
     LevelComplete();
-    if (ads()) invoke("ShowRectanglAd", 2.1f);
+    if (ads()) invoke(&GameManager::ShowRectanglAd, 2.1f);
     handover::LevelIndex += 1;
     setActive(AdLoading, false);
     setActive(LoadingPanel, true);
@@ -418,7 +422,7 @@ void GameManager::Home() {
 
 void GameManager::LevelFail() {
     setActive(RigCanvas, false);
-    invoke("FailShow", 3.f);
+    invoke(&GameManager::FailShow, 3.f);
 }
 
 void GameManager::FailShow() {
@@ -428,7 +432,7 @@ void GameManager::FailShow() {
     }
     setActive(FailPanel, true);
     if (const std::string e = mode().failEvent(handover::LevelIndex); !e.empty()) FirebaseManager::LevelFail(e);
-    if (ads()) invoke("ShowRectanglAd", 2.1f);
+    if (ads()) invoke(&GameManager::ShowRectanglAd, 2.1f);
 }
 
 void GameManager::RespwanAdsCheck() {
@@ -438,7 +442,7 @@ void GameManager::RespwanAdsCheck() {
 }
 
 void GameManager::RespwanLoading() {
-    invoke("Respawn", 3.f);
+    invoke(&GameManager::Respawn, 3.f);
     setActive(LoadingPanel, true);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
 }
@@ -476,7 +480,7 @@ eng::Routine GameManager::engineSoundAfter(float seconds) {
 
 void GameManager::AdFailGamePlay() {
     setActive(adNotAvailable, true);
-    invoke("AdsPanelOff", 3.f);
+    invoke(&GameManager::AdsPanelOff, 3.f);
 }
 
 void GameManager::AdsPanelOff() { setActive(adNotAvailable, false); }
