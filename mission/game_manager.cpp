@@ -147,6 +147,7 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .op("HideText", &GameManager::HideText)
         .op("PassengerBoarding", &GameManager::PassengerBoarding);
     bindPenalties(b);
+    bindCabin(b);
 }
 
 void GameManager::awake() { setActive(CityEnv, true); }
@@ -203,8 +204,8 @@ void GameManager::start() {
         SetBackgroundSound(kNormalSound);
     }
 
-    // Cabin set-up: the stored control scheme; the map waits for the level to start.
-    vehicle::setMobileController(eng::prefs().getInt(keys::kMobileController));
+    // Cabin set-up; the map waits for the level to start.
+    setUpCabin();
     setActive(Map, false);
 }
 
