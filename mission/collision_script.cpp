@@ -1,6 +1,7 @@
 #include "mission/collision_script.h"
 
 #include "mission/game_manager.h"
+#include "mission/modes/level_mode.h"
 #include "mission/level_passengers.h"
 #include "mission/passenger_behavior.h"
 #include "mission/vehicle_calls.h"
@@ -146,7 +147,7 @@ void CollisionScript::onTriggerEnter(eng::Collider& other) {
         beginStop(volume, "PickUPDelay", 1.f);
         if (g) g->SoundLow();
         stopEngine();
-        if (g && (handover::Modename == "CityMode" || handover::Modename == "OffroadMode")) {
+        if (g && LevelMode::current().showsFinalPointAtPickUp()) {
             if (const ObjRef* final = eng::at(g->FinalPointsCity, handover::LevelIndex, "FinalPointsCity")) {
                 setActive(*final, true);
             }
@@ -218,7 +219,7 @@ void CollisionScript::onCollisionEnter(const eng::Collision& c) {
         play(g->TrafficHit);
         g->hitcounter += 1;
         g->Updatehitcounter();
-        if (g->hitcounter == GameManager::kHitLimit) g->LevelFail();
+        if (g->hitcounter == g->hitLimit) g->LevelFail();
     } else if (other->tag == "Environment" && !isBuildingTouch) {
         g->Hit();
         angryReaction();
