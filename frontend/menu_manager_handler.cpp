@@ -139,7 +139,7 @@ void MenuManagerHandler::showCash() {
 
 void MenuManagerHandler::PlayClick() {
     campos = true;
-    invoke("CamScript", kGlideSeconds);
+    invoke(&MenuManagerHandler::CamScript, kGlideSeconds);
     setActive(MainMenuPanel, false);
     setActive(BusSelectionpanel, true);
 }
@@ -169,7 +169,7 @@ void MenuManagerHandler::SelectMode(const std::string& s) {
 void MenuManagerHandler::SelectLevel(int i) {
     LevelIndex = i;
     setActive(LoadingPanel, true);
-    invoke("ShowRectanglAds", kRectangleBannerDelay);
+    invoke(&MenuManagerHandler::ShowRectanglAds, kRectangleBannerDelay);
     setActive(LevelSelectionCity, false);
     const Mode mode = modes::current();
     if (mode == Mode::Offroad) {
@@ -178,7 +178,7 @@ void MenuManagerHandler::SelectLevel(int i) {
     } else if (mode == Mode::Parking) {
         eng::engine().loadScene(kGamePlayScene);
     } else {
-        invoke("LoadSceneDelay", kCityLoadDelay);
+        invoke(&MenuManagerHandler::LoadSceneDelay, kCityLoadDelay);
         FirebaseManager::LevelSelect("Select_City_Level" + std::to_string(i));
     }
     if (auto* ads = adManager()) ads->ShowAdmobInterstitialAd();
@@ -274,7 +274,7 @@ void MenuManagerHandler::RewardGivenBus() {
 
 void MenuManagerHandler::ADFail() {
     setActive(adNotAvailable, true);
-    invoke("AdPanelOff", kAdNoticeSeconds);
+    invoke(&MenuManagerHandler::AdPanelOff, kAdNoticeSeconds);
 }
 
 void MenuManagerHandler::AdPanelOff() { setActive(adNotAvailable, false); }

@@ -88,10 +88,14 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .field("SnowParticles", &GameManager::SnowParticles)
         .field("StormPartilces", &GameManager::StormPartilces)
         .field("hitcounter", &GameManager::hitcounter)
+        .readOnly()
         .field("LastCheckPoint", &GameManager::LastCheckPoint)
         .field("reward", &GameManager::reward)
+        .readOnly()
         .field("IDTOGO", &GameManager::IDTOGO)
+        .readOnly()
         .field("Ram", &GameManager::Ram)
+        .readOnly()
         .field("hitLimit", &GameManager::hitLimit)
         .field("hitCost", &GameManager::hitCost)
         .field("lowMemoryMB", &GameManager::lowMemoryMB)
@@ -242,7 +246,7 @@ void GameManager::SkipCutSceneAdCheck() {
 }
 
 void GameManager::SkipCSReady() {
-    invoke("Skip", 3.f);
+    invoke(&GameManager::Skip, 3.f);
     setActive(LoadingPanel, true);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
 }
@@ -263,7 +267,7 @@ void GameManager::ShowRectanglAd() {
 
 void GameManager::LevelComplete() {
     setActive(congratulatoinspanel, true);
-    invoke("ShowComplete", 3.f);
+    invoke(&GameManager::ShowComplete, 3.f);
 
     const LevelMode& m = mode();
     const std::string_view key = modes::info(m.mode()).levelKey;
@@ -335,7 +339,7 @@ void GameManager::SkipLevel() {
 
 void GameManager::RewardGivenSkip() {
     LevelComplete();
-    if (ads()) invoke("ShowRectanglAd", 2.1f);
+    if (ads()) invoke(&GameManager::ShowRectanglAd, 2.1f);
     handover::LevelIndex += 1;
     setActive(AdLoading, false);
     setActive(LoadingPanel, true);
@@ -419,7 +423,7 @@ void GameManager::Home() {
 
 void GameManager::LevelFail() {
     setActive(RigCanvas, false);
-    invoke("FailShow", 3.f);
+    invoke(&GameManager::FailShow, 3.f);
 }
 
 void GameManager::FailShow() {
@@ -429,7 +433,7 @@ void GameManager::FailShow() {
     }
     setActive(FailPanel, true);
     if (const std::string e = mode().failEvent(handover::LevelIndex); !e.empty()) FirebaseManager::LevelFail(e);
-    if (ads()) invoke("ShowRectanglAd", 2.1f);
+    if (ads()) invoke(&GameManager::ShowRectanglAd, 2.1f);
 }
 
 void GameManager::RespwanAdsCheck() {
@@ -439,7 +443,7 @@ void GameManager::RespwanAdsCheck() {
 }
 
 void GameManager::RespwanLoading() {
-    invoke("Respawn", 3.f);
+    invoke(&GameManager::Respawn, 3.f);
     setActive(LoadingPanel, true);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
 }
@@ -477,7 +481,7 @@ eng::Routine GameManager::engineSoundAfter(float seconds) {
 
 void GameManager::AdFailGamePlay() {
     setActive(adNotAvailable, true);
-    invoke("AdsPanelOff", 3.f);
+    invoke(&GameManager::AdsPanelOff, 3.f);
 }
 
 void GameManager::AdsPanelOff() { setActive(adNotAvailable, false); }

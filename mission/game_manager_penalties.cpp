@@ -50,7 +50,7 @@ void GameManager::Hit() {
     auto& p = eng::prefs();
     p.setInt(keys::kCash, p.getInt(keys::kCash) - hitCost);
     LevelMode::current().hit(*this);
-    invoke("DisableHitTxt", 2.f);
+    invoke(&GameManager::DisableHitTxt, 2.f);
 }
 
 void GameManager::TrafficSounds() {
