@@ -194,7 +194,7 @@ void GameManager::SeatBelt() {
     auto& p = eng::prefs();
     p.setInt(keys::kCash, p.getInt(keys::kCash) + kSeatBeltBonus);
     setActive(SeatBeltButton, false);
-    invoke("SeatBeltImgDisable", 3.f);
+    invoke(&GameManager::SeatBeltImgDisable, 3.f);
 }
 
 void GameManager::SeatBeltImgDisable() { setActive(SeatBeltImage, false); }
@@ -242,7 +242,7 @@ void GameManager::HornDisable() {
     for (const auto& b : hornButtons) {
         if (b) b->interactable = false;
     }
-    invoke("HornEnable", 3.2f);
+    invoke(&GameManager::HornEnable, 3.2f);
 }
 
 void GameManager::HornEnable() {
@@ -269,7 +269,7 @@ void GameManager::HornAdsCheck() {
 
 void GameManager::HornChangeGamePlay() {
     setActive(LoadingPanel, true);
-    invoke("GetHornRewardTimeUp", 3.f);
+    invoke(&GameManager::GetHornRewardTimeUp, 3.f);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
 }
 
@@ -321,7 +321,7 @@ void GameManager::WeatherAdsCheck() {
 
 void GameManager::WeatherChangeGamePlay() {
     setActive(LoadingPanel, true);
-    invoke("GetRewardTimeUp", 3.f);
+    invoke(&GameManager::GetRewardTimeUp, 3.f);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
 }
 
@@ -408,7 +408,7 @@ void GameManager::fixedUpdate() {
         }
         if (Fuelbar->fillAmount() == 1.f) {
             fuelbuy = false;
-            invoke("FuelClose", 1.f);
+            invoke(&GameManager::FuelClose, 1.f);
         }
     }
 }
