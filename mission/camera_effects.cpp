@@ -1,9 +1,9 @@
 #include "mission/camera_effects.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/time.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 // position handed to a line's material.
 #pragma once
 
-#include "platform/math.h"
-#include "platform/registry.h"
-#include "platform/render.h"
+#include "platform/core/math.h"
+#include "platform/core/registry.h"
+#include "platform/media/render.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "mission/player_tag.h"
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace actors {
 

@@ -1,12 +1,12 @@
 #include "mission/world_props.h"
 
-#include "mission/GameManager.h"
+#include "mission/game_manager.h"
 #include "mission/player_tag.h"
-#include "platform/animator.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/tween.h"
+#include "platform/ui/animator.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/core/prefs.h"
+#include "platform/ui/tween.h"
 #include "state/keys.h"
 
 ENG_REGISTER(Coins)

@@ -3,8 +3,8 @@
 // saved chase stage, and a few markers.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/registry.h"
+#include "platform/media/audio.h"
+#include "platform/core/registry.h"
 
 #include <vector>
 

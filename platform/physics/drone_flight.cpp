@@ -1,7 +1,8 @@
 #include "platform/physics/drone_flight.h"
 
-#include "platform/input.h"
-#include "platform/time.h"
+#include "platform/core/engine.h"
+#include "platform/media/input.h"
+#include "platform/core/time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,10 +13,10 @@
 // `readPlayerInput` is set; a driver bot clears it and sets them itself.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/math.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/media/audio.h"
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+#include "platform/core/registry.h"
 
 #include <vector>
 

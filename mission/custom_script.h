@@ -3,9 +3,9 @@
 // Enabled, it becomes the target of the scene's chase camera.
 #pragma once
 
-#include "platform/math.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+#include "platform/core/registry.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "mission/InGameCutScene.h"
+#include "mission/in_game_cut_scene.h"
 
-#include "mission/CollisionScript.h"
-#include "mission/GameManager.h"
+#include "mission/collision_script.h"
+#include "mission/game_manager.h"
 #include "mission/player_tag.h"
-#include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
 
 ENG_REGISTER(InGameCutScene)
 

@@ -1,6 +1,6 @@
-#include "mission/CharacterControl.h"
+#include "mission/character_control.h"
 
-#include "platform/input.h"
+#include "platform/media/input.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // alert volume; hit, it shouts, falls, shows a skull and vanishes.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/registry.h"
+#include "platform/media/audio.h"
+#include "platform/core/registry.h"
 
 #include <vector>
 

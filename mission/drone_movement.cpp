@@ -1,4 +1,4 @@
-#include "mission/DroneMovement.h"
+#include "mission/drone_movement.h"
 
 ENG_REGISTER(DroneMovement)
 ENG_REGISTER(DroneCamera)

@@ -1,10 +1,10 @@
-#include "mission/MidLevelCutscene.h"
+#include "mission/mid_level_cutscene.h"
 
-#include "mission/GameManager.h"
-#include "mission/ShakeOurCamera.h"
+#include "mission/game_manager.h"
+#include "mission/camera_effects.h"
 #include "mission/player_tag.h"
-#include "platform/animator.h"
-#include "platform/physics.h"
+#include "platform/ui/animator.h"
+#include "platform/physics/physics.h"
 
 ENG_REGISTER(MidLevelCutscene)
 

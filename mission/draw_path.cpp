@@ -1,7 +1,7 @@
-#include "mission/DrawPath.h"
+#include "mission/draw_path.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 ENG_REGISTER(DrawPath)
 ENG_REGISTER(navmesh)

@@ -3,7 +3,7 @@
 // cutscene (the flight starts) and the walking figure of an intro.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 class CutsceneScript : public eng::Component {
     ENG_COMPONENT(CutsceneScript)

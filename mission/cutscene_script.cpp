@@ -1,7 +1,7 @@
-#include "mission/CutsceneScript.h"
+#include "mission/cutscene_script.h"
 
-#include "mission/GameManager.h"
-#include "platform/animator.h"
+#include "mission/game_manager.h"
+#include "platform/ui/animator.h"
 #include "services/admob_ad_manager.h"
 
 ENG_REGISTER(CutsceneScript)

@@ -2,7 +2,7 @@
 // bus is held for 4.1 s and the camera shakes towards the end. Fires once.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace eng {
 class Collider;

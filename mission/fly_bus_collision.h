@@ -3,7 +3,7 @@
 // in the air behind a black screen and the road bus comes back.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace eng {
 class Collider;

@@ -1,9 +1,9 @@
-#include "mission/FlyBusCollision.h"
+#include "mission/fly_bus_collision.h"
 
-#include "mission/DroneMovement.h"
-#include "mission/GameManager.h"
-#include "platform/audio.h"
-#include "platform/physics.h"
+#include "mission/drone_movement.h"
+#include "mission/game_manager.h"
+#include "platform/media/audio.h"
+#include "platform/physics/physics.h"
 #include "state/handover.h"
 
 ENG_REGISTER(FlyBusCollision)

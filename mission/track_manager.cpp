@@ -1,10 +1,10 @@
-#include "mission/TrackManager.h"
+#include "mission/track_manager.h"
 
 #include "mission/player_tag.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/time.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/media/render.h"
+#include "platform/core/time.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "mission/CustomScript.h"
+#include "mission/custom_script.h"
 
-#include "platform/engine.h"
-#include "platform/vehicle.h"
+#include "platform/core/engine.h"
+#include "platform/physics/vehicle.h"
 
 ENG_REGISTER(CustomScript)
 

@@ -3,8 +3,8 @@
 // the movement axes walk, Left Shift runs.
 #pragma once
 
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/physics/physics.h"
+#include "platform/core/registry.h"
 
 class CharacterControl : public eng::Component {
     ENG_COMPONENT(CharacterControl)

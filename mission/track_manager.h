@@ -4,10 +4,10 @@
 // completes the lap and keeps the best lap.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/math.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/media/audio.h"
+#include "platform/core/math.h"
+#include "platform/core/registry.h"
+#include "platform/ui/ui.h"
 
 #include <functional>
 #include <string>

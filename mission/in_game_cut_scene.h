@@ -3,7 +3,7 @@
 // Fires once.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace eng {
 class Collider;

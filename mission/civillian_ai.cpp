@@ -1,12 +1,12 @@
-#include "mission/CivillianAI.h"
+#include "mission/civillian_ai.h"
 
-#include "mission/GameManager.h"
+#include "mission/game_manager.h"
 #include "mission/player_tag.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/path_follower.h"
-#include "platform/physics.h"
-#include "platform/random.h"
+#include "platform/ui/animator.h"
+#include "platform/core/engine.h"
+#include "platform/ui/path_follower.h"
+#include "platform/physics/physics.h"
+#include "platform/core/random.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 // `navmesh` keeps an agent heading for a moving target.
 #pragma once
 
-#include "platform/nav_agent.h"
-#include "platform/registry.h"
-#include "platform/render.h"
+#include "platform/physics/nav_agent.h"
+#include "platform/core/registry.h"
+#include "platform/media/render.h"
 
 class DrawPath : public eng::Component {
     ENG_COMPONENT(DrawPath)
