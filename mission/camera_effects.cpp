@@ -79,7 +79,7 @@ void AutoDisabler::onEnable() {
     eng::ParticleSystem* p = particles_.get();
     if (!p) return;
     p->play();
-    invoke("DisableAfterPlay", p->duration);
+    invoke(&AutoDisabler::DisableAfterPlay, p->duration);
 }
 
 void AutoDisabler::DisableAfterPlay() {

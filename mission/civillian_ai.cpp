@@ -36,7 +36,9 @@ void setChild(eng::SceneObject& o, int index, bool on) {
 void CivillianAI::bind(eng::ClassBuilder<CivillianAI>& b) {
     b.field("voices", &CivillianAI::voices)
         .field("Target", &CivillianAI::Target)
+        .readOnly()
         .field("distance", &CivillianAI::distance)
+        .readOnly()
         .op("Deactivate", &CivillianAI::Deactivate);
 }
 
@@ -73,7 +75,7 @@ void CivillianAI::onCollisionEnter(const eng::Collision& c) {
     dead_ = true;
     if (auto* follower = object().getComponent<eng::PathFollower>()) follower->pause();
     if (auto* animator = object().getComponent<eng::Animator>()) animator->play("Die");
-    invoke("Deactivate", kDisableAfter);
+    invoke(&CivillianAI::Deactivate, kDisableAfter);
     const int cry = eng::random::range(0, 3);
     if (static_cast<size_t>(cry) < voices.size() && voices[static_cast<size_t>(cry)]) {
         voices[static_cast<size_t>(cry)]->play();
@@ -128,12 +130,12 @@ void NPC::onCollisionEnter(const eng::Collision& c) {
         body->setFreezeRotation(false);
         body->addForce(transform().up(), eng::ForceMode::Acceleration);
     }
-    invoke("TurnOnSkull", kSkullAfter);
+    invoke(&NPC::TurnOnSkull, kSkullAfter);
 }
 
 void NPC::TurnOnSkull() {
     setChild(object(), 1, true);
-    invoke("DisableBody", kDisableAfter);
+    invoke(&NPC::DisableBody, kDisableAfter);
 }
 
 void NPC::DisableBody() { object().setActive(false); }

@@ -7,7 +7,9 @@ ENG_REGISTER(CustomScript)
 
 void CustomScript::bind(eng::ClassBuilder<CustomScript>& b) {
     b.field("m_colliders", &CustomScript::m_colliders)
+        .readOnly()
         .field("m_colLayers", &CustomScript::m_colLayers)
+        .readOnly()
         .op("FindColliders", &CustomScript::FindColliders)
         .op("DisableCollidersRaycast", &CustomScript::DisableCollidersRaycast)
         .op("EnableCollidersRaycast", &CustomScript::EnableCollidersRaycast);

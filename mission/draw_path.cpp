@@ -12,6 +12,7 @@ void DrawPath::bind(eng::ClassBuilder<DrawPath>& b) {
         .field("destination", &DrawPath::destination)
         .field("Player", &DrawPath::Player)
         .field("CreatePath", &DrawPath::CreatePath)
+        .readOnly()
         .op("SetPlayer", &DrawPath::SetPlayer)
         .op("Setdestination", &DrawPath::Setdestination)
         .op("Setdestinationforsecond", &DrawPath::Setdestinationforsecond)
@@ -20,7 +21,7 @@ void DrawPath::bind(eng::ClassBuilder<DrawPath>& b) {
 
 void DrawPath::start() {
     if (eng::LineRenderer* line = lr.get()) line->setWidth(kLineWidth);
-    invoke("SetPlayer", kSetPlayerAfter);
+    invoke(&DrawPath::SetPlayer, kSetPlayerAfter);
 }
 
 void DrawPath::SetPlayer() {
@@ -30,7 +31,7 @@ void DrawPath::SetPlayer() {
         if (auto* agent = start->getComponent<eng::NavMeshAgent>()) agent->setEnabled(true);
     }
     navAgent = eng::Ref<eng::NavMeshAgent>(eng::engine().findObjectOfType<eng::NavMeshAgent>());
-    invoke("Setdestination", kSetDestinationAfter);
+    invoke(&DrawPath::Setdestination, kSetDestinationAfter);
 }
 
 void DrawPath::Setdestination() {

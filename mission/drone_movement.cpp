@@ -9,7 +9,7 @@ void DroneMovement::bind(eng::ClassBuilder<DroneMovement>& b) {
 
 void DroneMovement::awake() { flightAwake(); }
 
-void DroneMovement::start() { invoke("TakeOffComplete", kTakeOffSeconds); }
+void DroneMovement::start() { invoke(&DroneMovement::TakeOffComplete, kTakeOffSeconds); }
 
 void DroneMovement::TakeOffComplete() { takeOffComplete = true; }
 

@@ -30,7 +30,7 @@ void FlyBusCollision::onTriggerEnter(eng::Collider& other) {
             if (auto* flight = object().getComponent<DroneMovement>()) flight->setEnabled(false);
             if (auto* body = object().getComponent<eng::Rigidbody>()) body->setKinematic(true);
             if (gm) setActive(gm->BlackOutScreen, true);
-            invoke("CompleteLevel", kCompleteAfter);
+            invoke(&FlyBusCollision::CompleteLevel, kCompleteAfter);
         }
         // A goal flown through twice must not pay twice: like the other flying volumes it fires once.
         volume.setActive(false);
@@ -47,7 +47,7 @@ void FlyBusCollision::onTriggerEnter(eng::Collider& other) {
 void FlyBusCollision::CompleteLevel() {
     GameManager* gm = GameManager::Instance.get();
     if (gm) setActive(gm->Player, true);
-    invoke("DisableObjects", kDisableAfter);
+    invoke(&FlyBusCollision::DisableObjects, kDisableAfter);
 }
 
 void FlyBusCollision::DisableObjects() {

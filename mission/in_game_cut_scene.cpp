@@ -20,7 +20,8 @@ CollisionScript* busScript() {
 void InGameCutScene::bind(eng::ClassBuilder<InGameCutScene>& b) {
     b.field("CutScene", &InGameCutScene::CutScene)
         .field("cutSceneDely", &InGameCutScene::cutSceneDely)
-        .field("enterBus", &InGameCutScene::enterBus);
+        .field("enterBus", &InGameCutScene::enterBus)
+        .readOnly();
 }
 
 void InGameCutScene::onTriggerEnter(eng::Collider& other) {

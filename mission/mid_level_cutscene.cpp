@@ -23,7 +23,7 @@ void MidLevelCutscene::onTriggerEnter(eng::Collider& other) {
         if (auto* animator = objanim->getComponent<eng::Animator>()) animator->setEnabled(true);
     }
     if (eng::Rigidbody* body = other.attachedRigidbody()) body->setDrag(kHoldDrag);
-    invoke("CamShake", kShakeAfter);
+    invoke(&MidLevelCutscene::CamShake, kShakeAfter);
     // The delayed calls run on with the volume gone, and the volume cannot fire again.
     object().setActive(false);
 }
@@ -32,7 +32,7 @@ void MidLevelCutscene::CamShake() {
     if (Camera) {
         if (auto* shake = Camera->getComponent<ShakeOurCamera>()) shake->setEnabled(true);
     }
-    invoke("EndCutscene", kEndAfterShake);
+    invoke(&MidLevelCutscene::EndCutscene, kEndAfterShake);
 }
 
 void MidLevelCutscene::EndCutscene() {

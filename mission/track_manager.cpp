@@ -28,7 +28,9 @@ void setDetector(eng::SceneObject& waypoint, bool on) {
 
 void TrackManager::bind(eng::ClassBuilder<TrackManager>& b) {
     b.field("waypointCounter", &TrackManager::waypointCounter)
+        .readOnly()
         .field("waypointArray", &TrackManager::waypointArray)
+        .readOnly()
         .field("inactiveWaypointColor", &TrackManager::inactiveWaypointColor)
         .field("nextWaypointColor", &TrackManager::nextWaypointColor)
         .field("activeWaypointColor", &TrackManager::activeWaypointColor)

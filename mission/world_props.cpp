@@ -38,7 +38,7 @@ void Coins::onTriggerEnter(eng::Collider& other) {
     setChild(object(), 0, true);
     auto& p = eng::prefs();
     p.setInt(keys::kCash, p.getInt(keys::kCash) + 1);
-    invoke("DisableCoin", kDisableAfter);
+    invoke(&Coins::DisableCoin, kDisableAfter);
 }
 
 void Coins::onTriggerExit(eng::Collider&) { setChild(object(), 0, false); }
@@ -89,7 +89,7 @@ void Assetfalling::onTriggerEnter(eng::Collider& other) {
 // ---- the rest ----
 
 void DisableNitro::bind(eng::ClassBuilder<DisableNitro>& b) { b.op("NitroFalse", &DisableNitro::NitroFalse); }
-void DisableNitro::onEnable() { invoke("NitroFalse", 1.f); }
+void DisableNitro::onEnable() { invoke(&DisableNitro::NitroFalse, 1.f); }
 void DisableNitro::NitroFalse() { object().setActive(false); }
 
 void EnableCollider::update() {
