@@ -1,10 +1,10 @@
 #include "frontend/bus_customization.h"
 
-#include "platform/animator.h"
-#include "platform/list.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/vehicle.h"
+#include "platform/ui/animator.h"
+#include "platform/core/list.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/physics/vehicle.h"
 #include "services/admob_ad_manager.h"
 #include "state/keys.h"
 

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "frontend/menu_manager_handler.h"
-#include "platform/audio.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/media/audio.h"
+#include "platform/core/registry.h"
+#include "platform/media/render.h"
+#include "platform/ui/ui.h"
 #include "state/handover.h"
 
 #include <memory>

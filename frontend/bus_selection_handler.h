@@ -4,11 +4,11 @@
 // bus to the gameplay scenes through CheckTruck.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/ui.h"
-#include "platform/vehicle.h"
+#include "platform/media/audio.h"
+#include "platform/core/registry.h"
+#include "platform/media/render.h"
+#include "platform/ui/ui.h"
+#include "platform/physics/vehicle.h"
 #include "state/handover.h"
 
 #include <vector>

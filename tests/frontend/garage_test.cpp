@@ -3,10 +3,10 @@
 // and camera, and the developer keys.
 #include "frontend/bus_selection_handler.h"
 #include "frontend_fixture.h"
-#include "platform/animator.h"
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/vehicle.h"
+#include "platform/ui/animator.h"
+#include "platform/media/input.h"
+#include "platform/media/render.h"
+#include "platform/physics/vehicle.h"
 #include "state/keys.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // until a sticker has been bought.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 class Flag : public eng::Component {
     ENG_COMPONENT(Flag)

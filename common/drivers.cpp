@@ -1,7 +1,7 @@
-#include "frontend/drivers.h"
+#include "common/drivers.h"
 
-#include "platform/list.h"
-#include "platform/prefs.h"
+#include "platform/core/list.h"
+#include "platform/core/prefs.h"
 #include "state/keys.h"
 
 void Drivers::start() {

@@ -1,6 +1,6 @@
-#include "frontend/flag.h"
+#include "common/flag.h"
 
-#include "platform/prefs.h"
+#include "platform/core/prefs.h"
 #include "state/keys.h"
 
 void Flag::start() {
