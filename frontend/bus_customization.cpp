@@ -350,7 +350,7 @@ void BusCustomization::WatchVideoAD() {
 
 void BusCustomization::ShowReward() {
     if (menuManager) setActive(menuManager->LoadingPanel, true);
-    invoke("RewardGiven", kRewardDelay);
+    invoke(&BusCustomization::RewardGiven, kRewardDelay);
 }
 
 void BusCustomization::RewardGiven() {
@@ -422,12 +422,12 @@ void BusCustomization::SelectFlagAndStartAnimation() { cameraOf(flagcameras, "fl
 
 void BusCustomization::SelectDasboardAndStartAnimation() {
     cameraOf(dashBoardCameras, "dashBoardCameras", "DashCam");
-    invoke("BusMOff", kCloseUpDelay);
+    invoke(&BusCustomization::BusMOff, kCloseUpDelay);
 }
 
 void BusCustomization::SelectSteeringdAndStartAnimation() {
     cameraOf(dashBoardCameras, "dashBoardCameras", "DashCam");
-    invoke("BusMSOff", kCloseUpDelay);
+    invoke(&BusCustomization::BusMSOff, kCloseUpDelay);
 }
 
 void BusCustomization::BusMOff() {

@@ -260,7 +260,14 @@ void BusSelectionHandler::RewardGiven() {
 
 void BusSelectionHandler::UnlockAllCars() {
     setActive(LoadingPanel, true);
-    invoke("ShowRewardedAd", kUnlockAllCoverSeconds);
+    invoke(&BusSelectionHandler::ShowRewardedAd, kUnlockAllCoverSeconds);
+}
+
+void BusSelectionHandler::WatchUnlockAllAd() {
+    if (auto* ads = AdmobAdManager::instance.get()) {
+        ads->ShowRewardedVideoAd([self = eng::Ref<BusSelectionHandler>(this)] { if (self) self->RewardUnlockingCars(); },
+                                 [self = eng::Ref<BusSelectionHandler>(this)] { if (self) self->ADFail(); }, this);
+    }
 }
 
 void BusSelectionHandler::RewardUnlockingCars() {
@@ -357,6 +364,7 @@ void BusSelectionHandler::bind(eng::ClassBuilder<BusSelectionHandler>& b) {
         .op("EarnedReward", &BusSelectionHandler::EarnedReward)
         .op("RewardGiven", &BusSelectionHandler::RewardGiven)
         .op("UnlockAllCars", &BusSelectionHandler::UnlockAllCars)
+        .op("WatchUnlockAllAd", &BusSelectionHandler::WatchUnlockAllAd)
         .op("RewardUnlockingCars", &BusSelectionHandler::RewardUnlockingCars)
         .op("ShowReward", &BusSelectionHandler::ShowReward)
         .op("ShowRewardedAd", &BusSelectionHandler::ShowRewardedAd)

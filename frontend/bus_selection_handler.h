@@ -66,6 +66,9 @@ public:
     void RewardGiven();
     // Covers the screen with LoadingPanel for 5 seconds.
     void UnlockAllCars();
+    // The unlock-every-bus offer's rewarded ad (RewardUnlockingCars on the reward); the scene's button calls it
+    // with UnlockAllCars.
+    void WatchUnlockAllAd();
     // One rewarded ad watched towards the unlock-every-bus offer.
     void RewardUnlockingCars();
     // Hide LoadingPanel ("ShowRewardedAd" is the delayed call of UnlockAllCars).
