@@ -70,11 +70,11 @@ def bus(i):
          "FuelEndSound": "chase_fuel_end", "CollectedSound": "chase_collect",
          "SpeedUpSound": "chase_speed_up", "SpeedDownSound": "chase_speed_down"},
         {"type": "PlayerInput"},
+        {"type": "BusModel", "bus": i},
     ], [
         obj("Engine", [{"type": "AudioSource", "playOnAwake": False}]),
         obj("Pads", [{"type": "AudioSource", "playOnAwake": False}]),
-        box("Body", [0, 1.8, 0], [2.5, 3.0, 11], mesh="bus_%d" % i),
-    ], tag="Player", active=False, position=[START, 0.0, START])
+    ], tag="Player", active=False, position=[START, 0.4, START])
 
 
 # ---- templates ----
