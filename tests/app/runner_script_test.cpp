@@ -9,6 +9,7 @@
 #include "platform/core/registry.h"
 #include "platform/media/audio.h"
 #include "platform/media/render.h"
+#include "platform/media/renderer.h"
 #include "platform/physics/vehicle.h"
 #include "platform/ui/animator.h"
 #include "platform/system/analytics.h"
@@ -83,7 +84,8 @@ const char* kAlpha = R"json({"scene": "Alpha", "objects": [
   {"name": "Cars", "children": [{"name": "Car (1)"}, {"name": "Car (2)"}, {"name": "Car (3)", "active": false}, {"name": "Truck"}]},
   {"name": "Speaker", "components": [{"type": "AudioSource", "clip": "engine", "loop": true}]},
   {"name": "Anim", "components": [{"type": "Animator", "states": ["Idle", "Run"], "defaultState": "Idle"}]},
-  {"name": "Spun", "rotation": [0, 90, 0], "scale": [2, 2, 2]}
+  {"name": "Spun", "rotation": [0, 90, 0], "scale": [2, 2, 2]},
+  {"name": "Body", "components": [{"type": "MeshRenderer", "materials": ["ScriptPaint"]}]}
 ]})json";
 const char* kBeta = R"({"scene": "Beta", "objects": [{"name": "Probe", "components": [{"type": "ScriptProbe"}]}]})";
 
@@ -297,6 +299,26 @@ expect count Cars/Bus* == 0
         {"start\nexpect quit requested\n", 1, "got no quit request"},
         {"start\ncall @ScriptProbe Quit\nexpect quit requested\n", 0, ""},
         {"start\nexpect quit\n", 2, "usage: quit requested"},
+    });
+}
+
+TEST_F(RunnerScript, MaterialColoursAndTheFogAreComparedWithinATolerance) {
+    std::string out;
+    ASSERT_EQ(run("start\n", out), 0) << out;
+    auto* body = eng::engine().find("Body")->getComponent<eng::Renderer>();
+    body->material()->setColor(eng::Color(1.f, 0.25f, 0.f, 1.f));
+    body->material()->setVector("_EmissionColor", eng::Vec4(0.f, 0.f, 1.f, 1.f));
+    runCases({
+        {"expect field Body MeshRenderer material.color ~= (1, 0.25, 0, 1) within 0.01\n", 0, ""},
+        {"expect field Body MeshRenderer materials[0]._EmissionColor ~= (0, 0, 1, 1) within 0.01\n", 0, ""},
+        {"expect field Body MeshRenderer material.color ~= (1, 1, 1, 1) within 0.01\n", 1, "got [1, 0.25, 0, 1]"},
+        {"expect field Body MeshRenderer materials[3].color ~= (1, 1, 1, 1)\n", 1, "\"Body\" has no material 3"},
+        {"expect field Body MeshRenderer material.shine == 1\n", 1, "has no property shine"},
+        {"static fogColor (0.5, 0.6, 0.7, 1)\nexpect static fogColor ~= (0.5, 0.6, 0.7, 1) within 0.001\n", 0, ""},
+        {"static fogColor (0.5, 0.6, 0.7)\nexpect static fogColor ~= (0.5, 0.6, 0.7, 1) within 0.001\n", 0, ""},
+        {"expect static fogColor ~= (0, 0, 0, 1) within 0.1\n", 1, "got [0.5, 0.6, 0.7, 1]"},
+        {"static fog true\nexpect static fog == true\n", 0, ""},
+        {"expect static fogColor == (0.5, 0.6, 0.7, 1) within 0.1\n", 2, "usage: static NAME == VALUE"},
     });
 }
 
