@@ -177,10 +177,12 @@ void registerBuiltins() {
                           err = "\"" + a[0].text + "\" has no button";
                           return false;
                       }
-                      if (!b->click()) {
+                      if (!b->canInteract()) {
                           err = "the button \"" + a[0].text + "\" is not interactable";
                           return false;
                       }
+                      if (!fingerReaches(*o, err)) return false;
+                      b->click();
                       return true;
                   },
                   "PATH", "click the UI button on that object as a player would"};
@@ -218,6 +220,15 @@ void registerBuiltins() {
                      eng::Component* comp = bare ? r.component(a[0].text, "", err) : r.component(a[0].text, a[1].text, err);
                      if (!comp) return false;
                      const size_t opIndex = bare ? 1 : 2;
+                     // A click through a call is a player's click: refused where a finger could not press it.
+                     if (auto* control = dynamic_cast<eng::Selectable*>(comp); control && a[opIndex].text == "Click") {
+                         if (!control->canInteract()) {
+                             err = "the " + control->classInfo().name + " on \"" + control->object().path() +
+                                   "\" is not interactable";
+                             return false;
+                         }
+                         if (!fingerReaches(control->object(), err)) return false;
+                     }
                      eng::Value arg;
                      if (a.size() > opIndex + 1) Runner::parseValue(a[opIndex + 1], arg);
                      const size_t before = eng::log::lines().size();
