@@ -10,10 +10,21 @@ void CollectableManager::bind(eng::ClassBuilder<CollectableManager>& b) {
         .op("OnCollect", &CollectableManager::OnCollect);
 }
 
+namespace {
+// Active below `top`: the children's hierarchy flags are not set yet while the scene's hooks run from the top.
+bool activeBelow(const eng::SceneObject& o, const eng::SceneObject& top) {
+    for (const eng::SceneObject* p = &o; p && p != &top; p = p->parent()) {
+        if (!p->activeSelf()) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void CollectableManager::awake() {
     collectables.clear();
     const eng::Ref<CollectableManager> self(this);
-    for (Collectable* c : object().getComponentsInChildren<Collectable>()) {
+    for (Collectable* c : object().getComponentsInChildren<Collectable>(true)) {
+        if (!activeBelow(c->object(), object())) continue;
         collectables.emplace_back(c);
         c->onCollected.addListener([self] {
             if (CollectableManager* m = self.get()) m->OnCollect();
