@@ -285,11 +285,12 @@ void reset() {
     ActionService& s = service();
     s.pendingSimulated.clear();
     for (const auto& a : all()) {
+        // Listeners first: their owners may be gone, and disabling an actuated action would tell them.
+        a->removeAllListeners();
         a->disable();
         InputActionFeed::set(*a, Vec2(0.f));
         a->bindings.clear();
         a->type = InputActionType::Button;
-        a->removeAllListeners();
     }
 }
 
