@@ -63,6 +63,8 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .field("SkipPanel", &GameManager::SkipPanel)
         .field("CurrentCutscene", &GameManager::CurrentCutscene)
         .field("BlackOutScreen", &GameManager::BlackOutScreen)
+        .field("Listner", &GameManager::Listner)
+        .field("FlySounds", &GameManager::FlySounds)
         .field("congratulatoinspanel", &GameManager::congratulatoinspanel)
         .field("CompletePanel", &GameManager::CompletePanel)
         .field("RateUSPanel", &GameManager::RateUSPanel)

@@ -35,6 +35,8 @@ public:
     eng::ObjRef StatementPanel;
     eng::Ref<eng::Text> ObjectiveText;
     eng::ObjRef SkipPanel, CurrentCutscene, BlackOutScreen;
+    eng::ObjRef Listner;     // carries the audio listener used after a flight
+    eng::ObjRef FlySounds;   // the flying ambience
     eng::ObjRef congratulatoinspanel, CompletePanel, RateUSPanel, RewardPanel, doublerewardbtn;
     eng::Ref<eng::Text> rewardtxt;
     eng::ObjRef PausePanel, FailPanel;

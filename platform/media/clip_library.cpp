@@ -158,6 +158,24 @@ Pcm horn() {
     return p;
 }
 
+// The horns a player can choose: the same two reeds pitched lower or higher.
+Pcm hornPitched(float k) {
+    Pcm p = gen::silence(1.f);
+    for (size_t i = 0; i < p.samples.size(); ++i) {
+        const float t = at(i);
+        float s = 0.f;
+        for (const float hz : {350.f * k, 440.f * k}) {
+            for (int h = 1; h <= 7; h += 2) s += std::sin(kTau * std::round(hz) * static_cast<float>(h) * t) / static_cast<float>(h);
+        }
+        p.samples[i] = std::tanh(1.5f * s);
+    }
+    gen::normalise(p, 0.55f);
+    return p;
+}
+Pcm horn0() { return hornPitched(1.f); }
+Pcm horn1() { return hornPitched(0.8f); }
+Pcm horn2() { return hornPitched(1.25f); }
+
 // A hit: a thump and a burst of rattle; `seed` varies the rattle.
 Pcm crashWith(std::uint32_t seed, float length) {
     Pcm p = gen::silence(length);
@@ -360,6 +378,9 @@ constexpr Row kClips[] = {
     {"stop_chime", stopChime},
     {"hostess_announcement", announcement},
     {"horn", horn},
+    {"horn0", horn0},
+    {"horn1", horn1},
+    {"horn2", horn2},
     {"crash0", crash0},
     {"crash1", crash1},
     {"crash2", crash2},
