@@ -57,7 +57,9 @@ const bool kRegistered = [] {
                                   }
                               }
                               return true;
-                          }});
+                          },
+                          "press|release|tap NAME, or value NAME X Y",
+                          "actuates an input action as one more control bound to it (at the next frame)"});
     addCommand("gamepad", {[](const std::vector<Token>& a, std::string& err) {
                                double slot;
                                const bool connect = !a.empty() && a[0].text == "connect" && a.size() <= 2;
@@ -90,7 +92,9 @@ const bool kRegistered = [] {
                                std::erase(connected(), slot);
                                eng::input::disconnectGamepad(slot);
                                return true;
-                           }});
+                           },
+                           "connect [\"NAME\"] | remove [SLOT]",
+                           "connects a simulated gamepad, or removes one (the last the script connected)"});
     addCommand("gamepads",
                {[](const std::vector<Token>& a, std::string& err) {
                     double n;
@@ -100,7 +104,8 @@ const bool kRegistered = [] {
                     const int n = eng::input_actions::connectedGamepads();
                     got = std::to_string(n) + " gamepads";
                     return compare(n, a[0].text, std::strtod(a[1].text.c_str(), nullptr));
-                }},
+                },
+                "OP N", "the number of connected gamepads"},
                true);
     addCommand("action",
                {[](const std::vector<Token>& a, std::string& err) {
@@ -118,7 +123,8 @@ const bool kRegistered = [] {
                         got = action->isPressed() ? "pressed" : "released";
                     }
                     return got == want;
-                }},
+                },
+                "NAME enabled|disabled|pressed|released", "an input action's state"},
                true);
     return true;
 }();
