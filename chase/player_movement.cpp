@@ -1,6 +1,7 @@
 #include "chase/player_movement.h"
 
 #include "chase/game_manager_carvs_cops.h"
+#include "common/collectable.h"
 #include "platform/core/engine.h"
 #include "platform/media/input.h"
 #include "platform/core/time.h"
@@ -13,7 +14,6 @@ namespace chase {
 ENG_REGISTER(PlayerMovement)
 ENG_REGISTER(PlayerInput)
 ENG_REGISTER(SpeedController)
-ENG_REGISTER(Collectable)
 ENG_REGISTER(ColorManager)
 
 bool taggedOrBody(const eng::Collider& c, std::string_view tag) {
@@ -28,7 +28,8 @@ void PlayerMovement::start() { _initialSpeed = _moveSpeed; }
 
 void PlayerMovement::onEnable() {
     fuelEnd_.attach(ColorManager::FuelEnd, [this] { PetrolEnd(); });
-    refill_.attach(Collectable::refill, [this] { PlayRefillSound(); });
+    FuelPickUps::listen();
+    refill_.attach(FuelPickUps::refill, [this] { PlayRefillSound(); });
     speedUp_.attach(SpeedController::SpeedChanged_Up, [this] { SpeedUp(); });
     speedDown_.attach(SpeedController::SpeedChanged_Down, [this] { SpeedDown(); });
 }
@@ -193,23 +194,9 @@ void SpeedController::onTriggerEnter(eng::Collider& other) {
 
 void SpeedController::bind(eng::ClassBuilder<SpeedController>& b) { b.field("speedType", &SpeedController::speedType); }
 
-void Collectable::onTriggerEnter(eng::Collider& other) {
-    if (!taggedOrBody(other, "Player")) return;
-    if (auto* collider = object().getComponentInChildren<eng::Collider>(true)) collider->setEnabled(false);
-    refill.raise();
-    eng::SceneObject& self = object();
-    eng::tween::rotate(self, eng::Vec3(0.f, 180.f, 0.f), 1.f);
-    eng::ObjRef ref = self.ref();
-    eng::tween::jump(self, self.transform.position() + eng::Vec3(0.f, 2.f, 0.f), 1.f, 1, 1.f)
-        .onStart([ref] {
-            if (eng::SceneObject* o = ref.get()) eng::tween::punchScale(*o, eng::Vec3(1.2f), 1.f, 0, 0.f);
-        })
-        .onComplete([ref] {
-            if (eng::SceneObject* o = ref.get()) o->setActive(false);
-        });
+void FuelPickUps::listen() {
+    ::Collectable::refill = [] { refill.raise(); };
 }
-
-void Collectable::bind(eng::ClassBuilder<Collectable>&) {}
 
 // ---------------------------------------------------------------- ColorManager
 
@@ -222,7 +209,10 @@ void ColorManager::awake() {
     Instance = eng::Ref<ColorManager>(this);
 }
 
-void ColorManager::onEnable() { refill_.attach(Collectable::refill, [this] { Refilled(); }); }
+void ColorManager::onEnable() {
+    FuelPickUps::listen();
+    refill_.attach(FuelPickUps::refill, [this] { Refilled(); });
+}
 
 void ColorManager::onDisable() { refill_.detach(); }
 

@@ -89,15 +89,12 @@ public:
     static void bind(eng::ClassBuilder<SpeedController>& b);
 };
 
-// A fuel pick-up: taken once by the player, it refills the tank, hops and disappears.
-class Collectable : public eng::Component {
-    ENG_COMPONENT(Collectable)
-public:
+// The fuel pick-ups on the ground are the game's common pick-up (common/collectable.h); every one taken
+// raises `refill` here, heard by the fuel gauge and the bus.
+struct FuelPickUps {
     inline static StaticEvent<> refill;
-
-    void onTriggerEnter(eng::Collider& other) override;
-
-    static void bind(eng::ClassBuilder<Collectable>& b);
+    // Makes the common pick-up report to `refill` (once is enough; later calls change nothing).
+    static void listen();
 };
 
 class GameManager_CarvsCops;

@@ -8,6 +8,7 @@
 #include "chase/game_manager_carvs_cops.h"
 #include "chase/player_movement.h"
 #include "chase/police.h"
+#include "common/collectable.h"
 #include "platform/core/engine.h"
 #include "platform/media/input.h"
 
@@ -25,7 +26,8 @@ float heading(eng::Vec3 v) { return std::atan2(v.x, v.z); }
 eng::SceneObject* nearestFuel(eng::Vec3 from, float range) {
     eng::SceneObject* best = nullptr;
     float bestD = range;
-    for (chase::Collectable* c : eng::engine().findObjectsOfType<chase::Collectable>()) {
+    for (Collectable* c : eng::engine().findObjectsOfType<Collectable>()) {
+        if (c->collected) continue;
         const float d = glm::length(flat(c->transform().position() - from));
         if (d < bestD) {
             bestD = d;

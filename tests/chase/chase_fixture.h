@@ -82,7 +82,7 @@ protected:
         chase::PlayerMovement::OnPlayerDeath.clear();
         chase::ReviveMenu::continuegame.clear();
         chase::ColorManager::FuelEnd.clear();
-        chase::Collectable::refill.clear();
+        chase::FuelPickUps::refill.clear();
         chase::SpeedController::SpeedChanged_Up.clear();
         chase::SpeedController::SpeedChanged_Down.clear();
     }

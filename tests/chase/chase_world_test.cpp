@@ -93,7 +93,7 @@ TEST_F(ChaseBus, RunningDryStopsTheBusOverFiveSecondsAndARefillBringsItBack) {
     seconds(3.f);
     EXPECT_EQ(ends, 1) << "an empty tank is announced once";
     gm()._isPlaying = false;  // so that the full tank does not drain again at once
-    chase::Collectable::refill.raise();
+    chase::FuelPickUps::refill.raise();
     EXPECT_TRUE(gaugeOf().hasFuel);
     EXPECT_FLOAT_EQ(fuel(), 1.f);
     seconds(1.2f);
@@ -281,7 +281,7 @@ TEST_F(ChaseGround, APickUpAndAPadTakenStayGoneWhenTheirTileMoves) {
     eng::SceneObject* fuel = tile->find("Fuel");
     eng::SceneObject* pad = tile->find("Pad");
     int refills = 0;
-    chase::Collectable::refill.subscribe([&] { ++refills; });
+    chase::FuelPickUps::refill.subscribe([&] { ++refills; });
     // A kinematic "player" body drives through both.
     eng::SceneObject* runner = eng::engine().createObject("Runner");
     runner->tag = "Player";
