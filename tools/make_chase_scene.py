@@ -201,7 +201,7 @@ def menus():
         "_type": "ReviveMenu", "_continueButton": "ReviveCanvas/Continue", "_skipButton": "ReviveCanvas/Skip",
         "_timerText": "ReviveCanvas/Countdown", "_timerFill": "ReviveCanvas/Ring"}, [
         label("Offer", "Watch an ad to keep going?", (0, 40), (900, 70), 40),
-        obj("Ring", [rect((0, -90), (160, 160)), {"type": "Image", "imageType": "filled", "fillMethod": "radial360"}]),
+        obj("Ring", [rect((0, -90), (160, 160)), {"type": "Image", "imageType": "filled", "fillMethod": "radial360", "color": [0.95, 0.45, 0.1, 0.9]}]),
         label("Countdown", "", (0, -90), (160, 100), 64),
         button("Continue", "Continue", (-220, -260)), button("Skip", "No thanks", (220, -260)),
     ], order=2)

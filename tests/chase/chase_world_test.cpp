@@ -281,6 +281,7 @@ TEST_F(ChaseGround, APickUpAndAPadTakenStayGoneWhenTheirTileMoves) {
     eng::SceneObject* fuel = tile->find("Fuel");
     eng::SceneObject* pad = tile->find("Pad");
     int refills = 0;
+    chase::FuelPickUps::listen();
     chase::FuelPickUps::refill.subscribe([&] { ++refills; });
     // A kinematic "player" body drives through both.
     eng::SceneObject* runner = eng::engine().createObject("Runner");
