@@ -168,12 +168,10 @@ def flight(level_path, level_index, fly_p, fly_h, goal_p, height, checkpoints, w
         t = (i + 1) / (checkpoints + 1)
         q = (pad[0] + (goal_p[0] - pad[0]) * t, pad[1] + (goal_p[1] - pad[1]) * t)
         h = _heading(pad, goal_p)
-        air.append(_obj("Air%d" % i, [{"type": "BoxCollider", "isTrigger": True, "size": [14, 10, 3]},
-                                      {"type": "MeshRenderer", "mesh": "ring"}],
+        air.append(_obj("Air%d" % i, [{"type": "BoxCollider", "isTrigger": True, "size": [14, 10, 3]}], [ring(10.0)],
                         tag="AirCheckPoint", position=_pos(q, up + 1.0 + 2.0 * math.sin(t * math.pi)),
                         rotation=[0, round(h, 3), 0]))
-    goal = _obj("Goal", [{"type": "BoxCollider", "isTrigger": True, "size": [18, 12, 18]},
-                         {"type": "MeshRenderer", "mesh": "ring"}],
+    goal = _obj("Goal", [{"type": "BoxCollider", "isTrigger": True, "size": [18, 12, 18]}], [ring(16.0)],
                 tag="FinalAir", position=_pos(goal_p, up + 1.0))
     cam = _offset(pad, fly_h, -10.0, -16.0)
     fly_bus = _obj("FlyBus", [
@@ -183,9 +181,10 @@ def flight(level_path, level_index, fly_p, fly_h, goal_p, height, checkpoints, w
          "model": path + "/FlyBus/Model",
          "propellers": [path + "/FlyBus/Model/Rotor%d" % i for i in range(4)]},
         {"type": "FlyBusCollision"}], [
-        _obj("Model", [{"type": "MeshRenderer", "mesh": "bus"}], [
-            _obj("Rotor%d" % i, [{"type": "MeshRenderer", "mesh": "rotor"}],
-                 position=[x, 3.2, z]) for i, (x, z) in enumerate(((-1.6, 4.0), (1.6, 4.0), (-1.6, -4.0), (1.6, -4.0)))]),
+        _obj("Model", children=[
+            _obj("Hull", [{"type": "MeshRenderer", "mesh": "box"}], position=[0, 1.6, 0], scale=[2.5, 2.8, 11.0])] + [
+            _obj("Rotor%d" % i, [{"type": "MeshRenderer", "mesh": "cylinder"}], position=[x, 3.2, z],
+                 scale=[2.4, 0.1, 2.4]) for i, (x, z) in enumerate(((-1.6, 4.0), (1.6, 4.0), (-1.6, -4.0), (1.6, -4.0)))]),
     ], tag="Player", active=False, position=_pos(pad, 0.2), rotation=[0, round(_heading(pad, goal_p), 3), 0])
     fly_camera = _obj("FlyCamera", [{"type": "Camera", "depth": 1, "farClipPlane": 1000},
                                     {"type": "DroneCamera", "drone": path + "/FlyBus", "distance": 16, "height": 6}],
@@ -210,13 +209,19 @@ def flight(level_path, level_index, fly_p, fly_h, goal_p, height, checkpoints, w
     return [_obj("Flight", children=[take_off, pad_obj, fly_bus, fly_camera, cutscene, goal] + air)]
 
 
+def ring(diameter):
+    """A flat disc standing across the flight's way, to aim for."""
+    return _obj("Ring", [{"type": "MeshRenderer", "mesh": "cylinder"}], rotation=[90, 0, 0],
+                scale=[diameter, 0.3, diameter])
+
+
 def track(level_path, poses, width):
     """A waypoint track across the road: neon pipes, lights and a detector at each waypoint; the lap times show on
     the level's own small canvas."""
     waypoints = []
     for i, (p, h) in enumerate(poses):
         waypoints.append(_obj("Waypoint%d" % i, children=[
-            _obj("NeonPipes", [{"type": "MeshRenderer", "mesh": "arch"}], position=[0, 3.0, 0], scale=[width + 2, 6, 0.4]),
+            _obj("NeonPipes", [{"type": "MeshRenderer", "mesh": "box"}], position=[0, 6.0, 0], scale=[width + 2, 0.4, 0.4]),
             _obj("Detector", [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 1.0],
                                "center": [0, 2.0, 0]}, {"type": "WaypointDetector"}]),
             _obj("lights", children=[_obj("Light%d" % k, [{"type": "Light", "range": 10}],
@@ -266,10 +271,10 @@ def canvas_children():
 
 def sounds():
     return [
-        _obj("FlySounds", [{"type": "AudioSource", "clip": "fly_ambience", "loop": True, "playOnAwake": True,
+        _obj("FlySounds", [{"type": "AudioSource", "clip": "ambience_offroad", "loop": True, "playOnAwake": True,
                             "volume": 0.5}]),
         _obj("Listner", [{"type": "AudioListener"}], active=False),
-        _obj("Cry0", [{"type": "AudioSource", "clip": "pedestrian_cry0"}]),
-        _obj("Cry1", [{"type": "AudioSource", "clip": "pedestrian_cry1"}]),
-        _obj("Cry2", [{"type": "AudioSource", "clip": "pedestrian_cry2"}]),
+        _obj("Cry0", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 1.0}]),
+        _obj("Cry1", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 1.2}]),
+        _obj("Cry2", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 0.85}]),
     ]
