@@ -247,8 +247,10 @@ def pedestrians(level_path, poses, width):
         a = _offset(p, h, side * (width / 2 - 2.3), -4.0)
         b = _offset(p, h, side * (width / 2 - 2.3), 4.0)
         name = "Pedestrian%d" % i
+        # The path stands where the walk begins, turned along the pavement.
         out.append(_obj("WalkPath%d" % i, [{"type": "PathContainer", "curved": False,
-                                            "points": [_pos(a), _pos(b)]}]))
+                                            "points": [[0, 0, 0], [0, 0, 8.0]]}],
+                        position=_pos(a), rotation=[0, round(h, 3), 0]))
         out.append(_obj(name, [
             {"type": "Rigidbody", "mass": 70, "useGravity": False, "freezeRotation": True, "drag": 4},
             {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
