@@ -187,6 +187,7 @@ float Autopilot::headingChange(float from, float to) const {
 
 void Autopilot::physicsStep(float) {
     if (!enabled_) return;
+    if (driveSlalom()) return;
     // A flying bus in the air has the controls, whatever the road bus is doing.
     if (auto* drone = eng::engine().findObjectOfType<DroneMovement>(); drone && drone->enabled()) {
         fly(*drone);
