@@ -24,6 +24,7 @@ void usage(std::ostream& out) {
            "  --step SECONDS      headless frame step (default 1/60)\n"
            "  --desktop-frames N  in the window: play N frames, then quit\n"
            "  --screenshot FILE   in the window: save the last frame as a BMP picture\n"
+           "  --scene NAME        in the window: start at that scene of the build list instead of the splash\n"
            "  --version           print the version\n"
            "  --help              print this help\n";
 }
@@ -94,15 +95,17 @@ int main(int argc, char** argv) {
             window.frames = static_cast<int>(n);
         } else if (a == "--screenshot") {
             window.screenshot = next("a file");
+        } else if (a == "--scene") {
+            window.scene = next("a scene name");
         } else {
             std::cerr << "busgame: unknown option " << a << '\n';
             usage(std::cerr);
             return 2;
         }
     }
-    const bool windowOnly = window.frames > 0 || !window.screenshot.empty();
+    const bool windowOnly = window.frames > 0 || !window.screenshot.empty() || !window.scene.empty();
     if (o.headless && windowOnly) {
-        std::cerr << "busgame: --desktop-frames and --screenshot need the window; leave out --headless and --script\n";
+        std::cerr << "busgame: --desktop-frames, --screenshot and --scene need the window; leave out --headless and --script\n";
         return 2;
     }
     if (!o.headless) {

@@ -190,7 +190,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     speech.attach();
     SoundOut sound;
     sound.open();
-    if (!app::startScene("")) {
+    if (!app::startScene(settings.scene)) {
         std::cerr << "busgame: the first scene did not load: " << eng::engine().lastLoadError() << '\n';
         speech.detach();
         app::shutdown();
