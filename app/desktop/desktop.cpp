@@ -248,8 +248,9 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         int fbWidth = 0, fbHeight = 0;
         window.drawableSize(fbWidth, fbHeight);
         const eng::Camera* camera = viewCamera();
-        const std::vector<Box> boxes = collectBoxes(camera);
-        const View view = makeView(camera, boxes, static_cast<float>(fbWidth) / static_cast<float>(fbHeight));
+        const float aspect = static_cast<float>(fbWidth) / static_cast<float>(fbHeight);
+        const std::vector<Box> boxes = collectBoxes(camera, aspect);
+        const View view = makeView(camera, boxes, aspect);
         renderer.draw(view, boxes, mainLight(), eng::renderSettings(), fbWidth, fbHeight);
 
         ImGui_ImplOpenGL3_NewFrame();

@@ -114,7 +114,7 @@ void MeshBuilder::cylinder(Vec3 base, float radius, float height, Color color, i
     };
     for (int k = 0; k < sides; ++k) {
         // Side, then the top and bottom caps as fans of triangles.
-        quad(rim(k, 0.f), rim(k, height), rim(k + 1, height), rim(k + 1, 0.f), color);
+        quad(rim(k + 1, 0.f), rim(k + 1, height), rim(k, height), rim(k, 0.f), color);
         const std::uint32_t top = vertex(base + Vec3(0.f, height, 0.f), kUp, {0.5f, 0.5f}, color);
         const std::uint32_t t1 = vertex(rim(k, height), kUp, {0.f, 0.f}, color);
         const std::uint32_t t2 = vertex(rim(k + 1, height), kUp, {1.f, 0.f}, color);
@@ -216,7 +216,7 @@ void sphere(Mesh& m) {
         return 0.5f * Vec3(std::sin(theta) * std::sin(phi), std::cos(theta), std::sin(theta) * std::cos(phi));
     };
     for (int r = 0; r < rings; ++r) {
-        for (int s = 0; s < segments; ++s) b.quad(at(r + 1, s), at(r, s), at(r, s + 1), at(r + 1, s + 1));
+        for (int s = 0; s < segments; ++s) b.quad(at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s + 1));
     }
     m.recalculateNormals();
 }

@@ -60,6 +60,20 @@ TEST(MeshTest, BuiltInShapesFaceOutwardsAndKnowTheirBounds) {
         }
         EXPECT_EQ(against, 0);
     }
+    // Convex shapes: every face points away from the middle (the winding is what the renderer keeps).
+    for (const char* convex : {"box", "cylinder", "sphere"}) {
+        const auto m = meshes::find(convex);
+        const Vec3 middle = m->bounds.center();
+        int inward = 0;
+        for (size_t t = 0; t < m->indices.size(); t += 3) {
+            const Vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]],
+                       c = m->positions[m->indices[t + 2]];
+            const Vec3 face = glm::cross(b - a, c - a);
+            if (glm::length(face) < 1e-8f) continue;
+            if (glm::dot(face, (a + b + c) / 3.f - middle) <= 0.f) ++inward;
+        }
+        EXPECT_EQ(inward, 0) << convex;
+    }
     const auto box = meshes::find("box");
     EXPECT_EQ(box->bounds.min, Vec3(-0.5f));
     EXPECT_EQ(box->bounds.max, Vec3(0.5f));
