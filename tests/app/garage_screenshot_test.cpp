@@ -47,7 +47,7 @@ TEST(GarageScreenshot, TheShownBusIsInViewAndLit) {
     SDL_FreeSurface(loaded);
     ASSERT_NE(image, nullptr) << SDL_GetError();
 
-    long red = 0, sumX = 0, sumY = 0, brightness = 0, all = 0;
+    long red = 0, sumX = 0, sumY = 0, brightness = 0, all = 0, sunlit = 0;
     const auto* pixels = static_cast<const unsigned char*>(image->pixels);
     for (int y = 0; y < image->h; y += 2) {
         const unsigned char* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(image->pitch);
@@ -59,6 +59,7 @@ TEST(GarageScreenshot, TheShownBusIsInViewAndLit) {
             sumX += x;
             sumY += y;
             brightness += p[0];
+            if (p[0] > 150) ++sunlit;
         }
     }
     const int w = image->w, h = image->h;
@@ -71,8 +72,10 @@ TEST(GarageScreenshot, TheShownBusIsInViewAndLit) {
     EXPECT_LT(cx, 0.7);
     EXPECT_GT(cy, 0.25);
     EXPECT_LT(cy, 0.75);
-    // Lit: the paint shows bright, as the sun and the showroom light it, not as a shape in the dark.
-    EXPECT_GT(brightness / red, 120) << "mean red of the paint";
+    // Lit: the paint shows bright where the sun falls on it, not as a shape in the dark (the orbiting camera sees
+    // more or less of the shaded side, so the mean is held loosely).
+    EXPECT_GT(brightness / red, 90) << "mean red of the paint";
+    EXPECT_GT(sunlit, red / 10) << "paint in full light";
     std::filesystem::remove_all(dir);
 }
 
