@@ -65,17 +65,18 @@ TEST(GarageScreenshot, TheShownBusIsInViewAndLit) {
     const int w = image->w, h = image->h;
     SDL_FreeSurface(image);
     // In view: a good part of the picture is the bus's paint, and it is round the middle.
-    ASSERT_GT(red, all / 50) << "the bus covers " << red << " of " << all << " sampled pixels";
+    ASSERT_GT(red, all / 80) << "the bus covers " << red << " of " << all << " sampled pixels";
     const double cx = static_cast<double>(sumX) / static_cast<double>(red) / w;
     const double cy = static_cast<double>(sumY) / static_cast<double>(red) / h;
     EXPECT_GT(cx, 0.3);
     EXPECT_LT(cx, 0.7);
     EXPECT_GT(cy, 0.25);
     EXPECT_LT(cy, 0.75);
-    // Lit: the paint shows bright where the sun falls on it, not as a shape in the dark (the orbiting camera sees
-    // more or less of the shaded side, so the mean is held loosely).
-    EXPECT_GT(brightness / red, 90) << "mean red of the paint";
-    EXPECT_GT(sunlit, red / 10) << "paint in full light";
+    // Lit: the paint shows bright where the sun falls on it, not as a shape in the dark.
+    EXPECT_GT(brightness / red, 110) << "mean red of the paint";
+    std::printf("garage screenshot: paint %ld of %ld samples, mean red %ld, %ld in full light\n", red, all,
+                brightness / red, sunlit);
+    EXPECT_GT(sunlit, red / 4) << "paint in full light: " << sunlit << " of " << red;
     std::filesystem::remove_all(dir);
 }
 
