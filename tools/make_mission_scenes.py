@@ -572,12 +572,12 @@ def cabin_panels():
         obj("SeatBeltImage", [at(0, 300, 500, 90), {"type": "Image"}], [text("Label", "Seat belt on: +50")],
             active=False),
         panel("FuelPanel", [
-            text("Title", "Refuel for 3500?"),
+            obj("Title", [at(0, 130, 600, 60), {"type": "Text", "text": "Refuel for 3500?"}]),
             obj("Fuelbar", [at(0, 0, 600, 40), {"type": "Image", "imageType": "filled", "fillMethod": "horizontal",
                                                  "fillAmount": 0}]),
             obj("Fueltxt", [at(0, 60, 300, 60), {"type": "Text", "text": ""}]),
-            button("Buy", "PurchaseFuel"),
-            button("Close", "FuelClose"),
+            cabin_button("Buy", [("PurchaseFuel", None)], (-160, -130), "Buy 3500", ),
+            cabin_button("Close", [("FuelClose", None)], (160, -130), "Close"),
         ]),
         panel("Dashboard", [
             obj("DashSteering", [at(-300, -300, 360, 360), {"type": "Image"}]),
