@@ -60,7 +60,8 @@ eng::Routine EnvironmentBundleLoader::load(std::string path) {
     const eng::ObjectTemplate t = file_->loadTemplate(templateName, err);
     eng::SceneObject* placed = t ? eng::engine().instantiate(t, position, rotation) : nullptr;
     if (!placed) {
-        eng::log::error("ENV Asset Bundle not loaded: " + (err.empty() ? path + ": \"" + templateName + "\"" : err));
+        eng::log::error("ENV Asset Bundle not loaded: " + (err.empty() ? path + ": not placed" : err) + " (template \"" +
+                        templateName + "\")");
         OffRecourceM();
         co_return;
     }
