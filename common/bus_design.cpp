@@ -232,7 +232,8 @@ Geometry build(const Design& d) {
     add(g, Slot::Fixed, {0.f, glass.front().hi + 0.13f, front + 0.03f}, {w - 0.7f, 0.2f, 0.04f}, kSign);
 
     // Wheels: the front axle under the driver, the rear one (or pair) well back.
-    const float frontAxle = front - 1.45f;
+    // Behind the front door, as on a real bus: the door sits in the front overhang.
+    const float frontAxle = front - (d.length >= 10.f ? 2.75f : 2.5f);
     const float rearAxle = rear + (d.length >= 11.f ? 2.9f : 2.0f);
     std::vector<float> axles = {frontAxle, rearAxle};
     if (d.axles == 3) axles.push_back(rearAxle - 1.25f);

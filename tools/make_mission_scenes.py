@@ -528,6 +528,8 @@ def bus(index, spec, max_passengers):
     ]
     return obj("Bus%d" % index, [
         {"type": "Rigidbody", "mass": spec["mass"]},
+        # The bus's look: its body, the saved paint, sticker and flag, and the chosen driver (docs/bus_models.md).
+        {"type": "BusModel", "bus": index},
         {"type": "CarController", "maxEngineTorque": torque, "topSpeed": top, "steerAngle": steer,
          "wheels": [path + "/" + w["name"] for w in wheels],
          "leftIndicators": [path + "/IndicatorLeft"], "rightIndicators": [path + "/IndicatorRight"]},
