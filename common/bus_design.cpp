@@ -264,7 +264,7 @@ Geometry build(const Design& d) {
 
     // The flag on a short pole at the front right of the roof.
     const Vec3 pole{half - 0.2f, top + 0.55f, front - 0.45f};
-    add(g, Slot::Fixed, pole, {0.05f, 1.1f, 0.05f}, kPole);
+    g.pole.push_back({Shape::Kind::Box, pole, {0.05f, 1.1f, 0.05f}, kPole});
     g.flagCenter = {pole.x, top + 0.85f, front - 0.85f};
     add(g, Slot::Flag, g.flagCenter, {0.02f, 0.45f, 0.75f});
 

@@ -255,6 +255,8 @@ void defineMeshes(int n, const Design& d) {
         const MeshData data = triangulate(g.of(slot));
         eng::meshes::define(BusModel::meshName(n, name), [data](eng::Mesh& m) { toMesh(data, m); });
     }
+    const MeshData pole = triangulate(g.pole);
+    eng::meshes::define(BusModel::meshName(n, "pole"), [pole](eng::Mesh& m) { toMesh(pole, m); });
 #else
     (void)n;
     (void)d;

@@ -120,6 +120,7 @@ void BusModel::awake() {
     drawWith(*sticker, meshName(n, "sticker"), stickerMaterial(n));
     eng::SceneObject* flag = childNamed(*exterior, "Flag");
     drawWith(*flag, meshName(n, "flag"), flagMaterial(n));
+    drawWith(*childNamed(*flag, "Pole"), meshName(n, "pole"), fixedMaterial());
 
     const bus::Geometry g = bus::build(*d);
     eng::SceneObject* drivers = childNamed(self, "Drivers");
