@@ -185,6 +185,7 @@ float Autopilot::headingChange(float from, float to) const {
 
 void Autopilot::physicsStep(float) {
     if (!enabled_) return;
+    if (driveSlalom()) return;
     GameManager* gm = GameManager::Instance.get();
     eng::SceneObject* bus = gm ? gm->Player.get() : nullptr;
     eng::SceneObject* level = gm ? currentLevel(*gm) : nullptr;

@@ -1,4 +1,5 @@
-// A driver bot for the player's bus in a mission level. It follows the level's
+// A driver bot for the player's bus in a mission level (and for the arcade
+// vehicle of a slalom level, through its pick-ups in order). It follows the level's
 // route (the points P0..Pn under the level object's "Route" child) with the
 // vehicle controls only — throttle, brake, steering, the engine switch and,
 // with a manual gearbox, first gear — through the real physics. It brakes
@@ -43,6 +44,8 @@ public:
     float braking = 1.6f;         // m/s^2 planned when slowing for a stop or a bend
     float lateral = 2.2f;         // m/s^2 allowed in bends
     float stopMargin = 1.f;       // m short of a stop's own place where its volume begins
+    float cruiseSlalom = 16.f;    // m/s of the arcade vehicle between pick-ups
+    float slowSlalom = 7.f;       // m/s into sharp turns
 
     // Metres along the route of the bus now and of the next stop (negative when there is none).
     float progress() const { return progress_; }
@@ -60,6 +63,9 @@ private:
     };
 
     void forget();
+    // Drives the arcade vehicle of a slalom level through its pick-ups in
+    // order, through its player input; false when the scene has no slalom level.
+    bool driveSlalom();
     bool learnRoute(eng::SceneObject& level);
     void drive(GameManager& gm, eng::SceneObject& bus, eng::CarController& car, eng::Rigidbody& body);
     void handsOff(eng::CarController& car);
