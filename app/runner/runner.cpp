@@ -945,6 +945,13 @@ std::vector<Token> foldCheckName(std::vector<Token> args) {
 
 }  // namespace
 
+int Runner::validate(const std::string& text, const std::string& fileName) {
+    validateOnly_ = true;
+    const int status = run(text, fileName);
+    validateOnly_ = false;
+    return status;
+}
+
 int Runner::run(const std::string& text, const std::string& fileName) {
     struct Line {
         int number;
@@ -1011,6 +1018,7 @@ int Runner::run(const std::string& text, const std::string& fileName) {
             lines.push_back({n, std::move(tokens)});
         }
     }
+    if (validateOnly_) return 0;
 
     int status = 0;
     for (const Line& line : lines) {

@@ -48,8 +48,11 @@ void registerStatics() {
                                   eng::renderSettings().fogDensity = static_cast<float>(v.asNumber());
                                   return true;
                               }});
-    for (auto [name, member] : {std::pair{"fogColor", &eng::RenderSettings::fogColor},
-                                std::pair{"ambientLight", &eng::RenderSettings::ambientLight}}) {
+    for (auto entry : {std::pair{"fogColor", &eng::RenderSettings::fogColor},
+                       std::pair{"ambientLight", &eng::RenderSettings::ambientLight}}) {
+        // Named copies, not structured bindings: clang (the fuzz build) cannot capture those yet.
+        const char* name = entry.first;
+        eng::Color eng::RenderSettings::*member = entry.second;
         extraStatics().push_back({name, [member] {
                                       const eng::Color c = eng::renderSettings().*member;
                                       return eng::Value(eng::ValueList{c.r, c.g, c.b, c.a});
