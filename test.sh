@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game and runs every test (unit tests and scenario scripts).
-# Usage: ./test.sh [preset]    (preset: default or asan)
+# Usage: ./test.sh [preset]    (preset: default, asan or tsan)
 set -euo pipefail
 cd "$(dirname "$0")"
 preset="${1:-default}"

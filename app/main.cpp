@@ -2,8 +2,8 @@
 #include "app/desktop/desktop.h"
 #include "app/runner/app.h"
 #include "app/runner/runner.h"
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
 
 #include <cstdlib>
 #include <filesystem>

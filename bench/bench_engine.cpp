@@ -1,8 +1,8 @@
 // Frame costs of the engine core: per-frame hook dispatch against a plain
 // loop doing the same work, and a frame with many pending timers.
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
 
 #include <benchmark/benchmark.h>
 

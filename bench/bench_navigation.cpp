@@ -1,8 +1,8 @@
 // Navigation mesh costs on a city-sized level: build, load of baked bytes, and path
 // queries across it. Run with --benchmark_repetitions to see medians; each benchmark
 // below already repeats itself and reports the aggregates.
-#include "platform/log.h"
-#include "platform/navigation.h"
+#include "platform/core/log.h"
+#include "platform/physics/navigation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +54,7 @@ const City& city() {
         constexpr float pitch = 50.f, street = 12.f, pavement = 3.f;
         for (int bz = 0; bz < 8; ++bz) {
             for (int bx = 0; bx < 8; ++bx) {
-                const float x0 = -half + bx * pitch + street / 2, z0 = -half + bz * pitch + street / 2;
+                const float x0 = -half + static_cast<float>(bx) * pitch + street / 2, z0 = -half + static_cast<float>(bz) * pitch + street / 2;
                 const float x1 = x0 + pitch - street, z1 = z0 + pitch - street;
                 city.block({x0, -0.5f, z0}, {x1, 0.25f, z1});  // pavement, a kerb's step up from the street
                 // Two buildings per block with an alley between them.
@@ -140,7 +140,7 @@ void BM_PathAcrossFewBlocks(benchmark::State& state) {
     std::uniform_int_distribution<int> street(0, 7);
     std::uniform_real_distribution<float> along(-190.f, 190.f);
     for (auto _ : state) {
-        const float a = -200.f + street(random) * 50.f, b = -200.f + street(random) * 50.f;
+        const float a = -200.f + static_cast<float>(street(random)) * 50.f, b = -200.f + static_cast<float>(street(random)) * 50.f;
         const auto path = mesh.findPath({a, 0, along(random)}, {along(random), 0, b});
         benchmark::DoNotOptimize(path);
     }

@@ -3,9 +3,9 @@
 // it prints how the crowd step grows with the number of bodies.
 //
 //   bench_physics --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "platform/log.h"
-#include "platform/physics_world.h"
-#include "platform/vehicle_dynamics.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/vehicle_dynamics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -170,7 +170,7 @@ void BM_MovingBodiesWithTriggers(benchmark::State& state) {
     steps = 0;
     for (auto _ : state) stepOnce();
     state.counters["bodies"] = n;
-    state.counters["trigger_events_per_step"] = steps ? static_cast<double>(triggerEvents) / steps : 0.0;
+    state.counters["trigger_events_per_step"] = steps ? static_cast<double>(triggerEvents) / static_cast<double>(steps) : 0.0;
 }
 BENCHMARK(BM_MovingBodiesWithTriggers)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 

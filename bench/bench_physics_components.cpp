@@ -4,11 +4,11 @@
 // trigger volumes along the way.
 //
 //   bench_physics_components --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/scene_file.h"
-#include "platform/vehicle.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene_file.h"
+#include "platform/physics/vehicle.h"
 
 #include <benchmark/benchmark.h>
 

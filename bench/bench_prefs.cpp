@@ -1,7 +1,7 @@
 // The cost of the store's writes: a frame that makes 100 writes durable (100 sets and the end of the frame), and
 // an explicit flush. Each is repeated and reported as a median.
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 #include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>

@@ -5,11 +5,11 @@
 //   bench_routes --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "app/runner/app.h"
 #include "app/runner/autopilot.h"
-#include "mission/GameManager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/vehicle.h"
+#include "mission/game_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/physics/vehicle.h"
 #include "state/handover.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // What a spoken line costs: synthesis itself (on a worker in the game) and what
 // speak() costs the frame that calls it.
-#include "platform/main_thread.h"
-#include "platform/speech.h"
+#include "platform/system/main_thread.h"
+#include "platform/media/speech.h"
 
 #include <benchmark/benchmark.h>
 

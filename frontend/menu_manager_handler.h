@@ -4,9 +4,9 @@
 // the first-visit profile flow, the menu's ad calls and the outside links.
 #pragma once
 
-#include "platform/registry.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 #include "state/handover.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "frontend/splash_loading.h"
 
-#include "platform/list.h"
+#include "platform/core/list.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // its list every 2 seconds while it is enabled.
 #pragma once
 
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/core/registry.h"
+#include "platform/media/render.h"
+#include "platform/ui/ui.h"
 
 #include <memory>
 #include <vector>

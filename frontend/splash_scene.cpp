@@ -1,10 +1,10 @@
 #include "frontend/splash_scene.h"
 
-#include "platform/analytics.h"
-#include "platform/browser.h"
-#include "platform/engine.h"
-#include "platform/prefs.h"
-#include "platform/time.h"
+#include "platform/system/analytics.h"
+#include "platform/system/browser.h"
+#include "platform/core/engine.h"
+#include "platform/core/prefs.h"
+#include "platform/core/time.h"
 #include "state/keys.h"
 
 #include <algorithm>

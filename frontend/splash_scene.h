@@ -3,9 +3,9 @@
 // a loading panel.
 #pragma once
 
-#include "platform/registry.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "mission/bus_paths.h"
 
-#include "platform/list.h"
-#include "platform/log.h"
-#include "platform/path_follower.h"
-#include "platform/registry.h"
+#include "platform/core/list.h"
+#include "platform/core/log.h"
+#include "platform/ui/path_follower.h"
+#include "platform/core/registry.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "mission/vehicle_calls.h"
 
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/vehicle.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/vehicle.h"
 
 namespace vehicle {
 namespace {

@@ -2,7 +2,7 @@
 // skips a bus or camera that lacks the component it needs.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace eng {
 class SceneObject;

@@ -3,9 +3,9 @@
 // banner slots and the app-open ad. The first manager created becomes `instance` and survives every scene load.
 #pragma once
 
-#include "platform/ads.h"
-#include "platform/registry.h"
-#include "platform/routine.h"
+#include "platform/system/ads.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
 
 #include <cstdint>
 #include <functional>

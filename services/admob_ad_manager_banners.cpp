@@ -1,7 +1,7 @@
 // The banner slots and the app-open ad.
 #include "services/admob_ad_manager.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace ads = eng::ads;
 

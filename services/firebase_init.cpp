@@ -1,7 +1,7 @@
 #include "services/firebase_init.h"
 
-#include "platform/analytics.h"
-#include "platform/log.h"
+#include "platform/system/analytics.h"
+#include "platform/core/log.h"
 
 namespace {
 

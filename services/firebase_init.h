@@ -3,8 +3,8 @@
 // thread, tells the scene how that went and switches collection on.
 #pragma once
 
-#include "platform/binding.h"
-#include "platform/registry.h"
+#include "platform/core/binding.h"
+#include "platform/core/registry.h"
 
 #include <exception>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "services/firebase_manager.h"
 
-#include "platform/analytics.h"
-#include "platform/log.h"
+#include "platform/system/analytics.h"
+#include "platform/core/log.h"
 
 #include <exception>
 #include <initializer_list>

@@ -2,7 +2,7 @@
 // live for the whole run, survive scene loads and are never saved.
 #pragma once
 
-#include "platform/value.h"
+#include "platform/core/value.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "app/desktop/ads_overlay.h"
 
 #include "app/desktop/widget_drawer.h"
-#include "platform/ads.h"
+#include "platform/system/ads.h"
 
 #include <imgui.h>
 

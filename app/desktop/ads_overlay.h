@@ -3,7 +3,7 @@
 // visible banner as a labelled rectangle in its slot.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 #include <cstdint>
 #include <string>

@@ -6,10 +6,10 @@
 #include "app/desktop/scene_view.h"
 #include "app/desktop/speech_audio.h"
 #include "app/desktop/widget_drawer.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/quit.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/quit.h"
+#include "platform/media/render.h"
 
 #include <SDL.h>
 #include <imgui.h>

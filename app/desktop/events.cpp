@@ -1,9 +1,9 @@
 #include "app/desktop/events.h"
 
-#include "platform/ads.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/system/ads.h"
+#include "platform/core/engine.h"
+#include "platform/media/input.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>

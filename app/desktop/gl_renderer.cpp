@@ -1,6 +1,6 @@
 #include "app/desktop/gl_renderer.h"
 
-#include "platform/render.h"
+#include "platform/media/render.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -96,7 +96,7 @@ void cubeMesh(std::vector<float>& vertices, std::vector<unsigned short>& indices
             for (int k = 0; k < 3; ++k) vertices.push_back(faces[f][v][k] * 0.5f);
             for (int k = 0; k < 3; ++k) vertices.push_back(normals[f][k]);
         }
-        for (unsigned short i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<unsigned short>(base + i));
+        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<unsigned short>(base + i));
     }
 }
 

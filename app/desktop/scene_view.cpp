@@ -1,8 +1,8 @@
 #include "app/desktop/scene_view.h"
 
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/media/render.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -3,7 +3,7 @@
 // scene, so that it can be checked without a window.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 #include <string_view>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "app/desktop/speech_audio.h"
 
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/speech.h"
+#include "platform/media/audio.h"
+#include "platform/core/log.h"
+#include "platform/media/speech.h"
 
 #include <algorithm>
 #include <cmath>

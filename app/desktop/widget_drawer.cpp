@@ -1,7 +1,7 @@
 #include "app/desktop/widget_drawer.h"
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -215,7 +215,7 @@ void drawText(ImDrawList* list, const Fonts& fonts, float pixels, const ScreenRe
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto [b, e] = lines[i];
         const float width = font->CalcTextSizeA(pixels, FLT_MAX, 0.f, b, e).x;
-        list->AddText(font, pixels, ImVec2(std::floor(centre - width * 0.5f), std::floor(top + lineHeight * i)),
+        list->AddText(font, pixels, ImVec2(std::floor(centre - width * 0.5f), std::floor(top + lineHeight * static_cast<float>(i))),
                       color, b, e);
     }
 }

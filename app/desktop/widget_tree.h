@@ -4,7 +4,7 @@
 // position and size delta of each RectTransform.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The runner's commands for the simulated ad network and the app's trips to the background.
 #include "app/runner/runner.h"
-#include "platform/ads.h"
-#include "platform/engine.h"
+#include "platform/system/ads.h"
+#include "platform/core/engine.h"
 
 namespace runner {
 namespace {

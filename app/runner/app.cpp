@@ -1,12 +1,12 @@
 #include "app/runner/app.h"
 
-#include "platform/browser.h"
-#include "platform/core_services.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/paths.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
+#include "platform/system/browser.h"
+#include "app/core_services.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/core/prefs.h"
+#include "platform/core/random.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,11 +1,11 @@
 #include "app/runner/autopilot.h"
 
-#include "mission/GameManager.h"
-#include "platform/list.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/vehicle.h"
+#include "mission/game_manager.h"
+#include "platform/core/list.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/core/registry.h"
+#include "platform/physics/vehicle.h"
 #include "state/handover.h"
 
 #include <algorithm>

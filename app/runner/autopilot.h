@@ -6,8 +6,8 @@
 // driving controls are away, and drives on when they come back.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/math.h"
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 // Runner commands that drive the player's bus: its pedals and steering, and
 // putting it somewhere.
 #include "app/runner/runner.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/vehicle.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/core/registry.h"
+#include "platform/physics/vehicle.h"
 
 #include <cstdlib>
 #include <set>

@@ -1,6 +1,6 @@
 // Runner commands that act as the player's hands: keys, touches, axes and the screen.
 #include "app/runner/runner.h"
-#include "platform/input.h"
+#include "platform/media/input.h"
 
 #include <cstdlib>
 

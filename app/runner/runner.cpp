@@ -1,13 +1,13 @@
 #include "app/runner/runner.h"
 
 #include "app/runner/app.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/main_thread.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/system/main_thread.h"
+#include "platform/core/prefs.h"
+#include "platform/core/random.h"
+#include "platform/core/registry.h"
+#include "platform/ui/ui.h"
 #include "state/handover.h"
 
 #include <cmath>
@@ -365,7 +365,7 @@ void registerBuiltins() {
                      }
                      double want = 0;
                      Runner::parseNumber(a[3].text, want);
-                     const double have = a[0].text == "int" ? p.getInt(a[1].text) : p.getFloat(a[1].text);
+                     const double have = a[0].text == "int" ? static_cast<double>(p.getInt(a[1].text)) : static_cast<double>(p.getFloat(a[1].text));
                      got = eng::Value(have).describe();
                      return compareNumbers(have, a[2].text, want);
                  }};
@@ -702,11 +702,11 @@ int Runner::run(const std::string& text, const std::string& fileName) {
                     out_ << fileName << ":" << n << ": unknown check \"" << checkArgs[0].text << "\"\n";
                     return 2;
                 }
-                std::string err;
+                std::string checkErr;
                 std::vector<Token> rest(checkArgs.begin() + 1, checkArgs.end());
-                if (it->second.validate) it->second.validate(rest, err);
-                if (!err.empty()) {
-                    out_ << fileName << ":" << n << ": " << err << '\n';
+                if (it->second.validate) it->second.validate(rest, checkErr);
+                if (!checkErr.empty()) {
+                    out_ << fileName << ":" << n << ": " << checkErr << '\n';
                     return 2;
                 }
             } else {
@@ -715,10 +715,10 @@ int Runner::run(const std::string& text, const std::string& fileName) {
                     out_ << fileName << ":" << n << ": unknown command \"" << cmd << "\"\n";
                     return 2;
                 }
-                std::string err;
-                if (it->second.validate) it->second.validate(args, err);
-                if (!err.empty()) {
-                    out_ << fileName << ":" << n << ": " << err << '\n';
+                std::string argErr;
+                if (it->second.validate) it->second.validate(args, argErr);
+                if (!argErr.empty()) {
+                    out_ << fileName << ":" << n << ": " << argErr << '\n';
                     return 2;
                 }
             }

@@ -3,7 +3,7 @@
 // their own commands and checks (drive, ads, event...) through addCommand.
 #pragma once
 
-#include "platform/value.h"
+#include "platform/core/value.h"
 
 #include <functional>
 #include <iosfwd>

@@ -2,10 +2,10 @@
 // of narration; `show` prints the scene, the screens on display, the cash and
 // level progress, and the analytics events sent since the last `show`.
 #include "app/runner/runner.h"
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/system/analytics.h"
+#include "platform/core/engine.h"
+#include "platform/core/prefs.h"
+#include "platform/ui/ui.h"
 #include "state/keys.h"
 
 #include <cstdio>

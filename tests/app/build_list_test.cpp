@@ -1,8 +1,8 @@
 // Every scene of the build list loads on its own without an error line.
 #include "app/runner/app.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

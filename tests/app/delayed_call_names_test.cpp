@@ -3,8 +3,9 @@
 // checks every literal name passed to invoke or invokeRepeating against the
 // operations registered by the classes of the same file, or of the class the
 // file is named after.
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,9 +33,16 @@ TEST(DelayedCallNames, EveryNamePassedToADelayedCallIsARegisteredOperation) {
             for (std::sregex_iterator it(text.begin(), text.end(), registered), end; it != end; ++it) {
                 if (const eng::ClassInfo* c = eng::Registry::find((*it)[1].str())) classes.push_back(c);
             }
-            // A class may spread its operations over files named after it (GameManager_passengers.cpp).
+            // A class may spread its operations over files named after it (game_manager_passengers.cpp).
             const std::string stem = entry.path().stem().string();
-            if (const eng::ClassInfo* c = eng::Registry::find(stem.substr(0, stem.find('_')))) classes.push_back(c);
+            for (const eng::ClassInfo* c : eng::Registry::all()) {
+                std::string snake;
+                for (char ch : c->name) {
+                    if (std::isupper(static_cast<unsigned char>(ch)) && !snake.empty() && snake.back() != '_') snake += '_';
+                    snake += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                }
+                if (stem.rfind(snake + "_", 0) == 0) classes.push_back(c);
+            }
             for (std::sregex_iterator it(text.begin(), text.end(), delayed), end; it != end; ++it) {
                 const std::string name = (*it)[1].str();
                 ++names;

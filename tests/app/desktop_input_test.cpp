@@ -2,11 +2,11 @@
 // mouse as the first finger, what the UI keeps for itself, and the trips to
 // the background when the window loses focus or is minimised.
 #include "app/desktop/events.h"
-#include "platform/ads.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene_file.h"
+#include "platform/system/ads.h"
+#include "platform/core/engine.h"
+#include "platform/media/input.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

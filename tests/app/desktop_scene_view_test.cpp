@@ -1,10 +1,10 @@
 // What the desktop renderer draws of the world and from where: the boxes of
 // meshes, the camera's view and projection, the fallback view and the light.
 #include "app/desktop/scene_view.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/scene_file.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/media/render.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "app/desktop/ads_overlay.h"
 #include "app/desktop/widget_drawer.h"
 #include "app/desktop/widget_tree.h"
-#include "platform/ads.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene_file.h"
-#include "platform/ui.h"
+#include "platform/system/ads.h"
+#include "platform/core/engine.h"
+#include "platform/media/input.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/ui.h"
 
 using desktop::CanvasRect;
 

@@ -1,9 +1,9 @@
 // The runner's drive and teleport commands, in-process on fixture scenes.
 #include "app/runner/runner.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/scene_file.h"
-#include "platform/vehicle.h"
+#include "platform/core/engine.h"
+#include "platform/media/input.h"
+#include "platform/core/scene_file.h"
+#include "platform/physics/vehicle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Paths that start at a reference field, run in-process on a fixture scene.
 #include "app/runner/runner.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/scene_file.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

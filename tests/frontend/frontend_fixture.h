@@ -3,17 +3,17 @@
 // the headless browser.
 #pragma once
 
-#include "platform/ads.h"
-#include "platform/analytics.h"
-#include "platform/browser.h"
-#include "platform/core_services.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/paths.h"
-#include "platform/prefs.h"
-#include "platform/quit.h"
-#include "platform/scene_file.h"
-#include "platform/ui.h"
+#include "platform/system/ads.h"
+#include "platform/system/analytics.h"
+#include "platform/system/browser.h"
+#include "app/core_services.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/core/prefs.h"
+#include "platform/core/quit.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/ui.h"
 #include "state/handover.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "frontend/menu_manager_handler.h"
 #include "frontend_fixture.h"
-#include "platform/time.h"
+#include "platform/core/time.h"
 #include "services/admob_ad_manager.h"
 #include "state/keys.h"
 

@@ -1,7 +1,7 @@
 #include "frontend/splash_loading.h"
 #include "frontend/splash_scene.h"
 #include "frontend_fixture.h"
-#include "platform/render.h"
+#include "platform/media/render.h"
 #include "state/keys.h"
 
 namespace {

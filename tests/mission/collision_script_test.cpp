@@ -3,8 +3,8 @@
 // physics, penalties, speed pads, checkpoints and parking barriers.
 #include "route_fixture.h"
 
-#include "platform/list.h"
-#include "platform/path_follower.h"
+#include "platform/core/list.h"
+#include "platform/ui/path_follower.h"
 
 #include <algorithm>
 #include <set>

@@ -1,17 +1,17 @@
 // Passengers on a small route-level scene: the boarding count, conversations
 // and angry lines on the level controller, the start of a level with and
 // without an intro, and the figures walking to the bus and away from it.
-#include "mission/GameManager.h"
-#include "mission/LevelPassengers.h"
-#include "mission/PassengerBehavior.h"
+#include "mission/game_manager.h"
+#include "mission/level_passengers.h"
+#include "mission/passenger_behavior.h"
 #include "mission/bus_paths.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/path_follower.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/scene_file.h"
+#include "platform/ui/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/ui/path_follower.h"
+#include "platform/core/prefs.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_file.h"
 #include "state/handover.h"
 #include "support/temp_dir.h"
 

@@ -1,14 +1,14 @@
 // The cutscene's subtitle track and its spoken line: the mixer's weighting,
 // its bindings, the clip's template, a cross-fade played by a timeline, and
 // the text-to-speech request.
-#include "mission/OratoSet.h"
-#include "mission/SubtitleData.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_file.h"
-#include "platform/speech.h"
-#include "platform/timeline.h"
-#include "platform/ui.h"
+#include "mission/orato_set.h"
+#include "mission/subtitle_data.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
+#include "platform/media/speech.h"
+#include "platform/ui/timeline.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ads.h"
+#include "platform/system/ads.h"
 
 #include <gtest/gtest.h>
 

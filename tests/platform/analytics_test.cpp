@@ -1,7 +1,7 @@
-#include "platform/analytics.h"
-#include "platform/log.h"
-#include "platform/main_thread.h"
-#include "platform/paths.h"
+#include "platform/system/analytics.h"
+#include "platform/core/log.h"
+#include "platform/system/main_thread.h"
+#include "platform/core/paths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

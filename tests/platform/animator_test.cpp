@@ -1,8 +1,8 @@
 // Animators: states played by name, bool parameters and the enable flag.
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_file.h"
+#include "platform/ui/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The app's trips to the background reach the components that are active and enabled, in every loaded scene.
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/scene_file.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/browser.h"
-#include "platform/log.h"
-#include "platform/main_thread.h"
+#include "platform/system/browser.h"
+#include "platform/core/log.h"
+#include "platform/system/main_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The engine semantics the game's timings rely on, as small fixture scenes.
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/scene_file.h"
-#include "platform/paths.h"
-#include "platform/time.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/paths.h"
+#include "platform/core/time.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/media/input.h"
+#include "platform/core/log.h"
 
 #include <gtest/gtest.h>
 

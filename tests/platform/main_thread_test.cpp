@@ -1,5 +1,5 @@
-#include "platform/log.h"
-#include "platform/main_thread.h"
+#include "platform/core/log.h"
+#include "platform/system/main_thread.h"
 
 #include <gtest/gtest.h>
 

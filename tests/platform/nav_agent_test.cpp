@@ -1,11 +1,11 @@
 // Navigation surfaces and agents in fixture scenes: the mesh comes from the
 // scene's static colliders (or baked bytes) and agents walk their objects.
-#include "platform/nav_agent.h"
+#include "platform/physics/nav_agent.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/paths.h"
-#include "platform/scene_file.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/core/scene_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

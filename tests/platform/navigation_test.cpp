@@ -1,6 +1,6 @@
-#include "platform/navigation.h"
+#include "platform/physics/navigation.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(TileSizes, NavPathTest, ::testing::Values(128, 16),
-                         [](const auto& info) { return "tile" + std::to_string(info.param); });
+                         [](const auto& testInfo) { return "tile" + std::to_string(testInfo.param); });
 
 TEST_P(NavPathTest, PathOnAFlatFloorIsOneStraightLine) {
     const NavMesh mesh = built(openFloor(), settings());
@@ -461,7 +461,7 @@ TEST(NavAgentTest, MovingTheDestinationReplansButJitterDoesNot) {
     EXPECT_EQ(agent.destination(), vec3(8, 0, -8));
 
     // A target creeping a little each frame still gets followed once it has moved far enough.
-    for (int i = 1; i <= 10; ++i) agent.setDestination(mesh, p, vec3(8, 0, -8) + vec3(0, 0, 0.05f * i));
+    for (int i = 1; i <= 10; ++i) agent.setDestination(mesh, p, vec3(8, 0, -8) + vec3(0, 0, 0.05f * static_cast<float>(i)));
     EXPECT_LT(glm::distance(agent.corners().back(), vec3(8, 0, -7.5f)), 0.3f);
 }
 

@@ -1,9 +1,9 @@
 // Path containers and followers: walking at a steady speed, reverse, pause and
 // resume, loops, a path that moves with its object, and enabling.
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/path_follower.h"
-#include "platform/scene_file.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/ui/path_follower.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

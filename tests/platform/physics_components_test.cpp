@@ -1,11 +1,11 @@
 // Rigid bodies, colliders, events and queries as the game sees them: fixture
 // scenes loaded from JSON text and stepped through the engine's frames.
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/scene_file.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/physics_world.h"
+#include "platform/physics/physics_world.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <gtest/gtest.h>
 
@@ -543,7 +543,7 @@ TEST_F(PhysicsWorldTest, RaysOnALargeBoxLandOnItsFace) {
     road.offset.y = -0.5f;
     world.createCollider(road);
     for (int i = 0; i < 50; ++i) {
-        glm::vec3 from(-3.0f + 0.13f * static_cast<float>(i), 0.3f + 0.02f * static_cast<float>(i), 0.7f * i);
+        glm::vec3 from(-3.0f + 0.13f * static_cast<float>(i), 0.3f + 0.02f * static_cast<float>(i), 0.7f * static_cast<float>(i));
         auto hit = world.raycast(from, {0.0f, -1.0f, 0.0f}, 5.0f);
         ASSERT_TRUE(hit) << i;
         EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f) << i;
@@ -774,7 +774,7 @@ TEST_F(PhysicsWorldTest, SameInputsGiveBitIdenticalPositions) {
         std::vector<BodyId> bodies;
         for (int i = 0; i < 40; ++i) {
             BodyDesc d;
-            d.position = {0.3f * static_cast<float>(i % 5), 1.0f + 1.1f * static_cast<float>(i), 0.2f * (i % 3)};
+            d.position = {0.3f * static_cast<float>(i % 5), 1.0f + 1.1f * static_cast<float>(i), 0.2f * static_cast<float>(i % 3)};
             d.rotation = glm::angleAxis(0.1f * static_cast<float>(i), glm::normalize(glm::vec3(1, 2, 3)));
             BodyId b = w.createBody(d);
             ColliderDesc c;

@@ -1,6 +1,6 @@
-#include "platform/prefs.h"
+#include "platform/core/prefs.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -467,7 +467,7 @@ TEST(PrefsSaving, EveryFrameReportedAsSavedSurvivesTheProcessBeingKilled) {
 void makeStore(const std::string& folder, int keys) {
     PreferenceStore store;
     store.open(folder);
-    for (int i = 0; i < keys; ++i) store.setString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+    for (int i = 0; i < keys; ++i) store.setString("key" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26)));
     store.close();
 }
 

@@ -1,7 +1,7 @@
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/scene_file.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/media/render.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Bad scene files name the file, the object path, the component and the
 // field; the running game keeps the scene it had.
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/scene_file.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/log.h"
-#include "platform/main_thread.h"
-#include "platform/speech.h"
+#include "platform/core/log.h"
+#include "platform/system/main_thread.h"
+#include "platform/media/speech.h"
 
 #include <gtest/gtest.h>
 

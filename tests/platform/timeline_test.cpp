@@ -1,9 +1,9 @@
 // Timelines: clip weights (eases, cross-fades, holds), playback on the clock
 // with its wrap modes, signals, mixers and their bindings, and the scene form.
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_file.h"
-#include "platform/timeline.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/timeline.h"
 
 #include <gtest/gtest.h>
 

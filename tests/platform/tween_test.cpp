@@ -1,11 +1,11 @@
 // Tweens on the engine's frame loop: easing, clocks, delays, loops, the
 // transform and UI kinds, cancellation, lost targets and the scene's tween
 // animation component.
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_file.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene_file.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/media/input.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The vehicle controls as the game drives them: a bus scene loaded from JSON
 // text, its car controller's inputs written as the game and the player write
 // them, and what the bus, its lamps and the cameras then do.
-#include "platform/vehicle.h"
+#include "platform/physics/vehicle.h"
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/scene_file.h"
+#include "platform/core/engine.h"
+#include "platform/media/input.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/core/prefs.h"
+#include "platform/core/scene_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "platform/vehicle_dynamics.h"
+#include "platform/physics/vehicle_dynamics.h"
 
-#include "platform/log.h"
-#include "platform/physics_world.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics_world.h"
 
 #include <gtest/gtest.h>
 

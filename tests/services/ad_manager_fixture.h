@@ -1,11 +1,11 @@
 // A fresh engine and ads SDK per test, and a manager built the way the splash scene builds it.
 #pragma once
 
-#include "platform/ads.h"
-#include "platform/core_services.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/time.h"
+#include "platform/system/ads.h"
+#include "app/core_services.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "services/admob_ad_manager.h"
 
 #include <gtest/gtest.h>

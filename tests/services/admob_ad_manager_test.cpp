@@ -2,7 +2,7 @@
 // notice, scene loads and callers that do not outlive them.
 #include "ad_manager_fixture.h"
 
-#include "platform/scene_file.h"
+#include "platform/core/scene_file.h"
 
 #include <cmath>
 #include <random>

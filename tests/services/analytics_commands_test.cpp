@@ -1,10 +1,10 @@
 // The runner's `event` check over the real reporter and analytics record.
 #include "app/runner/runner.h"
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/paths.h"
-#include "platform/registry.h"
+#include "platform/system/analytics.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/core/registry.h"
 #include "services/firebase_manager.h"
 #include "support/temp_dir.h"
 

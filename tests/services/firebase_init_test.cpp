@@ -3,13 +3,13 @@
 // the scene hears about it through the events it wired.
 #include "services/firebase_init.h"
 
-#include "platform/analytics.h"
-#include "platform/core_services.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/main_thread.h"
-#include "platform/paths.h"
-#include "platform/scene_file.h"
+#include "platform/system/analytics.h"
+#include "app/core_services.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/system/main_thread.h"
+#include "platform/core/paths.h"
+#include "platform/core/scene_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // lines, the ".." rule, and failures that stay inside the reporter.
 #include "services/firebase_manager.h"
 
-#include "platform/analytics.h"
-#include "platform/core_services.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/paths.h"
-#include "platform/registry.h"
-#include "platform/scene_file.h"
-#include "platform/ui.h"
+#include "platform/system/analytics.h"
+#include "app/core_services.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/ui.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/list.h"
-#include "platform/log.h"
+#include "platform/core/list.h"
+#include "platform/core/log.h"
 #include "state/handover.h"
 #include "state/keys.h"
 

@@ -1,0 +1,529 @@
+#include "mission/game_manager.h"
+
+#include "mission/level_passengers.h"
+#include "mission/vehicle_calls.h"
+#include "platform/core/engine.h"
+#include "platform/core/list.h"
+#include "platform/core/prefs.h"
+#include "platform/core/time.h"
+#include "services/admob_ad_manager.h"
+#include "services/firebase_manager.h"
+#include "state/handover.h"
+#include "state/keys.h"
+
+using eng::ObjRef;
+
+ENG_REGISTER(GameManager)
+
+namespace {
+
+void setActive(const ObjRef& o, bool on) {
+    if (o) o->setActive(on);
+}
+
+void setText(const eng::Ref<eng::Text>& t, const std::string& s) {
+    if (t) t->setText(s);
+}
+
+// Puts an object on the position and rotation of another.
+void placeAt(const ObjRef& what, const ObjRef* where) {
+    if (!what || !where || !*where) return;
+    what->transform.setPosition((*where)->transform.position());
+    what->transform.setRotation((*where)->transform.rotation());
+    vehicle::teleported(*what);
+}
+
+AdmobAdManager* ads() { return AdmobAdManager::instance.get(); }
+
+bool isCity() { return handover::Modename == "CityMode"; }
+bool isOffroad() { return handover::Modename == "OffroadMode"; }
+
+}  // namespace
+
+void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
+    b.field("Player", &GameManager::Player)
+        .field("Buses", &GameManager::Buses)
+        .field("PlayerCamera", &GameManager::PlayerCamera)
+        .field("CamProperties", &GameManager::CamProperties)
+        .field("light", &GameManager::light)
+        .field("RigCanvas", &GameManager::RigCanvas)
+        .field("CityEnv", &GameManager::CityEnv)
+        .field("ParkingEnv", &GameManager::ParkingEnv)
+        .field("LevelsCity", &GameManager::LevelsCity)
+        .field("PlayerPos", &GameManager::PlayerPos)
+        .field("FirstCheckpoint", &GameManager::FirstCheckpoint)
+        .field("CityObjectives", &GameManager::CityObjectives)
+        .field("FinalPointsCity", &GameManager::FinalPointsCity)
+        .field("LevelsParking", &GameManager::LevelsParking)
+        .field("ParkingPos", &GameManager::ParkingPos)
+        .field("Traffic", &GameManager::Traffic)
+        .field("TrafficScript", &GameManager::TrafficScript)
+        .field("Civillians", &GameManager::Civillians)
+        .field("Map", &GameManager::Map)
+        .field("Gear", &GameManager::Gear)
+        .field("HitConterImage", &GameManager::HitConterImage)
+        .field("HitText", &GameManager::HitText)
+        .field("StatementPanel", &GameManager::StatementPanel)
+        .field("ObjectiveText", &GameManager::ObjectiveText)
+        .field("SkipPanel", &GameManager::SkipPanel)
+        .field("CurrentCutscene", &GameManager::CurrentCutscene)
+        .field("BlackOutScreen", &GameManager::BlackOutScreen)
+        .field("congratulatoinspanel", &GameManager::congratulatoinspanel)
+        .field("CompletePanel", &GameManager::CompletePanel)
+        .field("RateUSPanel", &GameManager::RateUSPanel)
+        .field("RewardPanel", &GameManager::RewardPanel)
+        .field("doublerewardbtn", &GameManager::doublerewardbtn)
+        .field("rewardtxt", &GameManager::rewardtxt)
+        .field("PausePanel", &GameManager::PausePanel)
+        .field("FailPanel", &GameManager::FailPanel)
+        .field("pauseToPanel", &GameManager::pauseToPanel)
+        .field("failToPanel", &GameManager::failToPanel)
+        .field("LoadingPanel", &GameManager::LoadingPanel)
+        .field("AdLoading", &GameManager::AdLoading)
+        .field("adNotAvailable", &GameManager::adNotAvailable)
+        .field("startEnginePanel", &GameManager::startEnginePanel)
+        .field("FadePanel", &GameManager::FadePanel)
+        .field("CityLevelsReward", &GameManager::CityLevelsReward)
+        .field("OffroadLevelsReward", &GameManager::OffroadLevelsReward)
+        .field("ParkingLevelsReward", &GameManager::ParkingLevelsReward)
+        .field("BGSounds", &GameManager::BGSounds)
+        .field("Audio1", &GameManager::Audio1)
+        .field("Audio2", &GameManager::Audio2)
+        .field("Audio3", &GameManager::Audio3)
+        .field("SnowParticles", &GameManager::SnowParticles)
+        .field("StormPartilces", &GameManager::StormPartilces)
+        .field("hitcounter", &GameManager::hitcounter)
+        .field("LastCheckPoint", &GameManager::LastCheckPoint)
+        .field("reward", &GameManager::reward)
+        .field("IDTOGO", &GameManager::IDTOGO)
+        .field("Ram", &GameManager::Ram)
+        .field("HitSpeak", &GameManager::HitSpeak)
+        .field("SpeakText", &GameManager::SpeakText)
+        .field("PassengerTalk", &GameManager::PassengerTalk)
+        .field("Talk", &GameManager::Talk)
+        .field("talk", &GameManager::talk)
+        .field("PassengerOnboardImg", &GameManager::PassengerOnboardImg)
+        .field("PassengerText", &GameManager::PassengerText)
+        .op("StartLevel", &GameManager::StartLevel)
+        .op("StartFlyLevel", &GameManager::StartFlyLevel)
+        .op("Skip", &GameManager::Skip)
+        .op("SkipCutSceneAdCheck", &GameManager::SkipCutSceneAdCheck)
+        .op("SkipCSReady", &GameManager::SkipCSReady)
+        .op("DelaySKip", &GameManager::DelaySKip)
+        .op("StatementOk", &GameManager::StatementOk)
+        .op("HideNative", &GameManager::HideNative)
+        .op("ShowRectanglAd", &GameManager::ShowRectanglAd)
+        .op("LevelComplete", &GameManager::LevelComplete)
+        .op("ShowComplete", &GameManager::ShowComplete)
+        .op("Next", &GameManager::Next)
+        .op("DoubleReward", &GameManager::DoubleReward)
+        .op("RewardGiven", &GameManager::RewardGiven)
+        .op("SkipLevel", &GameManager::SkipLevel)
+        .op("RewardGivenSkip", &GameManager::RewardGivenSkip)
+        .op("Pause", &GameManager::Pause)
+        .op("PauseFly", &GameManager::PauseFly)
+        .op("Resume", &GameManager::Resume)
+        .op("GetIDToGO", &GameManager::GetIDToGO)
+        .op("SureToWantToGo", &GameManager::SureToWantToGo)
+        .op("Restart", &GameManager::Restart)
+        .op("Home", &GameManager::Home)
+        .op("LevelFail", &GameManager::LevelFail)
+        .op("FailShow", &GameManager::FailShow)
+        .op("RespwanAdsCheck", &GameManager::RespwanAdsCheck)
+        .op("RespwanLoading", &GameManager::RespwanLoading)
+        .op("Respawn", &GameManager::Respawn)
+        .op("Updatehitcounter", &GameManager::Updatehitcounter)
+        .op("SoundLow", &GameManager::SoundLow)
+        .op("SoundHigh", &GameManager::SoundHigh)
+        .field("mainSound", &GameManager::mainSound)
+        .op("StartEngine", &GameManager::StartEngine)
+        .op("AdFailGamePlay", &GameManager::AdFailGamePlay)
+        .op("AdsPanelOff", &GameManager::AdsPanelOff)
+        .op("ShowReward", &GameManager::ShowReward)
+        .op("ShowRewardAD", &GameManager::ShowRewardAD)
+        .op("PassengerTalkInBus", &GameManager::PassengerTalkInBus)
+        .op("PassengerTalking", &GameManager::PassengerTalking)
+        .op("PassengerAngryTexts", &GameManager::PassengerAngryTexts)
+        .op("HideText", &GameManager::HideText)
+        .op("PassengerBoarding", &GameManager::PassengerBoarding);
+    bindPenalties(b);
+}
+
+void GameManager::awake() { setActive(CityEnv, true); }
+
+void GameManager::onDestroy() {
+    if (Instance.get() == this) Instance.reset();
+}
+
+void GameManager::start() {
+    Instance = eng::Ref<GameManager>(this);
+    if (Player) vehicle::stopEngine(*Player);
+    if (AdmobAdManager* a = ads()) {
+        a->HideAdmobBottomLeftBanner();
+        a->ShowAdMobBannerTopLeft();
+        a->ShowAdMobBannerTopRight();
+    }
+    eng::app::setTargetFrameRate(60);
+    Ram = eng::device::memoryMB();
+    if (const ObjRef* bus = eng::at(Buses, handover::CheckTruck, "Buses")) Player = *bus;
+    // The scene's chase camera was set up behind the first bus; it follows the one chosen.
+    if (PlayerCamera && Player) vehicle::setChaseTarget(*PlayerCamera, *Player);
+
+    const int level = handover::LevelIndex;
+    if (isCity()) {
+        placeAt(Player, eng::at(PlayerPos, level, "PlayerPos"));
+        if (const ObjRef* l = eng::at(LevelsCity, level, "LevelsCity")) setActive(*l, true);
+        SetBackgroundSound(kNormalSound);
+        if (Ram < 1024 && eng::prefs().getInt(keys::kQuality) == 0) {
+            setActive(Traffic, false);
+            setActive(Civillians, false);
+        }
+        applyQuality();
+        if (const ObjRef* c = eng::at(FirstCheckpoint, level, "FirstCheckpoint")) LastCheckPoint = *c;
+    } else if (handover::Modename == "ParkingMode") {
+        setActive(ParkingEnv, true);
+        setActive(CityEnv, false);
+        placeAt(Player, eng::at(ParkingPos, level, "ParkingPos"));
+        if (const ObjRef* l = eng::at(LevelsParking, level, "LevelsParking")) setActive(*l, true);
+        setActive(Player, true);
+        setActive(PlayerCamera, true);
+        if (PlayerCamera) vehicle::setChaseCamera(*PlayerCamera, 8.f, 3.5f);
+        setActive(Civillians, false);
+        setActive(Traffic, false);
+        vehicle::setAutomaticGear(false);
+        setActive(Gear, true);
+        setActive(HitConterImage, true);
+        Updatehitcounter();
+    } else if (isOffroad()) {
+        applyQuality();
+        if (const ObjRef* c = eng::at(FirstCheckpoint, level, "FirstCheckpoint")) LastCheckPoint = *c;
+        setActive(CityEnv, true);
+        placeAt(Player, eng::at(PlayerPos, level, "PlayerPos"));
+        if (const ObjRef* l = eng::at(LevelsCity, level, "LevelsCity")) setActive(*l, true);
+        SetBackgroundSound(kNormalSound);
+    }
+
+    // Cabin set-up: the stored control scheme; the map waits for the level to start.
+    vehicle::setMobileController(eng::prefs().getInt(keys::kMobileController));
+    setActive(Map, false);
+}
+
+void GameManager::applyQuality() {
+    const int q = eng::prefs().getInt(keys::kQuality);
+    const eng::LightShadows shadows = q == 0 || q == 1 ? eng::LightShadows::None : eng::LightShadows::Soft;
+    const float farClip = q == 0 ? 100.f : q == 1 ? 500.f : 1000.f;
+    if (light) light->shadows = shadows;
+    if (CamProperties) {
+        if (eng::Camera* cam = CamProperties->getComponentInChildren<eng::Camera>(true)) cam->farClipPlane = farClip;
+    }
+}
+
+void GameManager::SetBackgroundSound(float volume) {
+    for (const auto& s : BGSounds) {
+        if (s) s->setVolume(volume);
+    }
+}
+
+void GameManager::SoundLow() { SetBackgroundSound(kLowSound); }
+void GameManager::SoundHigh() { SetBackgroundSound(kNormalSound); }
+
+// ---- level start ----
+
+void GameManager::Skip() {
+    if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
+    setActive(LoadingPanel, false);
+    if (isCity() || isOffroad()) StartLevel();
+}
+
+void GameManager::StartLevel() {
+    setActive(Player, true);
+    if (LevelPassengers* lp = LevelPassengers::instance.get()) {
+        if (lp->isLevelStartCutScene) setActive(lp->startCutSenceObject, false);
+    }
+    if (isCity()) {
+        setActive(Map, true);
+        setActive(Traffic, true);
+        setActive(TrafficScript, true);
+    }
+    setActive(StatementPanel, true);
+    if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
+    if (const std::string* text = eng::at(CityObjectives, handover::LevelIndex, "CityObjectives")) {
+        setText(ObjectiveText, *text);
+    }
+    setActive(PlayerCamera, true);
+    setActive(SkipPanel, false);
+    SetBackgroundSound(kNormalSound);
+}
+
+void GameManager::StartFlyLevel() {
+    setActive(Player, true);
+    setActive(PlayerCamera, true);
+    setActive(CurrentCutscene, false);
+    setActive(SkipPanel, false);
+    SetBackgroundSound(kFlyingSound);
+    setActive(StatementPanel, true);
+}
+
+void GameManager::DelaySKip() { setActive(SkipPanel, true); }
+
+void GameManager::SkipCutSceneAdCheck() {
+    if (AdmobAdManager* a = ads()) {
+        a->ShowRewardedInterstitialAd([this] { SkipCSReady(); }, [this] { AdFailGamePlay(); }, this);
+    }
+}
+
+void GameManager::SkipCSReady() {
+    invoke("Skip", 3.f);
+    setActive(LoadingPanel, true);
+    if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
+}
+
+void GameManager::StatementOk() {
+    if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
+}
+
+void GameManager::HideNative() {
+    if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
+}
+
+void GameManager::ShowRectanglAd() {
+    if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
+}
+
+// ---- completion ----
+
+void GameManager::LevelComplete() {
+    setActive(congratulatoinspanel, true);
+    invoke("ShowComplete", 3.f);
+
+    std::string_view key;
+    const std::vector<int>* rewards = nullptr;
+    const std::string& mode = handover::Modename;
+    if (mode == "CityMode") {
+        key = keys::kCityLevel;
+        rewards = &CityLevelsReward;
+    } else if (mode == "OffroadMode") {
+        key = keys::kOffroadLevel;
+        rewards = &OffroadLevelsReward;
+    } else if (mode == "ParkingMode") {
+        key = keys::kParkingLevel;
+        rewards = &ParkingLevelsReward;
+    }
+    const int level = handover::LevelIndex;
+    if (rewards) {
+        // Progress is written before any ad is shown, so quitting during it keeps it.
+        if (const int* r = eng::at(*rewards, level, "LevelsReward")) {
+            auto& p = eng::prefs();
+            p.setInt(keys::kCash, p.getInt(keys::kCash) + *r);
+            reward = *r;
+            setText(rewardtxt, std::to_string(*r));
+        }
+        auto& p = eng::prefs();
+        const int unlocked = p.getInt(key);
+        if (unlocked == level && unlocked <= 8) p.setInt(key, level + 1);
+    }
+    if (AdmobAdManager* a = ads()) {
+        a->ShowAdmobInterstitialAd();
+        a->ShowAdMobBannerTopLeft();
+    }
+    if (isOffroad()) FirebaseManager::LevelComplete("OffroadMode" + std::to_string(level));
+    if (isCity()) FirebaseManager::LevelComplete("CityMode" + std::to_string(level));
+}
+
+void GameManager::ShowComplete() {
+    if (handover::LevelIndex == 3 || handover::LevelIndex == 4) setActive(RateUSPanel, true);
+    setActive(CompletePanel, true);
+    setActive(congratulatoinspanel, false);
+    if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
+}
+
+void GameManager::Next() {
+    eng::time::setTimeScale(1.f);
+    handover::LevelIndex += 1;
+    startRoutine(reloadAfter(0.1f, true, false), "Next");
+}
+
+eng::Routine GameManager::reloadAfter(float seconds, bool nextLevel, bool restart) {
+    co_await eng::WaitSeconds{seconds};
+    if (AdmobAdManager* a = ads()) {
+        a->ShowAdmobInterstitialAd();
+        if (restart) a->HideAdmobBottomLeftBanner();
+    }
+    eng::engine().loadScene(eng::engine().activeSceneName());
+    if (nextLevel && handover::LevelIndex >= 5) handover::LevelIndex = 0;
+}
+
+void GameManager::DoubleReward() {
+    if (AdmobAdManager* a = ads()) {
+        a->ShowRewardedVideoAd([this] { RewardGiven(); }, [this] { AdFailGamePlay(); }, this);
+    }
+}
+
+void GameManager::RewardGiven() {
+    auto& p = eng::prefs();
+    p.setInt(keys::kCash, p.getInt(keys::kCash) + reward);
+    setActive(RewardPanel, true);
+    setActive(doublerewardbtn, false);
+}
+
+void GameManager::SkipLevel() {
+    if (AdmobAdManager* a = ads()) {
+        a->ShowRewardedVideoAd([this] { RewardGivenSkip(); }, [this] { AdFailGamePlay(); }, this);
+    }
+    if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
+}
+
+void GameManager::RewardGivenSkip() {
+    LevelComplete();
+    if (ads()) invoke("ShowRectanglAd", 2.1f);
+    handover::LevelIndex += 1;
+    setActive(AdLoading, false);
+    setActive(LoadingPanel, true);
+    eng::engine().loadScene(handover::LevelIndex < 10 ? "GamePlay" : "MainMenu");
+}
+
+// ---- pause, restart, home ----
+
+void GameManager::Pause() {
+    eng::time::setTimeScale(0.f);
+    setActive(PausePanel, true);
+    setActive(RigCanvas, false);
+    eng::AudioListener::setVolume(0.f);
+    if (AdmobAdManager* a = ads()) {
+        a->isPause = true;
+        a->ShowAdmobInterstitialAd();
+        a->ShowAdMobBannerTopLeft();
+    }
+    const std::string level = std::to_string(handover::LevelIndex);
+    if (isOffroad()) FirebaseManager::LevelPause("OffroadModePause" + level);
+    if (isCity()) FirebaseManager::LevelPause("CityModePause" + level);
+}
+
+void GameManager::PauseFly() {
+    eng::time::setTimeScale(0.f);
+    setActive(PausePanel, true);
+}
+
+void GameManager::Resume() {
+    eng::time::setTimeScale(1.f);
+    eng::AudioListener::setVolume(1.f);
+    setActive(PausePanel, false);
+    setActive(RigCanvas, true);
+    if (AdmobAdManager* a = ads()) {
+        a->HideAdmobBottomLeftBanner();
+        a->isPause = false;
+    }
+}
+
+void GameManager::GetIDToGO(int Screen) {
+    const char* text = nullptr;
+    if (Screen == 0) {
+        text = "Are you sure you want to restart the game?";
+        IDTOGO = 1;
+    } else if (Screen == 1) {
+        text = "are you sure to go to Home Screen?";
+        IDTOGO = 2;
+    }
+    if (text) {
+        setText(pauseToPanel, text);
+        setText(failToPanel, text);
+    }
+}
+
+void GameManager::SureToWantToGo() {
+    if (IDTOGO == 2) {
+        Home();
+    } else if (IDTOGO == 1) {
+        Restart();
+    }
+}
+
+void GameManager::Restart() {
+    if (AdmobAdManager* a = ads()) a->isPause = false;
+    eng::time::setTimeScale(1.f);
+    eng::AudioListener::setVolume(1.f);
+    IDTOGO = 0;
+    startRoutine(reloadAfter(0.1f, false, true), "Restart");
+}
+
+void GameManager::Home() {
+    if (AdmobAdManager* a = ads()) {
+        a->isPause = false;
+        a->ShowAdmobInterstitialAd();
+    }
+    eng::AudioListener::setVolume(1.f);
+    eng::time::setTimeScale(1.f);
+    IDTOGO = 0;
+    eng::engine().loadScene("MainMenu");
+}
+
+// ---- failure and respawn ----
+
+void GameManager::LevelFail() {
+    setActive(RigCanvas, false);
+    invoke("FailShow", 3.f);
+}
+
+void GameManager::FailShow() {
+    if (AdmobAdManager* a = ads()) {
+        a->ShowAdmobInterstitialAd();
+        a->ShowAdMobBannerTopLeft();
+    }
+    setActive(FailPanel, true);
+    const std::string level = std::to_string(handover::LevelIndex);
+    if (isOffroad()) FirebaseManager::LevelFail("OffroadMode_Fail" + level);
+    if (isCity()) FirebaseManager::LevelFail("CityMode_Fail" + level);
+    if (ads()) invoke("ShowRectanglAd", 2.1f);
+}
+
+void GameManager::RespwanAdsCheck() {
+    if (AdmobAdManager* a = ads()) {
+        a->ShowRewardedInterstitialAd([this] { RespwanLoading(); }, [this] { AdFailGamePlay(); }, this);
+    }
+}
+
+void GameManager::RespwanLoading() {
+    invoke("Respawn", 3.f);
+    setActive(LoadingPanel, true);
+    if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
+}
+
+void GameManager::Respawn() {
+    placeAt(Player, LastCheckPoint ? &LastCheckPoint : nullptr);
+    if (Player) {
+        vehicle::setDrag(*Player, 100.f);
+        vehicle::stopEngine(*Player);
+    }
+    setActive(startEnginePanel, true);
+    setActive(LoadingPanel, false);
+    if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
+}
+
+void GameManager::Updatehitcounter() { setText(HitText, std::to_string(hitcounter) + "/" + std::to_string(kHitLimit)); }
+
+// ---- the start-engine button ----
+
+void GameManager::StartEngine() {
+    if (Player) {
+        vehicle::startEngine(*Player);
+        vehicle::setDrag(*Player, 0.f);
+    }
+    setActive(RigCanvas, true);
+    startRoutine(engineSoundAfter(1.f), "StartEngine");
+}
+
+eng::Routine GameManager::engineSoundAfter(float seconds) {
+    co_await eng::WaitSeconds{seconds};
+    setActive(mainSound, true);
+}
+
+// ---- ad covers ----
+
+void GameManager::AdFailGamePlay() {
+    setActive(adNotAvailable, true);
+    invoke("AdsPanelOff", 3.f);
+}
+
+void GameManager::AdsPanelOff() { setActive(adNotAvailable, false); }
+void GameManager::ShowReward() { setActive(AdLoading, false); }
+void GameManager::ShowRewardAD() { setActive(AdLoading, false); }

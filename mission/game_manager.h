@@ -1,0 +1,153 @@
+// The controller of one mission level: puts the chosen bus at the chosen
+// level's start, and runs the level through start, pause, completion with its
+// reward, failure, respawn and the rewarded-ad shortcuts.
+#pragma once
+
+#include "platform/media/audio.h"
+#include "platform/core/registry.h"
+#include "platform/media/render.h"
+#include "platform/ui/ui.h"
+
+#include <string>
+#include <vector>
+
+class GameManager : public eng::Component {
+    ENG_COMPONENT(GameManager)
+public:
+    // The scene's level controller, set when it starts.
+    inline static eng::Ref<GameManager> Instance;
+
+    // Scene references.
+    eng::ObjRef Player;
+    std::vector<eng::ObjRef> Buses;
+    eng::ObjRef PlayerCamera;
+    eng::ObjRef CamProperties;
+    eng::Ref<eng::Light> light;
+    eng::ObjRef RigCanvas;
+    eng::ObjRef CityEnv, ParkingEnv;
+    std::vector<eng::ObjRef> LevelsCity, PlayerPos, FirstCheckpoint, FinalPointsCity;
+    std::vector<std::string> CityObjectives;
+    std::vector<eng::ObjRef> LevelsParking, ParkingPos;
+    eng::ObjRef Traffic, TrafficScript, Civillians, Map;
+    eng::ObjRef Gear, HitConterImage;
+    eng::Ref<eng::Text> HitText;
+    eng::ObjRef StatementPanel;
+    eng::Ref<eng::Text> ObjectiveText;
+    eng::ObjRef SkipPanel, CurrentCutscene, BlackOutScreen;
+    eng::ObjRef congratulatoinspanel, CompletePanel, RateUSPanel, RewardPanel, doublerewardbtn;
+    eng::Ref<eng::Text> rewardtxt;
+    eng::ObjRef PausePanel, FailPanel;
+    eng::Ref<eng::Text> pauseToPanel, failToPanel;
+    eng::ObjRef LoadingPanel, AdLoading, adNotAvailable, startEnginePanel, FadePanel;
+    std::vector<int> CityLevelsReward, OffroadLevelsReward, ParkingLevelsReward;
+    std::vector<eng::Ref<eng::AudioSource>> BGSounds;
+    eng::ObjRef Audio1, Audio2, Audio3;
+    eng::ObjRef SnowParticles, StormPartilces;
+
+    // Passengers and conversations: the speech bubble with its lines, and the boarding badge.
+    eng::Ref<eng::Text> HitSpeak;
+    std::vector<std::string> SpeakText;      // angry lines, 5
+    std::vector<std::string> PassengerTalk;  // first lines of the conversations, 7
+    std::vector<std::string> Talk;           // their answers, in the same order
+    int talk = 0;                            // the conversation being shown
+    eng::ObjRef PassengerOnboardImg;         // child 0 carries a text
+    eng::Ref<eng::Text> PassengerText;
+
+    // What the route triggers and stops show and play (CollisionScript reaches them here).
+    eng::ObjRef Controllerbtns;  // the driving buttons; hidden by scaling to zero
+    eng::ObjRef terminalSound;   // station ambience
+    eng::ObjRef trunLeftUI, trunRightUI, trunLeftSound, trunRightSound;
+    eng::ObjRef hydrateParticle;  // burst effect moved onto a knocked hydrant
+    eng::Ref<eng::AudioSource> BusDoorSound, DestinationArrived, HostessAnnouncemet, CheckPointSound;
+    eng::Ref<eng::AudioSource> TrafficHit, PassengerScream;
+    std::vector<eng::Ref<eng::AudioSource>> TrafficCollision;  // three crash sounds
+    eng::ObjRef HitTextShow;  // the "hit" text; its animator plays "hittxtanim"
+
+    // Level state.
+    int hitcounter = 0;
+    eng::ObjRef LastCheckPoint;
+    int reward = 0;
+    int IDTOGO = 0;
+    int Ram = 0;
+
+    static constexpr int kHitLimit = 3;
+    static constexpr float kNormalSound = 0.3f;
+    static constexpr float kLowSound = 0.1f;
+    static constexpr float kFlyingSound = 0.5f;
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    // Level start.
+    void StartLevel();
+    void StartFlyLevel();
+    void Skip();
+    void SkipCutSceneAdCheck();
+    void SkipCSReady();
+    void DelaySKip();
+    void StatementOk();
+    void HideNative();
+    void ShowRectanglAd();
+    // Completion.
+    void LevelComplete();
+    void ShowComplete();
+    void Next();
+    void DoubleReward();
+    void RewardGiven();
+    void SkipLevel();
+    void RewardGivenSkip();
+    // Pause, restart, home.
+    void Pause();
+    void PauseFly();
+    void Resume();
+    void GetIDToGO(int Screen);
+    void SureToWantToGo();
+    void Restart();
+    void Home();
+    // Failure and respawn.
+    void LevelFail();
+    void FailShow();
+    void RespwanAdsCheck();
+    void RespwanLoading();
+    void Respawn();
+    // Parking hits and sound levels.
+    void Updatehitcounter();
+    void SoundLow();
+    void SoundHigh();
+    void SetBackgroundSound(float volume);
+    // Passengers (bodies in GameManager_passengers.cpp).
+    // Schedules the conversations of a ride.
+    void PassengerTalkInBus();
+    // Starts one conversation.
+    void PassengerTalking();
+    // An angry line in the bubble, hidden 6.1 s later.
+    void PassengerAngryTexts();
+    void HideText();
+    // Starts the boarding count.
+    void PassengerBoarding();
+    // Timed routines, started under their own names.
+    eng::Routine Conversation();
+    eng::Routine PassengerONBaord();
+
+    // Penalties: 10 cash per hit, with sounds and the hit text.
+    void Hit();
+    void TrafficSounds();
+    void DisableHitTxt();
+    // The start-engine button: the engine runs, the bus rolls free, the controls come back.
+    void StartEngine();
+    eng::ObjRef mainSound;
+    // Ad covers.
+    void AdFailGamePlay();
+    void AdsPanelOff();
+    void ShowReward();
+    void ShowRewardAD();
+
+    static void bind(eng::ClassBuilder<GameManager>& b);
+
+private:
+    static void bindPenalties(eng::ClassBuilder<GameManager>& b);
+    void applyQuality();
+    eng::Routine reloadAfter(float seconds, bool nextLevel, bool restart);
+    eng::Routine engineSoundAfter(float seconds);
+};

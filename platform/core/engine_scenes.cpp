@@ -1,0 +1,149 @@
+// The scene manager: the build list, synchronous and asynchronous loads, and
+// the swap of the active scene at the end of the frame.
+#include "platform/core/engine.h"
+#include "platform/core/internal/engine_impl.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
+
+#include <algorithm>
+
+namespace eng {
+
+void Engine::setBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
+
+int Engine::buildIndexOf(std::string_view name) const {
+    for (size_t i = 0; i < buildList_.size(); ++i) {
+        if (buildList_[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int Engine::activeSceneBuildIndex() const { return buildIndexOf(activeScene_); }
+
+bool Engine::loadScene(std::string_view name) {
+    if (buildIndexOf(name) < 0) {
+        log::error("scene \"" + std::string(name) + "\" is not in the build list");
+        return false;
+    }
+    impl_->loadPending = true;
+    impl_->loadName = std::string(name);
+    impl_->loadDef.reset();
+    return true;
+}
+
+bool Engine::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        log::error("no scene at build index " + std::to_string(buildIndex));
+        return false;
+    }
+    return loadScene(buildList_[static_cast<size_t>(buildIndex)]);
+}
+
+std::shared_ptr<SceneLoadOperation> Engine::loadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<SceneLoadOperation>();
+    op->sceneName = std::string(name);
+    if (buildIndexOf(name) < 0) {
+        log::error("scene \"" + std::string(name) + "\" is not in the build list");
+        op->done = true;
+        op->progressValue = 1.f;
+        return op;
+    }
+    impl_->asyncLoads.push_back(op);
+    return op;
+}
+
+std::shared_ptr<SceneLoadOperation> Engine::loadSceneAsync(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        log::error("no scene at build index " + std::to_string(buildIndex));
+        auto op = std::make_shared<SceneLoadOperation>();
+        op->done = true;
+        op->progressValue = 1.f;
+        return op;
+    }
+    return loadSceneAsync(buildList_[static_cast<size_t>(buildIndex)]);
+}
+
+bool Engine::loadSceneNow(std::string_view name) {
+    std::string err;
+    auto def = readSceneFile(std::string(name), err);
+    if (!def) {
+        lastLoadError_ = err;
+        log::error(err);
+        return false;
+    }
+    return activateDef(def, def->name.empty() ? std::string(name) : def->name);
+}
+
+bool Engine::loadSceneFromDef(const std::shared_ptr<const SceneDef>& def) {
+    return activateDef(def, def->name);
+}
+
+bool Engine::activateDef(const std::shared_ptr<const SceneDef>& def, const std::string& name) {
+    Impl& m = *impl_;
+    SceneBuilder builder(def);
+    std::vector<SceneObject*> roots;
+    std::string err;
+    if (!builder.buildScene(roots, err)) {
+        SceneBuilder::discard(roots);
+        lastLoadError_ = err;
+        log::error(err);
+        return false;
+    }
+    lastLoadError_.clear();
+    // The old scene goes whole: hooks, delayed calls and routines with it.
+    const std::vector<SceneObject*> old = m.sceneRoots;
+    for (SceneObject* r : old) {
+        if (detail::objectSlots().get(r->id()) == r) destroyNow(r);
+    }
+    m.sceneRoots.clear();
+    m.activeSceneId = ++m.sceneCounter;
+    activeScene_ = name;
+    for (SceneObject* r : roots) attachAndActivate(r, nullptr);
+    for (EngineService* s : std::vector<EngineService*>(m.services)) s->sceneLoaded();
+    return true;
+}
+
+void Engine::applyLoads() {
+    Impl& m = *impl_;
+    // Asynchronous loads advance one step a frame: read, then hold at 0.9.
+    for (size_t i = 0; i < m.asyncLoads.size();) {
+        auto op = m.asyncLoads[i];
+        if (op->step == 0) {
+            std::string err;
+            op->def = readSceneFile(op->sceneName, err);
+            if (!op->def) {
+                lastLoadError_ = err;
+                log::error(err);
+                op->done = true;
+                op->progressValue = 1.f;
+                m.asyncLoads.erase(m.asyncLoads.begin() + static_cast<long>(i));
+                continue;
+            }
+            op->step = 1;
+            op->progressValue = 0.5f;
+            ++i;
+            continue;
+        }
+        op->progressValue = 0.9f;
+        if (op->step == 1) {
+            op->step = 2;
+            ++i;
+            continue;
+        }
+        if (op->allowSceneActivation) {
+            m.asyncLoads.erase(m.asyncLoads.begin() + static_cast<long>(i));
+            activateDef(op->def, op->def->name.empty() ? op->sceneName : op->def->name);
+            op->progressValue = 1.f;
+            op->done = true;
+            continue;
+        }
+        ++i;
+    }
+    if (m.loadPending) {
+        m.loadPending = false;
+        const std::string name = m.loadName;
+        loadSceneNow(name);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+// The engine's private state, shared by its source files.
+#pragma once
+
+#include "platform/core/engine.h"
+
+#include <queue>
+#include <unordered_map>
+
+namespace eng {
+
+namespace detail {
+
+// One entry of a timer heap: a delayed call or a waiting routine.
+struct TimerEntry {
+    double due;
+    std::uint64_t seq;
+    std::uint32_t index;
+    std::uint32_t generation;
+    std::uint32_t serial;  // routines: which wait of the routine this is
+    bool routine;
+    long minFrame;
+    bool operator>(const TimerEntry& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+};
+
+using TimerHeap = std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<TimerEntry>>;
+
+struct DelayedCall {
+    SlotId owner;
+    const OperationInfo* op = nullptr;
+    double repeat = -1.0;
+    std::uint32_t generation = 1;
+    bool live = false;
+};
+
+struct RoutineWaitRef {
+    std::uint32_t index;
+    std::uint32_t generation;
+    std::uint32_t serial;
+    long minFrame;
+};
+
+struct ConditionWait {
+    RoutineWaitRef ref;
+    std::function<bool()> condition;
+};
+
+}  // namespace detail
+
+using namespace detail;
+
+struct RoutineRecord {
+    Routine::Handle root;
+    std::coroutine_handle<> leaf;
+    SlotId owner;
+    std::string name;
+    std::uint32_t index = 0;
+    std::uint32_t generation = 1;
+    std::uint32_t serial = 0;
+    bool live = false;
+    bool running = false;
+    bool stopRequested = false;
+};
+
+struct Engine::Impl {
+    std::vector<SceneObject*> sceneRoots;
+    std::vector<SceneObject*> persistentRoots;
+    int sceneCounter = 1;
+    int activeSceneId = 1;
+
+    std::vector<Component*> updateList, fixedList, lateList;
+    bool listsDirty = false;
+    std::vector<SlotId> pendingStart;
+
+    std::vector<SlotId> destroyObjects;
+    std::vector<SlotId> destroyComponents;
+
+    std::vector<DelayedCall> calls;
+    std::vector<std::uint32_t> freeCalls;
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> callsByOwner;  // component slot -> calls
+    size_t liveCalls = 0;
+
+    std::vector<std::unique_ptr<RoutineRecord>> routines;
+    std::vector<std::uint32_t> freeRoutines;
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> routinesByOwner;
+    size_t liveRoutines = 0;
+
+    TimerHeap gameHeap, realHeap;
+    std::uint64_t seq = 0;
+    std::vector<RoutineWaitRef> nextFrameWaits, endOfFrameWaits;
+    std::vector<ConditionWait> conditionWaits;
+
+    std::vector<EngineService*> services;
+    double physicsAccumulator = 0.0;
+
+    // A pending scene change, applied at the end of the frame.
+    bool loadPending = false;
+    std::string loadName;
+    std::shared_ptr<const SceneDef> loadDef;
+    std::vector<std::shared_ptr<SceneLoadOperation>> asyncLoads;
+};
+
+}  // namespace eng

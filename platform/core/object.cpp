@@ -1,0 +1,378 @@
+#include "platform/core/object.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace detail {
+
+SlotId SlotTable::add(void* p) {
+    std::uint32_t index;
+    if (!freeList.empty()) {
+        index = freeList.back();
+        freeList.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots.size());
+        slots.push_back({});
+    }
+    slots[index].ptr = p;
+    return {index, slots[index].generation};
+}
+
+void SlotTable::remove(SlotId id) {
+    if (id.index >= slots.size() || slots[id.index].generation != id.generation) return;
+    Slot& s = slots[id.index];
+    s.ptr = nullptr;
+    if (++s.generation == 0) s.generation = 1;
+    freeList.push_back(id.index);
+}
+
+SlotTable& objectSlots() {
+    static SlotTable t;
+    return t;
+}
+
+SlotTable& componentSlots() {
+    static SlotTable t;
+    return t;
+}
+
+}  // namespace detail
+
+// ---- Transform ----
+
+SceneObject* Transform::parent() const { return owner_.parent(); }
+
+Mat4 Transform::localToWorld() const {
+    Mat4 m = glm::translate(Mat4(1.f), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1.f), localScale);
+    if (SceneObject* p = owner_.parent()) return p->transform.localToWorld() * m;
+    return m;
+}
+
+Vec3 Transform::position() const {
+    if (SceneObject* p = owner_.parent()) return p->transform.transformPoint(localPosition);
+    return localPosition;
+}
+
+void Transform::setPosition(Vec3 world) {
+    if (SceneObject* p = owner_.parent()) {
+        localPosition = p->transform.inverseTransformPoint(world);
+    } else {
+        localPosition = world;
+    }
+}
+
+Quat Transform::rotation() const {
+    if (SceneObject* p = owner_.parent()) return p->transform.rotation() * localRotation;
+    return localRotation;
+}
+
+void Transform::setRotation(Quat world) {
+    if (SceneObject* p = owner_.parent()) {
+        localRotation = glm::normalize(glm::inverse(p->transform.rotation()) * world);
+    } else {
+        localRotation = glm::normalize(world);
+    }
+}
+
+Vec3 Transform::lossyScale() const {
+    if (SceneObject* p = owner_.parent()) return p->transform.lossyScale() * localScale;
+    return localScale;
+}
+
+void Transform::lookAt(Vec3 target, Vec3 up) {
+    const Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    setRotation(glm::quatLookAtLH(glm::normalize(dir), up));
+}
+
+Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.f));
+}
+
+// ---- SceneObject ----
+
+SceneObject::SceneObject() { id_ = detail::objectSlots().add(this); }
+
+SceneObject::~SceneObject() { detail::objectSlots().remove(id_); }
+
+void SceneObject::setActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    if (!attached_) return;
+    updateHierarchyActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void SceneObject::updateHierarchyActive(bool parentActive) {
+    const bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    Engine& e = engine();
+    if (now) {
+        e.objectActivated(*this);
+        // Hooks may add components; walk by index.
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c->destroyed_) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->awake();
+                if (!activeInHierarchy_) return;
+            }
+            if (c->enabled_ && !c->enabledCalled_ && !c->destroyed_) {
+                c->enabledCalled_ = true;
+                e.componentEnabled(*c);
+                c->onEnable();
+                if (!activeInHierarchy_) return;
+            }
+        }
+    } else {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            e.stopRoutines(*c, {}, true);
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                e.componentDisabled(*c);
+                c->onDisable();
+            }
+        }
+    }
+    const std::vector<SceneObject*> kids = children_;
+    for (SceneObject* ch : kids) {
+        if (ch->parent_ == this) ch->updateHierarchyActive(activeInHierarchy_);
+    }
+}
+
+SceneObject* SceneObject::child(int index) const {
+    if (index < 0 || index >= static_cast<int>(children_.size())) {
+        log::error("child index " + std::to_string(index) + " out of range on \"" + path() + "\" (" +
+                   std::to_string(children_.size()) + " children)");
+        return nullptr;
+    }
+    return children_[static_cast<size_t>(index)];
+}
+
+int SceneObject::siblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+
+void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
+    if (parent == parent_ || parent == this || (parent && parent->isDescendantOf(this))) return;
+    const Vec3 pos = transform.position();
+    const Quat rot = transform.rotation();
+    const Vec3 scl = transform.lossyScale();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    } else if (attached_) {
+        engine().detachRoot(this);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+        sceneId_ = parent_->sceneId_;
+    } else if (attached_) {
+        engine().attachRoot(this);
+    }
+    if (keepWorldPose) {
+        transform.setPosition(pos);
+        transform.setRotation(rot);
+        const Vec3 ps = parent_ ? parent_->transform.lossyScale() : Vec3(1.f);
+        transform.localScale = Vec3(ps.x != 0 ? scl.x / ps.x : scl.x, ps.y != 0 ? scl.y / ps.y : scl.y,
+                                    ps.z != 0 ? scl.z / ps.z : scl.z);
+    }
+    if (attached_) updateHierarchyActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+SceneObject* SceneObject::find(std::string_view p) const {
+    const SceneObject* cur = this;
+    while (!p.empty()) {
+        const size_t slash = p.find('/');
+        const std::string_view part = p.substr(0, slash);
+        p = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+        if (part.empty()) continue;
+        const SceneObject* next = nullptr;
+        for (SceneObject* ch : cur->children_) {
+            if (ch->name == part && !ch->pendingDestroy_) {
+                next = ch;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<SceneObject*>(cur);
+}
+
+std::string SceneObject::path() const {
+    if (!parent_) return name;
+    return parent_->path() + "/" + name;
+}
+
+bool SceneObject::isDescendantOf(const SceneObject* ancestor) const {
+    for (const SceneObject* o = parent_; o; o = o->parent_) {
+        if (o == ancestor) return true;
+    }
+    return false;
+}
+
+Component* SceneObject::getComponent(std::string_view typeName) const {
+    for (const auto& c : components_) {
+        if (!c->destroyed_ && c->classInfo().isA(typeName)) return c.get();
+    }
+    return nullptr;
+}
+
+Component* SceneObject::addComponent(const ClassInfo& info) {
+    if (!info.create) {
+        log::error("cannot add component " + info.name + " to \"" + path() + "\": the type is abstract");
+        return nullptr;
+    }
+    std::unique_ptr<Component> c = info.create();
+    Component* raw = c.get();
+    raw->object_ = this;
+    raw->id_ = detail::componentSlots().add(raw);
+    components_.push_back(std::move(c));
+    if (attached_) {
+        engine().componentAdded(*raw);
+        if (activeInHierarchy_) {
+            raw->awoken_ = true;
+            raw->awake();
+            if (raw->enabled_ && activeInHierarchy_ && !raw->enabledCalled_ && !raw->destroyed_) {
+                raw->enabledCalled_ = true;
+                engine().componentEnabled(*raw);
+                raw->onEnable();
+            }
+        }
+    }
+    return raw;
+}
+
+// ---- Component ----
+
+namespace {
+
+// Free lists of 16-byte size classes, filled from 64 KiB chunks that live for
+// the whole run. The engine is single-threaded; components are made and
+// destroyed on the main thread only.
+struct Slabs {
+    static constexpr std::size_t kGrain = 16;
+    static constexpr std::size_t kMaxPooled = 1024;
+    static constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<void*> freeLists[kMaxPooled / kGrain + 1];
+    std::vector<std::unique_ptr<unsigned char[]>> chunks;
+    unsigned char* cursor = nullptr;
+    std::size_t left = 0;
+
+    void* take(std::size_t size) {
+        const std::size_t cls = (size + kGrain - 1) / kGrain;
+        auto& fl = freeLists[cls];
+        if (!fl.empty()) {
+            void* p = fl.back();
+            fl.pop_back();
+            return p;
+        }
+        const std::size_t bytes = cls * kGrain;
+        if (left < bytes) {
+            chunks.emplace_back(new unsigned char[kChunk]);
+            cursor = chunks.back().get();
+            left = kChunk;
+        }
+        void* p = cursor;
+        cursor += bytes;
+        left -= bytes;
+        return p;
+    }
+    void give(void* p, std::size_t size) { freeLists[(size + kGrain - 1) / kGrain].push_back(p); }
+};
+
+Slabs& slabs() {
+    static Slabs* s = new Slabs();  // never freed: components may outlive static destruction order
+    return *s;
+}
+
+#ifdef BUSGAME_SANITIZED
+constexpr bool kPool = false;  // plain allocations keep use-after-free detection
+#else
+constexpr bool kPool = true;
+#endif
+
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    if (!kPool || size > Slabs::kMaxPooled) return ::operator new(size);
+    return slabs().take(size);
+}
+
+void Component::operator delete(void* p, std::size_t size) {
+    if (!p) return;
+    if (!kPool || size > Slabs::kMaxPooled) {
+        ::operator delete(p);
+        return;
+    }
+    slabs().give(p, size);
+}
+
+Component::~Component() { detail::componentSlots().remove(id_); }
+
+const std::string& Component::typeName() const { return classInfo().name; }
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!object_ || !object_->attached_ || !object_->activeInHierarchy_ || destroyed_) return;
+    Engine& e = engine();
+    if (on && !enabledCalled_) {
+        if (!awoken_) {
+            awoken_ = true;
+            awake();
+        }
+        enabledCalled_ = true;
+        e.componentEnabled(*this);
+        onEnable();
+    } else if (!on && enabledCalled_) {
+        enabledCalled_ = false;
+        e.componentDisabled(*this);
+        onDisable();
+    }
+}
+
+void Component::invoke(std::string_view method, float delaySeconds) {
+    const OperationInfo* op = classInfo().operation(method);
+    if (!op) {
+        log::error("delayed call: " + typeName() + " has no operation \"" + std::string(method) + "\"");
+        return;
+    }
+    engine().scheduleCall(*this, *op, delaySeconds, -1.f);
+}
+
+void Component::invokeRepeating(std::string_view method, float delaySeconds, float repeatSeconds) {
+    const OperationInfo* op = classInfo().operation(method);
+    if (!op) {
+        log::error("delayed call: " + typeName() + " has no operation \"" + std::string(method) + "\"");
+        return;
+    }
+    engine().scheduleCall(*this, *op, delaySeconds, repeatSeconds > 0.f ? repeatSeconds : 1e-4f);
+}
+
+void Component::cancelInvoke(std::string_view method) { engine().cancelCalls(*this, method); }
+void Component::cancelInvoke() { engine().cancelCalls(*this, {}); }
+bool Component::isInvoking(std::string_view method) const { return engine().hasCalls(*this, method); }
+bool Component::isInvoking() const { return engine().hasCalls(*this, {}); }
+
+RoutineHandle Component::startRoutine(Routine routine, std::string_view name) {
+    return engine().startRoutine(*this, std::move(routine), name);
+}
+void Component::stopRoutine(RoutineHandle h) { engine().stopRoutine(h); }
+void Component::stopRoutine(std::string_view name) { engine().stopRoutines(*this, name, false); }
+void Component::stopAllRoutines() { engine().stopRoutines(*this, {}, true); }
+
+}  // namespace eng

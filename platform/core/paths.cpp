@@ -1,0 +1,64 @@
+#include "platform/core/paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace eng::paths {
+namespace {
+
+struct Folders {
+    std::string data;
+    std::string state;
+    std::string content;
+};
+
+Folders& folders() {
+    static Folders f;
+    return f;
+}
+
+std::string xdg(const char* var, const char* fallback) {
+    const char* v = std::getenv(var);
+    if (v && *v) return std::string(v) + "/busgame";
+    const char* home = std::getenv("HOME");
+    std::string base = (home && *home) ? home : ".";
+    return base + "/" + fallback + "/busgame";
+}
+
+}  // namespace
+
+std::string dataDir() {
+    Folders& f = folders();
+    if (f.data.empty()) f.data = xdg("XDG_DATA_HOME", ".local/share");
+    return f.data;
+}
+
+void setDataDir(const std::string& dir) { folders().data = dir; }
+
+std::string stateDir() {
+    Folders& f = folders();
+    if (f.state.empty()) f.state = xdg("XDG_STATE_HOME", ".local/state");
+    return f.state;
+}
+
+void setStateDir(const std::string& dir) { folders().state = dir; }
+
+std::string contentDir() {
+    Folders& f = folders();
+    if (f.content.empty()) {
+        const char* v = std::getenv("BUSGAME_CONTENT");
+        f.content = (v && *v) ? v : BUSGAME_CONTENT_DIR;
+    }
+    return f.content;
+}
+
+void setContentDir(const std::string& dir) { folders().content = dir; }
+
+bool makeDirs(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return std::filesystem::is_directory(dir, ec);
+}
+
+}  // namespace eng::paths

@@ -1,0 +1,201 @@
+#include "platform/system/browser.h"
+
+#include "platform/core/log.h"
+#include "platform/system/main_thread.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace eng::browser {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::condition_variable exited;
+    bool headless = false;
+    std::string opener = "xdg-open";
+    std::vector<std::string> opened;
+    int running = 0;
+};
+
+// Never destroyed: a reaper thread may still finish while the program exits.
+State& state() {
+    static State* s = new State;
+    return *s;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+bool isControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+}
+
+bool acceptable(std::string_view url) {
+    std::size_t rest;
+    if (startsWithNoCase(url, "http://")) rest = 7;
+    else if (startsWithNoCase(url, "https://")) rest = 8;
+    else return false;
+    if (url.size() == rest) return false;  // no host
+    for (char c : url) {
+        if (isControl(c)) return false;
+    }
+    return true;
+}
+
+// An address as it can safely appear in one log line.
+std::string printable(std::string_view url) {
+    std::string out;
+    for (char c : url) out += isControl(c) ? '?' : c;
+    return out;
+}
+
+// Reaps one opener so that it does not linger as a zombie; the game never waits for it.
+void reap(pid_t pid, std::string opener) {
+    int status = 0;
+    pid_t r;
+    do {
+        r = waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid) {
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            postToMain([opener, code = WEXITSTATUS(status)] {
+                log::warning("Browser: " + opener + " exited with status " + std::to_string(code));
+            });
+        } else if (WIFSIGNALED(status)) {
+            postToMain([opener, sig = WTERMSIG(status)] {
+                log::warning("Browser: " + opener + " was ended by signal " + std::to_string(sig));
+            });
+        }
+    }
+    State& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        --s.running;
+    }
+    s.exited.notify_all();
+}
+
+// Starts `opener url` directly (no shell); returns 0 or an errno value.
+int spawn(const std::string& opener, const std::string& url, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    // The opener must not read the game's terminal, nor inherit a signal set-up meant for the game.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    char* argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    int rc = posix_spawnp(&pid, opener.c_str(), &actions, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
+}
+
+}  // namespace
+
+bool openUrl(std::string_view url) {
+    if (!acceptable(url)) {
+        log::warning("Browser: refused to open \"" + printable(url) + "\" (only http and https addresses open)");
+        return false;
+    }
+    State& s = state();
+    std::string address(url);
+    std::string opener;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.headless) {
+            s.opened.push_back(address);
+        } else {
+            opener = s.opener;
+        }
+    }
+    if (opener.empty()) {
+        log::info("Browser (headless): would open " + address);
+        return true;
+    }
+
+    pid_t pid = 0;
+    int rc = spawn(opener, address, pid);
+    if (rc != 0) {
+        log::warning("Browser: could not start " + opener + ": " + std::strerror(rc));
+        return false;
+    }
+    {
+        std::lock_guard lock(s.mutex);
+        s.opened.push_back(address);
+        ++s.running;
+    }
+    try {
+        std::thread(reap, pid, opener).detach();
+    } catch (const std::system_error& e) {
+        // Without a reaper the opener stays a zombie until the game exits; the page still opens.
+        log::warning(std::string("Browser: cannot watch the opener: ") + e.what());
+        std::lock_guard lock(s.mutex);
+        --s.running;
+    }
+    return true;
+}
+
+void setHeadless(bool headless) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.headless = headless;
+}
+
+bool headless() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.headless;
+}
+
+void setOpener(std::string program) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.opener = program.empty() ? std::string("xdg-open") : std::move(program);
+}
+
+std::vector<std::string> opened() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.opened;
+}
+
+void clearOpened() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.opened.clear();
+}
+
+bool waitForOpeners(std::chrono::milliseconds timeout) {
+    State& s = state();
+    std::unique_lock lock(s.mutex);
+    return s.exited.wait_for(lock, timeout, [&] { return s.running == 0; });
+}
+
+}  // namespace eng::browser

@@ -1,0 +1,70 @@
+// The SQLite file behind the preference store: one table of key, type and value, in WAL mode. Internal to the
+// store; the game reaches it only through platform/prefs.h.
+#pragma once
+
+#include "platform/core/prefs.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+using PrefRows = std::vector<std::pair<std::string, PrefValue>>;
+
+// One key to write: both point into the store's memory for the length of one write.
+struct PrefWrite {
+    std::string_view key;
+    const PrefValue* value;
+};
+
+class PrefsDatabase {
+public:
+    // Connects to the store file at `path`, creating it. A file that is corrupt or not a store is moved aside
+    // (with its -wal and -shm files) to path.corrupt-YYYYMMDD-HHMMSS, which is logged, and a fresh file is made.
+    // Returns null with `error` set when the file cannot be used for writing now.
+    static std::unique_ptr<PrefsDatabase> connect(const std::string& path, std::string& error);
+
+    // Reads the keys of a store file that cannot be opened for writing (for example in a read-only folder).
+    // Nothing when the file is missing; nullopt when it cannot be read or is not a store.
+    static std::optional<PrefRows> readOnly(const std::string& path);
+
+    ~PrefsDatabase();
+    PrefsDatabase(const PrefsDatabase&) = delete;
+    PrefsDatabase& operator=(const PrefsDatabase&) = delete;
+
+    // The file was created (or replaced) by connect, so it holds no keys.
+    bool fresh() const { return fresh_; }
+
+    // Every stored key; rows with an unknown type or a bad value are skipped with a warning.
+    std::optional<PrefRows> readAll(std::string& error);
+
+    // One transaction: deletes every key first when `clearFirst`, then writes each row. On failure it is rolled
+    // back and `error` set.
+    bool write(bool clearFirst, const std::vector<PrefWrite>& rows, std::string& error);
+
+    // Copies the log into the file and syncs both to the disk.
+    bool sync(std::string& error);
+
+private:
+    explicit PrefsDatabase(sqlite3* db) : db_(db) {}
+    bool prepare(std::string& error);
+    bool run(sqlite3_stmt* stmt, std::string& error);
+
+    sqlite3* db_;
+    bool fresh_ = false;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* clear_ = nullptr;
+    sqlite3_stmt* selectAll_ = nullptr;
+};
+
+}  // namespace eng

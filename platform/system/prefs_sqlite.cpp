@@ -1,0 +1,367 @@
+#include "platform/system/internal/prefs_sqlite.h"
+
+#include "platform/core/log.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The value column has no declared type, so each value keeps the storage class it was bound with: INTEGER for
+// ints, REAL for floats, TEXT for strings and a BLOB of little-endian floats for float arrays. The type check is
+// spelt with OR: an IN list builds a temporary index for every row written, which made saves four times slower.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "type TEXT NOT NULL CHECK (type = 'int' OR type = 'float' OR type = 'string' OR type = 'floats'), "
+    "value) WITHOUT ROWID";
+
+// Another copy of the game holding the file waits this long before a write gives up for the frame.
+constexpr int kBusyTimeoutMs = 50;
+
+const char* typeName(const PrefValue& v) {
+    static constexpr const char* names[] = {"int", "float", "string", "floats"};
+    return names[v.index()];
+}
+
+bool isCorruption(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Finalizes a one-off statement when it goes out of scope.
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+std::string encodeFloats(const std::vector<float>& v) {
+    std::string out(v.size() * 4, '\0');
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const auto bits = std::bit_cast<std::uint32_t>(v[i]);
+        for (int b = 0; b < 4; ++b) out[i * 4 + b] = static_cast<char>((bits >> (8 * b)) & 0xff);
+    }
+    return out;
+}
+
+std::vector<float> decodeFloats(const unsigned char* data, int bytes) {
+    std::vector<float> out(static_cast<std::size_t>(bytes) / 4);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        std::uint32_t bits = 0;
+        for (int b = 0; b < 4; ++b) bits |= std::uint32_t(data[i * 4 + b]) << (8 * b);
+        out[i] = std::bit_cast<float>(bits);
+    }
+    return out;
+}
+
+// The value of a row of (key, type, value), or nullopt when the type is unknown or the value does not fit it.
+std::optional<PrefValue> decodeRow(sqlite3_stmt* row) {
+    const auto* typeText = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+    const std::string_view type = typeText ? typeText : "";
+    const int storage = sqlite3_column_type(row, 2);
+    if (type == "int" && storage == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(row, 2);
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+        return PrefValue(static_cast<int>(v));
+    }
+    if (type == "float") {
+        // SQLite stores a NaN as NULL.
+        if (storage == SQLITE_NULL) return PrefValue(std::numeric_limits<float>::quiet_NaN());
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) {
+            return PrefValue(static_cast<float>(sqlite3_column_double(row, 2)));
+        }
+        return std::nullopt;
+    }
+    if (type == "string" && storage == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+        return PrefValue(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, 2))));
+    }
+    if (type == "floats" && (storage == SQLITE_BLOB || storage == SQLITE_NULL)) {
+        const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(row, 2));
+        const int bytes = sqlite3_column_bytes(row, 2);
+        if (bytes % 4 != 0) return std::nullopt;
+        return PrefValue(decodeFloats(data, bytes));
+    }
+    return std::nullopt;
+}
+
+enum class Shape { Store, Empty, NotAStore, Unreadable };
+
+struct Inspection {
+    Shape shape;
+    std::string reason;
+};
+
+Inspection failure(sqlite3* db, int rc) {
+    return {isCorruption(rc) ? Shape::NotAStore : Shape::Unreadable, sqlite3_errmsg(db)};
+}
+
+// What the file at `db` holds: our table, nothing at all (a new file), something else, or nothing we can read now.
+Inspection inspect(sqlite3* db) {
+    {
+        // quick_check reads every page, so a truncated or damaged file shows now rather than at some later read.
+        Statement check;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
+        if (rc != SQLITE_ROW) return failure(db, rc);
+        const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
+        if (!result || std::string_view(result) != "ok") {
+            return {Shape::NotAStore, std::string("integrity check: ") + (result ? result : "no result")};
+        }
+    }
+    Statement tables;
+    int rc = sqlite3_prepare_v2(db,
+                                "SELECT count(*), coalesce(sum(name = 'prefs'), 0) FROM sqlite_master "
+                                "WHERE type = 'table'",
+                                -1, &tables.stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(tables.stmt);
+    if (rc != SQLITE_ROW) return failure(db, rc);
+    if (sqlite3_column_int(tables.stmt, 0) == 0) return {Shape::Empty, {}};
+    if (sqlite3_column_int(tables.stmt, 1) == 0) return {Shape::NotAStore, "it has no prefs table"};
+
+    Statement columns;
+    rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &columns.stmt,
+                            nullptr);
+    if (rc != SQLITE_OK) return failure(db, rc);
+    std::string layout;
+    while ((rc = sqlite3_step(columns.stmt)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.stmt, 0));
+        layout += std::string(name ? name : "") + (sqlite3_column_int(columns.stmt, 1) ? "*" : "") + " ";
+    }
+    if (rc != SQLITE_DONE) return failure(db, rc);
+    if (layout != "key* type value ") return {Shape::NotAStore, "its prefs table has other columns"};
+    return {Shape::Store, {}};
+}
+
+std::string timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Moves a file that is not a usable store out of the way, with the files SQLite keeps beside it.
+bool setAside(const std::string& path, const std::string& reason, std::string& error) {
+    std::error_code ec;
+    const std::string stamped = path + ".corrupt-" + timestamp();
+    std::string aside = stamped;
+    for (int n = 2; fs::exists(aside, ec); ++n) aside = stamped + "-" + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec) {
+        error = "cannot move the damaged store " + path + " aside: " + ec.message();
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string side = path + suffix;
+        if (!fs::exists(side, ec)) continue;
+        fs::rename(side, aside + suffix, ec);
+        // A log left beside the fresh file would be replayed into it.
+        if (ec) fs::remove(side, ec);
+        if (ec) {
+            error = "cannot move " + side + " aside: " + ec.message();
+            return false;
+        }
+    }
+    log::error("prefs: " + path + " is not a usable store (" + reason + "); moved it to " + aside +
+               " and started a fresh store");
+    return true;
+}
+
+// A file: URI for `path`, with the characters that URIs give a meaning escaped.
+std::string fileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char hex[] = "0123456789abcdef";
+            uri += '%';
+            uri += hex[(c >> 4) & 0xf];
+            uri += hex[c & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
+std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, std::string& error) {
+    bool replaced = false;
+    for (;;) {
+        sqlite3* handle = nullptr;
+        const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        std::unique_ptr<PrefsDatabase> db(new PrefsDatabase(handle));  // closes the handle on every way out
+        if (rc != SQLITE_OK) {
+            error = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+            return nullptr;
+        }
+        sqlite3_extended_result_codes(handle, 1);
+        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+        // Closing normally checkpoints the log into the file and deletes it; a file that turns out to be bad is
+        // to be set aside as it was found, log included.
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Inspection found = inspect(handle);
+        if (found.shape == Shape::NotAStore && !replaced) {
+            db.reset();
+            if (!setAside(path, found.reason, error)) return nullptr;
+            replaced = true;
+            continue;
+        }
+        if (found.shape != Shape::Store && found.shape != Shape::Empty) {
+            error = found.reason;
+            return nullptr;
+        }
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        db->fresh_ = found.shape == Shape::Empty;
+        if (!db->prepare(error)) return nullptr;
+        return db;
+    }
+}
+
+std::optional<PrefRows> PrefsDatabase::readOnly(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return PrefRows{};
+    // Without a -wal file the main file holds every committed key, so reading it as immutable is exact; it is also
+    // the only way to read a WAL-mode file in a folder where its -shm file cannot be created.
+    const bool hasLog = fs::exists(path + "-wal", ec);
+    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+        if (hasLog && std::string_view(query) == "?immutable=1") break;
+        sqlite3* handle = nullptr;
+        const std::string uri = fileUri(path) + query;
+        const int rc = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::unique_ptr<PrefsDatabase> db(new PrefsDatabase(handle));
+        if (rc != SQLITE_OK) continue;
+        const Inspection found = inspect(handle);
+        if (found.shape == Shape::Empty) return PrefRows{};
+        if (found.shape == Shape::NotAStore) return std::nullopt;
+        if (found.shape == Shape::Unreadable) continue;
+        std::string error;
+        if (sqlite3_prepare_v2(handle, "SELECT key, type, value FROM prefs", -1, &db->selectAll_, nullptr) !=
+            SQLITE_OK) {
+            continue;
+        }
+        if (auto rows = db->readAll(error)) return rows;
+    }
+    return std::nullopt;
+}
+
+PrefsDatabase::~PrefsDatabase() {
+    for (sqlite3_stmt* stmt : {begin_, commit_, rollback_, upsert_, clear_, selectAll_}) sqlite3_finalize(stmt);
+    // The last connection to close checkpoints the log into the file and removes it.
+    sqlite3_close(db_);
+}
+
+bool PrefsDatabase::prepare(std::string& error) {
+    {
+        Statement mode;
+        int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode.stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
+        if (rc != SQLITE_ROW) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        const auto* now = reinterpret_cast<const char*>(sqlite3_column_text(mode.stmt, 0));
+        if (!now || std::string_view(now) != "wal") {
+            error = std::string("cannot switch to WAL mode (the journal mode stays ") + (now ? now : "unknown") + ")";
+            return false;
+        }
+    }
+    // With WAL, synchronous NORMAL hands every commit to the operating system before COMMIT returns, so a commit
+    // survives the process being killed; syncing to the disk is left to checkpoints and to sync().
+    for (const char* sql : {"PRAGMA synchronous=NORMAL", kCreateTable}) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+    }
+    const std::pair<sqlite3_stmt**, const char*> statements[] = {
+        {&begin_, "BEGIN IMMEDIATE"},
+        {&commit_, "COMMIT"},
+        {&rollback_, "ROLLBACK"},
+        {&upsert_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"},
+        {&clear_, "DELETE FROM prefs"},
+        {&selectAll_, "SELECT key, type, value FROM prefs"},
+    };
+    for (const auto& [stmt, sql] : statements) {
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PrefsDatabase::run(sqlite3_stmt* stmt, std::string& error) {
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE;
+}
+
+std::optional<PrefRows> PrefsDatabase::readAll(std::string& error) {
+    PrefRows rows;
+    int rc;
+    while ((rc = sqlite3_step(selectAll_)) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(selectAll_, 0));
+        std::string name(key ? key : "", static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 0)));
+        if (std::optional<PrefValue> value = decodeRow(selectAll_)) {
+            rows.emplace_back(std::move(name), std::move(*value));
+        } else {
+            log::warning("prefs: ignoring the stored key \"" + name + "\": its type or value is not one the store writes");
+        }
+    }
+    if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
+    sqlite3_reset(selectAll_);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return rows;
+}
+
+bool PrefsDatabase::write(bool clearFirst, const std::vector<PrefWrite>& rows, std::string& error) {
+    if (!run(begin_, error)) return false;
+    bool ok = !clearFirst || run(clear_, error);
+    for (auto row = rows.begin(); ok && row != rows.end(); ++row) {
+        const PrefValue& value = *row->value;
+        sqlite3_bind_text(upsert_, 1, row->key.data(), static_cast<int>(row->key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(upsert_, 2, typeName(value), -1, SQLITE_STATIC);
+        switch (value.index()) {
+            case 0: sqlite3_bind_int(upsert_, 3, std::get<int>(value)); break;
+            case 1: sqlite3_bind_double(upsert_, 3, std::get<float>(value)); break;
+            case 2: {
+                const std::string& text = std::get<std::string>(value);
+                sqlite3_bind_text(upsert_, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+                break;
+            }
+            case 3: {
+                const std::string blob = encodeFloats(std::get<std::vector<float>>(value));
+                sqlite3_bind_blob(upsert_, 3, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        ok = run(upsert_, error);
+    }
+    if (ok) ok = run(commit_, error);
+    if (!ok && !sqlite3_get_autocommit(db_)) {
+        std::string ignored;
+        run(rollback_, ignored);
+    }
+    return ok;
+}
+
+bool PrefsDatabase::sync(std::string& error) {
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK) return true;
+    error = sqlite3_errmsg(db_);
+    return false;
+}
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+// Animators: play named animation states on an object and keep its bool
+// parameters. Headless nothing moves; the state last played, how long it has
+// played and the parameters stay readable for tests and the runner.
+#pragma once
+
+#include "platform/core/registry.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+// The animation controller of one object. Disabling it freezes its state;
+// enabling it enters the default state again (when it has one).
+class Animator : public Component {
+    ENG_COMPONENT(Animator)
+public:
+    // The states its controller has; empty accepts any name.
+    std::vector<std::string> states;
+    // Entered each time the animator is enabled; empty: none.
+    std::string defaultState;
+
+    // Enters a state from its beginning. An unknown state is a warning and changes nothing.
+    void play(std::string_view state);
+    // The state entered last ("" before any).
+    const std::string& currentState() const { return current_; }
+    // States entered since creation, the default state's entries included.
+    int playCount() const { return plays_; }
+    // Seconds of game time in the current state while enabled.
+    float stateTime() const { return stateTime_; }
+    bool isInState(std::string_view state) const { return current_ == state; }
+
+    // A missing parameter reads false.
+    void setBool(std::string_view name, bool value);
+    bool getBool(std::string_view name) const;
+
+    void onEnable() override;
+    void update() override;
+
+    static void bind(ClassBuilder<Animator>& b);
+
+private:
+    void playOperation(std::string state) { play(state); }
+    std::string current_;
+    int plays_ = 0;
+    float stateTime_ = 0.f;
+    std::map<std::string, bool, std::less<>> bools_;
+};
+
+}  // namespace eng
