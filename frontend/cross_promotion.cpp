@@ -1,7 +1,7 @@
 #include "frontend/cross_promotion.h"
 
-#include "platform/browser.h"
-#include "platform/list.h"
+#include "platform/system/browser.h"
+#include "platform/core/list.h"
 
 void CrossPromotion::onEnable() {
     currentPromo = 0;

@@ -3,10 +3,10 @@
 // when tapped.
 #pragma once
 
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/registry.h"
+#include "platform/media/render.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "frontend/game_settings.h"
 
-#include "platform/prefs.h"
-#include "platform/render.h"
+#include "platform/core/prefs.h"
+#include "platform/media/render.h"
 #include "state/keys.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // scheme and volume; every start applies the stored quality.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/media/audio.h"
+#include "platform/core/registry.h"
+#include "platform/ui/ui.h"
 
 class GameSettingS : public eng::Component {
     ENG_COMPONENT(GameSettingS)

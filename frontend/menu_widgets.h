@@ -3,7 +3,7 @@
 // buttons and animation events may call.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 class ShowAdaptiveAd : public eng::Component {
     ENG_COMPONENT(ShowAdaptiveAd)

@@ -1,7 +1,7 @@
 #include "frontend/mission_panel_handler.h"
 
-#include "platform/list.h"
-#include "platform/prefs.h"
+#include "platform/core/list.h"
+#include "platform/core/prefs.h"
 #include "state/keys.h"
 
 #include <algorithm>

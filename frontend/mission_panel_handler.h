@@ -4,11 +4,11 @@
 // saved keys whenever the panel is shown; only the claims are stored here.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/fields.h"
+#include "platform/core/registry.h"
+#include "platform/media/render.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 #include <memory>
 #include <vector>

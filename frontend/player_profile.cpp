@@ -1,7 +1,7 @@
 #include "frontend/player_profile.h"
 
-#include "platform/list.h"
-#include "platform/prefs.h"
+#include "platform/core/list.h"
+#include "platform/core/prefs.h"
 #include "services/admob_ad_manager.h"
 #include "state/keys.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/media/screen_keyboard.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/core/registry.h"
+#include "platform/media/render.h"
+#include "platform/ui/ui.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "frontend/rate_us_panel.h"
 
-#include "platform/browser.h"
-#include "platform/prefs.h"
+#include "platform/system/browser.h"
+#include "platform/core/prefs.h"
 #include "state/keys.h"
 
 namespace {

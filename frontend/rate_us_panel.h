@@ -2,8 +2,8 @@
 // five stars make pressable; rating opens this game's store page.
 #pragma once
 
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/core/registry.h"
+#include "platform/ui/ui.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "frontend/scroll_anim.h"
 
-#include "platform/animator.h"
-#include "platform/object.h"
+#include "platform/ui/animator.h"
+#include "platform/core/object.h"
 
 namespace {
 

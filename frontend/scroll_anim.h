@@ -3,7 +3,7 @@
 // so the list rests where the animation left it.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 class ScrollAnim : public eng::Component {
     ENG_COMPONENT(ScrollAnim)

@@ -1,6 +1,7 @@
 #include "app/runner/app.h"
 
 #include "platform/system/browser.h"
+#include "platform/system/remote_config.h"
 #include "app/core_services.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -38,6 +39,8 @@ bool init(const Options& o) {
     if (!o.dataDir.empty()) {
         eng::paths::setDataDir(o.dataDir);
         eng::paths::setStateDir(o.dataDir + "/state");
+        // The remote configuration's cache belongs with the saves it was fetched for.
+        eng::remote::setCacheDir(o.dataDir + "/cache");
     }
     eng::log::openFile(eng::paths::stateDir());
     if (o.seedSet) eng::random::seed(o.seed);

@@ -1,4 +1,5 @@
 #include "platform/system/ads.h"
+#include "platform/system/ads_consent.h"
 
 #include "platform/core/log.h"
 
@@ -596,6 +597,7 @@ void reset() {
     s.now = 0.0;
     s.calls.clear();
     s.initialized = false;
+    consent::reset();
 }
 
 }  // namespace eng::ads
