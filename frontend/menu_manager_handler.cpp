@@ -9,6 +9,7 @@
 #include "platform/core/time.h"
 #include "services/admob_ad_manager.h"
 #include "services/firebase_manager.h"
+#include "state/mode.h"
 #include "state/keys.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@
 
 namespace {
 
-constexpr std::string_view kCityMode = "CityMode";
-constexpr std::string_view kOffroadMode = "OffroadMode";
-constexpr std::string_view kParkingMode = "ParkingMode";
-constexpr std::string_view kLotParkingMode = "LotParkingMode";
-constexpr std::string_view kBusVsCops = "BusVsCops";
 
 constexpr const char* kGamePlayScene = "GamePlay";
 constexpr const char* kOffroadScene = "OffroadGameplay";
@@ -143,7 +139,7 @@ void MenuManagerHandler::showCash() {
 
 void MenuManagerHandler::PlayClick() {
     campos = true;
-    invoke("CamScript", kGlideSeconds);
+    invoke(&MenuManagerHandler::CamScript, kGlideSeconds);
     setActive(MainMenuPanel, false);
     setActive(BusSelectionpanel, true);
 }
@@ -157,27 +153,32 @@ void MenuManagerHandler::CamScript() {
 
 void MenuManagerHandler::SelectMode(const std::string& s) {
     Modename = s;
-    if (s == kLotParkingMode) setActive(LoadingPanel, true);
-    if (s == kOffroadMode) FirebaseManager::SelectMode(std::string(kOffroadMode) + s);
-    if (s == kCityMode) FirebaseManager::SelectMode(std::string(kCityMode) + s);
-    if (s == kBusVsCops) {
-        FirebaseManager::SelectMode(std::string(kBusVsCops) + s);
-        eng::engine().loadScene(kChaseScene);
+    // The analytics text is the mode's name twice over, as the reports have always read.
+    switch (modes::parse(s)) {
+        case Mode::LotParking: setActive(LoadingPanel, true); break;
+        case Mode::Offroad:
+        case Mode::City: FirebaseManager::SelectMode(s + s); break;
+        case Mode::BusVsCops:
+            FirebaseManager::SelectMode(s + s);
+            eng::engine().loadScene(kChaseScene);
+            break;
+        default: break;
     }
 }
 
 void MenuManagerHandler::SelectLevel(int i) {
     LevelIndex = i;
     setActive(LoadingPanel, true);
-    invoke("ShowRectanglAds", kRectangleBannerDelay);
+    invoke(&MenuManagerHandler::ShowRectanglAds, kRectangleBannerDelay);
     setActive(LevelSelectionCity, false);
-    if (Modename == kOffroadMode) {
+    const Mode mode = modes::current();
+    if (mode == Mode::Offroad) {
         eng::engine().loadScene(kOffroadScene);
         FirebaseManager::LevelSelect(kOffroadScene + std::to_string(i));
-    } else if (Modename == kParkingMode) {
+    } else if (mode == Mode::Parking) {
         eng::engine().loadScene(kGamePlayScene);
     } else {
-        invoke("LoadSceneDelay", kCityLoadDelay);
+        invoke(&MenuManagerHandler::LoadSceneDelay, kCityLoadDelay);
         FirebaseManager::LevelSelect("Select_City_Level" + std::to_string(i));
     }
     if (auto* ads = adManager()) ads->ShowAdmobInterstitialAd();
@@ -273,7 +274,7 @@ void MenuManagerHandler::RewardGivenBus() {
 
 void MenuManagerHandler::ADFail() {
     setActive(adNotAvailable, true);
-    invoke("AdPanelOff", kAdNoticeSeconds);
+    invoke(&MenuManagerHandler::AdPanelOff, kAdNoticeSeconds);
 }
 
 void MenuManagerHandler::AdPanelOff() { setActive(adNotAvailable, false); }

@@ -10,7 +10,7 @@ constexpr float kSwapSeconds = 2.f;
 
 void SplashLoading::onEnable() {
     count = 0;
-    invokeRepeating("SwapIt", kSwapSeconds, kSwapSeconds);
+    invokeRepeating(&SplashLoading::SwapIt, kSwapSeconds, kSwapSeconds);
 }
 
 void SplashLoading::onDisable() { cancelInvoke(); }

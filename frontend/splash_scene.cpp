@@ -34,7 +34,7 @@ void SplashScene::Accept() {
 
 void SplashScene::PrivacyPolicy() { eng::browser::openUrl(privacyPolicyUrl); }
 
-void SplashScene::LoadScene() { invoke("LoadFristScene", 2.f); }
+void SplashScene::LoadScene() { invoke(&SplashScene::LoadFristScene, 2.f); }
 
 void SplashScene::LoadFristScene() { eng::engine().loadSceneAsync(kMenuBuildIndex); }
 

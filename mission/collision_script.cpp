@@ -1,6 +1,7 @@
 #include "mission/collision_script.h"
 
 #include "mission/game_manager.h"
+#include "mission/modes/level_mode.h"
 #include "mission/level_passengers.h"
 #include "mission/passenger_behavior.h"
 #include "mission/vehicle_calls.h"
@@ -128,7 +129,7 @@ void CollisionScript::onTriggerEnter(eng::Collider& other) {
             setActive(g->trunRightSound, true);
         }
         vehicle::setIndicators(object(), 1);
-        invoke("OffIndiSound", 3.f);
+        invoke(&CollisionScript::OffIndiSound, 3.f);
     }
     if (tag == "trunleft") {
         volume.setActive(false);
@@ -137,32 +138,32 @@ void CollisionScript::onTriggerEnter(eng::Collider& other) {
             setActive(g->trunLeftUI, true);
         }
         vehicle::setIndicators(object(), 2);
-        invoke("OffIndiSound", 3.f);
+        invoke(&CollisionScript::OffIndiSound, 3.f);
     }
     if (tag == "PassengerOn") PassengerOn();
 
     // One chain: only the first matching tag acts.
     if (tag == "ParkingPoint") {
-        beginStop(volume, "PickUPDelay", 1.f);
+        beginStop(volume, &CollisionScript::PickUPDelay, 1.f);
         if (g) g->SoundLow();
         stopEngine();
-        if (g && (handover::Modename == "CityMode" || handover::Modename == "OffroadMode")) {
+        if (g && LevelMode::current().showsFinalPointAtPickUp()) {
             if (const ObjRef* final = eng::at(g->FinalPointsCity, handover::LevelIndex, "FinalPointsCity")) {
                 setActive(*final, true);
             }
         }
     } else if (tag == "FinalPoint") {
-        beginStop(volume, "FinalPointDelay", 0.2f);
+        beginStop(volume, &CollisionScript::FinalPointDelay, 0.2f);
         stopEngine();
         vehicle::setBrake(object(), 1.f);
         setActive(SitPassengers, false);
     } else if (tag == "Point1") {
-        beginStop(volume, "Point1Delay", 0.2f);
+        beginStop(volume, &CollisionScript::Point1Delay, 0.2f);
     } else if (tag == "Parked") {
         if (volume.childCount() > 0) volume.child(0)->setActive(false);
         if (volume.childCount() > 1) volume.child(1)->setActive(true);
         hold();
-        invoke("LevelComplete", 5.f);
+        invoke(&CollisionScript::LevelComplete, 5.f);
     } else if (tag == "FlyON") {
         stopEngine();
         vehicle::setBrake(object(), 1.f);
@@ -181,7 +182,11 @@ void CollisionScript::onTriggerEnter(eng::Collider& other) {
         volume.setActive(false);
         if (g) play(g->CheckPointSound);
     } else if (tag == "FuelPoint" || tag == "WashPoint" || tag == "WorkshopPoint") {
-        beginStop(volume, tag == "FuelPoint" ? "FuelDelay" : tag == "WashPoint" ? "WashingDelay" : "WorkshopDelay", 1.f);
+        beginStop(volume,
+                  tag == "FuelPoint"   ? &CollisionScript::FuelDelay
+                  : tag == "WashPoint" ? &CollisionScript::WashingDelay
+                                       : &CollisionScript::WorkshopDelay,
+                  1.f);
         if (g) g->SoundLow();
         stopEngine();
     } else if (tag == "Stonefall") {
@@ -218,7 +223,7 @@ void CollisionScript::onCollisionEnter(const eng::Collision& c) {
         play(g->TrafficHit);
         g->hitcounter += 1;
         g->Updatehitcounter();
-        if (g->hitcounter == GameManager::kHitLimit) g->LevelFail();
+        if (g->hitcounter == g->hitLimit) g->LevelFail();
     } else if (other->tag == "Environment" && !isBuildingTouch) {
         g->Hit();
         angryReaction();
@@ -227,7 +232,7 @@ void CollisionScript::onCollisionEnter(const eng::Collision& c) {
     }
 }
 
-void CollisionScript::beginStop(eng::SceneObject& volume, const char* sequence, float delaySeconds) {
+void CollisionScript::beginStop(eng::SceneObject& volume, void (CollisionScript::*sequence)(), float delaySeconds) {
     // The volume goes first, so that rolling through it again starts nothing.
     volume.setActive(false);
     hold();
@@ -237,7 +242,7 @@ void CollisionScript::beginStop(eng::SceneObject& volume, const char* sequence, 
 
 void CollisionScript::angryReaction() {
     setActive(AngryEmojis, true);
-    invoke("DisableEmoji", 2.5f);
+    invoke(&CollisionScript::DisableEmoji, 2.5f);
     if (GameManager* g = gm()) g->PassengerAngryTexts();
 }
 
@@ -297,19 +302,19 @@ void CollisionScript::PickUPDelay() {
     setActive(BusCamera, true);
     chaseCamera(false);
     DoorOpen();
-    invoke("DoorOpen", 1.f);
+    invoke(&CollisionScript::DoorOpen, 1.f);
     if (g) play(g->BusDoorSound);
     for (eng::SceneObject* p : passengers()) {
         if (auto* walker = p->getComponent<PassengerBehavior>()) walker->StartMovement();
     }
     if (g) setActive(g->FadePanel, true);
-    invoke("ShowADInBetween", 12.f);
-    invoke("BackToControls", 14.f);
+    invoke(&CollisionScript::ShowADInBetween, 12.f);
+    invoke(&CollisionScript::BackToControls, 14.f);
 }
 
 void CollisionScript::ShowADInBetween() {
     if (GameManager* g = gm()) setActive(g->LoadingPanel, true);
-    invoke("Show", 0.5f);
+    invoke(&CollisionScript::Show, 0.5f);
 }
 
 void CollisionScript::Show() {
@@ -318,7 +323,7 @@ void CollisionScript::Show() {
         setActive(g->AdLoading, false);
         setActive(g->LoadingPanel, true);
     }
-    invoke("HideLoading", 2.f);
+    invoke(&CollisionScript::HideLoading, 2.f);
 }
 
 void CollisionScript::HideLoading() {
@@ -364,7 +369,7 @@ void CollisionScript::Point1Delay() {
     chaseCamera(false);
     DoorOpen();
     passengersWalkAway();
-    invoke("BackToControls", 13.f);
+    invoke(&CollisionScript::BackToControls, 13.f);
 }
 
 // ---- the final stop ----
@@ -378,21 +383,21 @@ void CollisionScript::FinalPointDelay() {
     chaseCamera(false);
     DoorOpen();
     passengersWalkAway();
-    invoke("LevelComplete", 10.f);
+    invoke(&CollisionScript::LevelComplete, 10.f);
 }
 
 // ---- fuel, wash and workshop ----
 
-void CollisionScript::serviceStop(const char* after) {
+void CollisionScript::serviceStop(void (CollisionScript::*after)()) {
     if (GameManager* g = gm()) setActive(g->RigCanvas, false);
     alignWithStop(false);
     chaseCamera(false);
     invoke(after, 9.7f);
 }
 
-void CollisionScript::FuelDelay() { serviceStop("AfterFuel"); }
-void CollisionScript::WashingDelay() { serviceStop("AfterWash"); }
-void CollisionScript::WorkshopDelay() { serviceStop("AfterWork"); }
+void CollisionScript::FuelDelay() { serviceStop(&CollisionScript::AfterFuel); }
+void CollisionScript::WashingDelay() { serviceStop(&CollisionScript::AfterWash); }
+void CollisionScript::WorkshopDelay() { serviceStop(&CollisionScript::AfterWork); }
 
 void CollisionScript::afterService() {
     chaseCamera(true);

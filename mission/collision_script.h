@@ -78,7 +78,7 @@ public:
     static void bind(eng::ClassBuilder<CollisionScript>& b);
 
 private:
-    void beginStop(eng::SceneObject& volume, const char* sequence, float delaySeconds);
+    void beginStop(eng::SceneObject& volume, void (CollisionScript::*sequence)(), float delaySeconds);
     void hold();
     void release();
     void stopEngine();
@@ -86,7 +86,7 @@ private:
     void alignWithStop(bool headingOnly);
     void chaseCamera(bool on);
     void angryReaction();
-    void serviceStop(const char* after);
+    void serviceStop(void (CollisionScript::*after)());
     void afterService();
     void knock(eng::SceneObject& prop, bool pushed);
     void passengersWalkAway();

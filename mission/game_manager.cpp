@@ -1,6 +1,8 @@
 #include "mission/game_manager.h"
 
 #include "mission/level_passengers.h"
+#include "mission/modes/level_mode.h"
+#include "mission/scene_helpers.h"
 #include "mission/vehicle_calls.h"
 #include "platform/core/engine.h"
 #include "platform/core/list.h"
@@ -15,30 +17,23 @@ using eng::ObjRef;
 
 ENG_REGISTER(GameManager)
 
+using mission::setActive;
+using mission::setText;
+
 namespace {
-
-void setActive(const ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
-
-void setText(const eng::Ref<eng::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
-}
-
-// Puts an object on the position and rotation of another.
-void placeAt(const ObjRef& what, const ObjRef* where) {
-    if (!what || !where || !*where) return;
-    what->transform.setPosition((*where)->transform.position());
-    what->transform.setRotation((*where)->transform.rotation());
-    vehicle::teleported(*what);
-}
 
 AdmobAdManager* ads() { return AdmobAdManager::instance.get(); }
 
-bool isCity() { return handover::Modename == "CityMode"; }
-bool isOffroad() { return handover::Modename == "OffroadMode"; }
+LevelMode& mode() { return LevelMode::current(); }
 
 }  // namespace
+
+void GameManager::placePlayerAt(const ObjRef* where) {
+    if (!Player || !where || !*where) return;
+    Player->transform.setPosition((*where)->transform.position());
+    Player->transform.setRotation((*where)->transform.rotation());
+    vehicle::teleported(*Player);
+}
 
 void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
     b.field("Player", &GameManager::Player)
@@ -93,10 +88,23 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .field("SnowParticles", &GameManager::SnowParticles)
         .field("StormPartilces", &GameManager::StormPartilces)
         .field("hitcounter", &GameManager::hitcounter)
+        .readOnly()
         .field("LastCheckPoint", &GameManager::LastCheckPoint)
         .field("reward", &GameManager::reward)
+        .readOnly()
         .field("IDTOGO", &GameManager::IDTOGO)
+        .readOnly()
         .field("Ram", &GameManager::Ram)
+        .readOnly()
+        .field("hitLimit", &GameManager::hitLimit)
+        .field("hitCost", &GameManager::hitCost)
+        .field("lowMemoryMB", &GameManager::lowMemoryMB)
+        .field("lastUnlockedLevel", &GameManager::lastUnlockedLevel)
+        .field("levelCount", &GameManager::levelCount)
+        .field("nextLevelWrap", &GameManager::nextLevelWrap)
+        .field("rateUsLevels", &GameManager::rateUsLevels)
+        .field("restartQuestion", &GameManager::restartQuestion)
+        .field("homeQuestion", &GameManager::homeQuestion)
         .field("HitSpeak", &GameManager::HitSpeak)
         .field("SpeakText", &GameManager::SpeakText)
         .field("PassengerTalk", &GameManager::PassengerTalk)
@@ -169,39 +177,7 @@ void GameManager::start() {
     // The scene's chase camera was set up behind the first bus; it follows the one chosen.
     if (PlayerCamera && Player) vehicle::setChaseTarget(*PlayerCamera, *Player);
 
-    const int level = handover::LevelIndex;
-    if (isCity()) {
-        placeAt(Player, eng::at(PlayerPos, level, "PlayerPos"));
-        if (const ObjRef* l = eng::at(LevelsCity, level, "LevelsCity")) setActive(*l, true);
-        SetBackgroundSound(kNormalSound);
-        if (Ram < 1024 && eng::prefs().getInt(keys::kQuality) == 0) {
-            setActive(Traffic, false);
-            setActive(Civillians, false);
-        }
-        applyQuality();
-        if (const ObjRef* c = eng::at(FirstCheckpoint, level, "FirstCheckpoint")) LastCheckPoint = *c;
-    } else if (handover::Modename == "ParkingMode") {
-        setActive(ParkingEnv, true);
-        setActive(CityEnv, false);
-        placeAt(Player, eng::at(ParkingPos, level, "ParkingPos"));
-        if (const ObjRef* l = eng::at(LevelsParking, level, "LevelsParking")) setActive(*l, true);
-        setActive(Player, true);
-        setActive(PlayerCamera, true);
-        if (PlayerCamera) vehicle::setChaseCamera(*PlayerCamera, 8.f, 3.5f);
-        setActive(Civillians, false);
-        setActive(Traffic, false);
-        vehicle::setAutomaticGear(false);
-        setActive(Gear, true);
-        setActive(HitConterImage, true);
-        Updatehitcounter();
-    } else if (isOffroad()) {
-        applyQuality();
-        if (const ObjRef* c = eng::at(FirstCheckpoint, level, "FirstCheckpoint")) LastCheckPoint = *c;
-        setActive(CityEnv, true);
-        placeAt(Player, eng::at(PlayerPos, level, "PlayerPos"));
-        if (const ObjRef* l = eng::at(LevelsCity, level, "LevelsCity")) setActive(*l, true);
-        SetBackgroundSound(kNormalSound);
-    }
+    mode().start(*this, handover::LevelIndex);
 
     // Cabin set-up: the stored control scheme; the map waits for the level to start.
     vehicle::setMobileController(eng::prefs().getInt(keys::kMobileController));
@@ -232,7 +208,7 @@ void GameManager::SoundHigh() { SetBackgroundSound(kNormalSound); }
 void GameManager::Skip() {
     if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
     setActive(LoadingPanel, false);
-    if (isCity() || isOffroad()) StartLevel();
+    if (mode().startsOnSkip()) StartLevel();
 }
 
 void GameManager::StartLevel() {
@@ -240,11 +216,7 @@ void GameManager::StartLevel() {
     if (LevelPassengers* lp = LevelPassengers::instance.get()) {
         if (lp->isLevelStartCutScene) setActive(lp->startCutSenceObject, false);
     }
-    if (isCity()) {
-        setActive(Map, true);
-        setActive(Traffic, true);
-        setActive(TrafficScript, true);
-    }
+    mode().startLevel(*this);
     setActive(StatementPanel, true);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
     if (const std::string* text = eng::at(CityObjectives, handover::LevelIndex, "CityObjectives")) {
@@ -273,7 +245,7 @@ void GameManager::SkipCutSceneAdCheck() {
 }
 
 void GameManager::SkipCSReady() {
-    invoke("Skip", 3.f);
+    invoke(&GameManager::Skip, 3.f);
     setActive(LoadingPanel, true);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
 }
@@ -294,21 +266,11 @@ void GameManager::ShowRectanglAd() {
 
 void GameManager::LevelComplete() {
     setActive(congratulatoinspanel, true);
-    invoke("ShowComplete", 3.f);
+    invoke(&GameManager::ShowComplete, 3.f);
 
-    std::string_view key;
-    const std::vector<int>* rewards = nullptr;
-    const std::string& mode = handover::Modename;
-    if (mode == "CityMode") {
-        key = keys::kCityLevel;
-        rewards = &CityLevelsReward;
-    } else if (mode == "OffroadMode") {
-        key = keys::kOffroadLevel;
-        rewards = &OffroadLevelsReward;
-    } else if (mode == "ParkingMode") {
-        key = keys::kParkingLevel;
-        rewards = &ParkingLevelsReward;
-    }
+    const LevelMode& m = mode();
+    const std::string_view key = modes::info(m.mode()).levelKey;
+    const std::vector<int>* rewards = m.rewards(*this);
     const int level = handover::LevelIndex;
     if (rewards) {
         // Progress is written before any ad is shown, so quitting during it keeps it.
@@ -320,18 +282,19 @@ void GameManager::LevelComplete() {
         }
         auto& p = eng::prefs();
         const int unlocked = p.getInt(key);
-        if (unlocked == level && unlocked <= 8) p.setInt(key, level + 1);
+        if (unlocked == level && unlocked <= lastUnlockedLevel - 1) p.setInt(key, level + 1);
     }
     if (AdmobAdManager* a = ads()) {
         a->ShowAdmobInterstitialAd();
         a->ShowAdMobBannerTopLeft();
     }
-    if (isOffroad()) FirebaseManager::LevelComplete("OffroadMode" + std::to_string(level));
-    if (isCity()) FirebaseManager::LevelComplete("CityMode" + std::to_string(level));
+    if (const std::string e = m.completeEvent(level); !e.empty()) FirebaseManager::LevelComplete(e);
 }
 
 void GameManager::ShowComplete() {
-    if (handover::LevelIndex == 3 || handover::LevelIndex == 4) setActive(RateUSPanel, true);
+    for (int l : rateUsLevels) {
+        if (l == handover::LevelIndex) setActive(RateUSPanel, true);
+    }
     setActive(CompletePanel, true);
     setActive(congratulatoinspanel, false);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
@@ -350,7 +313,7 @@ eng::Routine GameManager::reloadAfter(float seconds, bool nextLevel, bool restar
         if (restart) a->HideAdmobBottomLeftBanner();
     }
     eng::engine().loadScene(eng::engine().activeSceneName());
-    if (nextLevel && handover::LevelIndex >= 5) handover::LevelIndex = 0;
+    if (nextLevel && handover::LevelIndex >= nextLevelWrap) handover::LevelIndex = 0;
 }
 
 void GameManager::DoubleReward() {
@@ -375,11 +338,11 @@ void GameManager::SkipLevel() {
 
 void GameManager::RewardGivenSkip() {
     LevelComplete();
-    if (ads()) invoke("ShowRectanglAd", 2.1f);
+    if (ads()) invoke(&GameManager::ShowRectanglAd, 2.1f);
     handover::LevelIndex += 1;
     setActive(AdLoading, false);
     setActive(LoadingPanel, true);
-    eng::engine().loadScene(handover::LevelIndex < 10 ? "GamePlay" : "MainMenu");
+    eng::engine().loadScene(handover::LevelIndex < levelCount ? "GamePlay" : "MainMenu");
 }
 
 // ---- pause, restart, home ----
@@ -394,9 +357,7 @@ void GameManager::Pause() {
         a->ShowAdmobInterstitialAd();
         a->ShowAdMobBannerTopLeft();
     }
-    const std::string level = std::to_string(handover::LevelIndex);
-    if (isOffroad()) FirebaseManager::LevelPause("OffroadModePause" + level);
-    if (isCity()) FirebaseManager::LevelPause("CityModePause" + level);
+    if (const std::string e = mode().pauseEvent(handover::LevelIndex); !e.empty()) FirebaseManager::LevelPause(e);
 }
 
 void GameManager::PauseFly() {
@@ -416,17 +377,17 @@ void GameManager::Resume() {
 }
 
 void GameManager::GetIDToGO(int Screen) {
-    const char* text = nullptr;
+    const std::string* text = nullptr;
     if (Screen == 0) {
-        text = "Are you sure you want to restart the game?";
+        text = &restartQuestion;
         IDTOGO = 1;
     } else if (Screen == 1) {
-        text = "are you sure to go to Home Screen?";
+        text = &homeQuestion;
         IDTOGO = 2;
     }
     if (text) {
-        setText(pauseToPanel, text);
-        setText(failToPanel, text);
+        setText(pauseToPanel, *text);
+        setText(failToPanel, *text);
     }
 }
 
@@ -461,7 +422,7 @@ void GameManager::Home() {
 
 void GameManager::LevelFail() {
     setActive(RigCanvas, false);
-    invoke("FailShow", 3.f);
+    invoke(&GameManager::FailShow, 3.f);
 }
 
 void GameManager::FailShow() {
@@ -470,10 +431,8 @@ void GameManager::FailShow() {
         a->ShowAdMobBannerTopLeft();
     }
     setActive(FailPanel, true);
-    const std::string level = std::to_string(handover::LevelIndex);
-    if (isOffroad()) FirebaseManager::LevelFail("OffroadMode_Fail" + level);
-    if (isCity()) FirebaseManager::LevelFail("CityMode_Fail" + level);
-    if (ads()) invoke("ShowRectanglAd", 2.1f);
+    if (const std::string e = mode().failEvent(handover::LevelIndex); !e.empty()) FirebaseManager::LevelFail(e);
+    if (ads()) invoke(&GameManager::ShowRectanglAd, 2.1f);
 }
 
 void GameManager::RespwanAdsCheck() {
@@ -483,13 +442,13 @@ void GameManager::RespwanAdsCheck() {
 }
 
 void GameManager::RespwanLoading() {
-    invoke("Respawn", 3.f);
+    invoke(&GameManager::Respawn, 3.f);
     setActive(LoadingPanel, true);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
 }
 
 void GameManager::Respawn() {
-    placeAt(Player, LastCheckPoint ? &LastCheckPoint : nullptr);
+    placePlayerAt(LastCheckPoint ? &LastCheckPoint : nullptr);
     if (Player) {
         vehicle::setDrag(*Player, 100.f);
         vehicle::stopEngine(*Player);
@@ -499,7 +458,7 @@ void GameManager::Respawn() {
     if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
 }
 
-void GameManager::Updatehitcounter() { setText(HitText, std::to_string(hitcounter) + "/" + std::to_string(kHitLimit)); }
+void GameManager::Updatehitcounter() { setText(HitText, std::to_string(hitcounter) + "/" + std::to_string(hitLimit)); }
 
 // ---- the start-engine button ----
 
@@ -521,7 +480,7 @@ eng::Routine GameManager::engineSoundAfter(float seconds) {
 
 void GameManager::AdFailGamePlay() {
     setActive(adNotAvailable, true);
-    invoke("AdsPanelOff", 3.f);
+    invoke(&GameManager::AdsPanelOff, 3.f);
 }
 
 void GameManager::AdsPanelOff() { setActive(adNotAvailable, false); }

@@ -70,7 +70,16 @@ public:
     int IDTOGO = 0;
     int Ram = 0;
 
-    static constexpr int kHitLimit = 3;
+    // Limits and texts of the level's rules.
+    int hitLimit = 3;                 // barrier hits that fail a parking level
+    int hitCost = 10;                 // cash a hit costs
+    int lowMemoryMB = 1024;           // below this, the lowest quality drives without traffic
+    int lastUnlockedLevel = 9;        // completing a level unlocks the next one up to this level
+    int levelCount = 10;              // levels per mode; skipping past the last returns to the menu
+    int nextLevelWrap = 5;            // "Next" from this level index on starts again at level 0
+    std::vector<int> rateUsLevels{3, 4};  // levels whose completion asks for a rating
+    std::string restartQuestion = "Are you sure you want to restart the game?";
+    std::string homeQuestion = "are you sure to go to Home Screen?";
     static constexpr float kNormalSound = 0.3f;
     static constexpr float kLowSound = 0.1f;
     static constexpr float kFlyingSound = 0.5f;
@@ -145,9 +154,13 @@ public:
 
     static void bind(eng::ClassBuilder<GameManager>& b);
 
+    // Puts the player's bus on the position and rotation of `where` (nothing when either is missing).
+    void placePlayerAt(const eng::ObjRef* where);
+    // The quality setting's shadows and far clip.
+    void applyQuality();
+
 private:
     static void bindPenalties(eng::ClassBuilder<GameManager>& b);
-    void applyQuality();
     eng::Routine reloadAfter(float seconds, bool nextLevel, bool restart);
     eng::Routine engineSoundAfter(float seconds);
 };

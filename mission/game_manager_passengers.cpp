@@ -27,7 +27,7 @@ void say(const eng::Ref<eng::Text>& bubble, const std::string* line) {
 }  // namespace
 
 void GameManager::PassengerTalkInBus() {
-    for (float at : kConversationStarts) invoke("PassengerTalking", at);
+    for (float at : kConversationStarts) invoke(&GameManager::PassengerTalking, at);
 }
 
 void GameManager::PassengerTalking() { startRoutine(Conversation(), "Conversation"); }
@@ -47,7 +47,7 @@ eng::Routine GameManager::Conversation() {
 
 void GameManager::PassengerAngryTexts() {
     say(HitSpeak, eng::at(SpeakText, eng::random::range(0, 5), "SpeakText"));
-    invoke("HideText", kAngryLineSeconds);
+    invoke(&GameManager::HideText, kAngryLineSeconds);
 }
 
 void GameManager::HideText() { show(HitSpeak, false); }

@@ -2,6 +2,8 @@
 // a hit costs 10 cash with a crash sound, a scream and the hit text.
 #include "mission/game_manager.h"
 
+#include "mission/modes/level_mode.h"
+
 #include "platform/ui/animator.h"
 #include "platform/core/list.h"
 #include "platform/core/prefs.h"
@@ -13,8 +15,6 @@ namespace {
 void play(const eng::Ref<eng::AudioSource>& s) {
     if (s) s->play();
 }
-
-constexpr int kHitCost = 10;
 
 }  // namespace
 
@@ -48,8 +48,9 @@ void GameManager::Hit() {
     }
     // Nothing clamps cash: repeated hits can take it below zero.
     auto& p = eng::prefs();
-    p.setInt(keys::kCash, p.getInt(keys::kCash) - kHitCost);
-    invoke("DisableHitTxt", 2.f);
+    p.setInt(keys::kCash, p.getInt(keys::kCash) - hitCost);
+    LevelMode::current().hit(*this);
+    invoke(&GameManager::DisableHitTxt, 2.f);
 }
 
 void GameManager::TrafficSounds() {

@@ -19,7 +19,7 @@ void PassengerBehavior::bind(eng::ClassBuilder<PassengerBehavior>& b) {
 }
 
 // The bus is only in place once the level controller has set it up.
-void PassengerBehavior::start() { invoke("SetPaths", kSetPathsDelay); }
+void PassengerBehavior::start() { invoke(&PassengerBehavior::SetPaths, kSetPathsDelay); }
 
 void PassengerBehavior::SetPaths() {
     GameManager* gm = GameManager::Instance.get();
@@ -31,7 +31,7 @@ void PassengerBehavior::SetPaths() {
     }
 }
 
-void PassengerBehavior::StartMovement() { invoke("Move", static_cast<float>(delaytime)); }
+void PassengerBehavior::StartMovement() { invoke(&PassengerBehavior::Move, static_cast<float>(delaytime)); }
 
 void PassengerBehavior::Move() {
     if (auto* follower = object().getComponent<eng::PathFollower>()) follower->setEnabled(true);
@@ -40,7 +40,7 @@ void PassengerBehavior::Move() {
 
 void PassengerBehavior::StartReverse() {
     if (GameManager* gm = GameManager::Instance.get()) transform().setRotation(gm->transform().rotation());
-    invoke("Reverse", static_cast<float>(delaytime));
+    invoke(&PassengerBehavior::Reverse, static_cast<float>(delaytime));
 }
 
 void PassengerBehavior::Reverse() {
@@ -49,7 +49,7 @@ void PassengerBehavior::Reverse() {
         follower->startMovement();
     }
     if (auto* animator = object().getComponent<eng::Animator>()) animator->play("Walk");
-    invoke("DisablePassenger", kDisableAfterReverse);
+    invoke(&PassengerBehavior::DisablePassenger, kDisableAfterReverse);
 }
 
 void PassengerBehavior::DisablePassenger() { object().setActive(false); }

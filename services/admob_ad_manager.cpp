@@ -1,5 +1,7 @@
 #include "services/admob_ad_manager.h"
 
+#include "platform/core/callback.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -30,17 +32,17 @@ void setActive(const eng::ObjRef& object, bool on) {
     if (object) object->setActive(on);
 }
 
-// A caller's callback, unless the component it belongs to is gone. A show outlives scene loads, its caller may not.
-void runCallback(const AdmobAdManager::AdCallback& callback, const eng::Ref<eng::Component>& caller,
-                 const char* which) {
-    if (!callback) return;
-    const bool hadCaller = caller.id().generation != 0;
-    if (hadCaller && !caller) {
-        eng::log::warning(std::string("AdmobAdManager: dropped the ") + which +
-                          " callback of a rewarded show: its component was destroyed before the ad answered");
-        return;
-    }
-    callback();
+// A caller's callback that runs only while the component it belongs to lives. A show outlives scene loads,
+// its caller may not.
+AdmobAdManager::AdCallback guarded(AdmobAdManager::AdCallback callback, eng::Component* caller, const char* which) {
+    if (!callback || !caller) return callback;
+    return eng::whileAlive(caller, [callback = std::move(callback)](eng::Component&) { callback(); },
+                           std::string("AdmobAdManager: dropped the ") + which +
+                               " callback of a rewarded show: its component was destroyed before the ad answered");
+}
+
+void runCallback(const AdmobAdManager::AdCallback& callback) {
+    if (callback) callback();
 }
 
 }  // namespace
@@ -295,10 +297,11 @@ void AdmobAdManager::RegisterVideoAdEventHandlers(ads::RewardedAd& ad) {
 
 void AdmobAdManager::ShowRewardedVideoAd(AdCallback reward, AdCallback failed, eng::Component* caller) {
     if (stopShowingAds || !wantToShowVideoAd) return;
-    startRoutine(showVideoAd(std::move(reward), std::move(failed), eng::Ref<eng::Component>(caller)), "showVideoAd");
+    startRoutine(showVideoAd(guarded(std::move(reward), caller, "reward"), guarded(std::move(failed), caller, "failure")),
+                 "showVideoAd");
 }
 
-eng::Routine AdmobAdManager::showVideoAd(AdCallback reward, AdCallback failed, eng::Ref<eng::Component> caller) {
+eng::Routine AdmobAdManager::showVideoAd(AdCallback reward, AdCallback failed) {
     currentTimeScale = eng::time::timeScale();
     if (showLoadingAdsPanel) {
         eng::time::setTimeScale(0.f);
@@ -306,17 +309,17 @@ eng::Routine AdmobAdManager::showVideoAd(AdCallback reward, AdCallback failed, e
     }
     if (_rewardedAd && _rewardedAd->canShowAd()) {
         LoadAppOpenAd();
-        showAd(_rewardedAd, whileAlive([reward, caller](AdmobAdManager& m, const ads::Reward& earned) {
+        showAd(_rewardedAd, whileAlive([reward](AdmobAdManager& m, const ads::Reward& earned) {
             eng::log::info("Rewarding User");
             eng::time::setTimeScale(m.currentTimeScale);
             eng::log::info("Rewarded ad rewarded the user. Type: " + earned.type +
                            ", amount: " + amountText(earned.amount) + ".");
-            runCallback(reward, caller, "reward");
+            runCallback(reward);
         }));
     } else {
         adClosed();
         eng::time::setTimeScale(currentTimeScale);
-        runCallback(failed, caller, "failure");
+        runCallback(failed);
     }
 }
 
@@ -386,33 +389,33 @@ void AdmobAdManager::RegisterRewardedInterstitialHandlers(ads::RewardedInterstit
 
 void AdmobAdManager::ShowRewardedInterstitialAd(AdCallback reward, AdCallback failed, eng::Component* caller) {
     if (stopShowingAds) return;
-    startRoutine(rewardedIntersitial(std::move(reward), std::move(failed), eng::Ref<eng::Component>(caller)),
+    startRoutine(rewardedIntersitial(guarded(std::move(reward), caller, "reward"),
+                                     guarded(std::move(failed), caller, "failure")),
                  "rewardedIntersitial");
 }
 
-eng::Routine AdmobAdManager::rewardedIntersitial(AdCallback reward, AdCallback failed,
-                                                 eng::Ref<eng::Component> caller) {
+eng::Routine AdmobAdManager::rewardedIntersitial(AdCallback reward, AdCallback failed) {
     currentTimeScale = eng::time::timeScale();
     if (showLoadingAdsPanel) {
         eng::time::setTimeScale(0.f);
         co_await eng::WaitRealSeconds{0.1f};
     }
     if (_rewardedInterstitialAd && _rewardedInterstitialAd->canShowAd()) {
-        showAd(_rewardedInterstitialAd, whileAlive([reward, caller](AdmobAdManager& m, const ads::Reward& earned) {
+        showAd(_rewardedInterstitialAd, whileAlive([reward](AdmobAdManager& m, const ads::Reward& earned) {
             eng::log::info("Rewarded interstitial ad rewarded the user. Type: " + earned.type +
                            ", amount: " + amountText(earned.amount) + ".");
             m.isLoadedRewardedIntersitialAd = false;
             eng::log::info("Rewarding User");
             eng::time::setTimeScale(m.currentTimeScale);
-            runCallback(reward, caller, "reward");
+            runCallback(reward);
         }));
     } else {
         ++retryAttemptRewarded;
         adClosed();
         eng::time::setTimeScale(currentTimeScale);
         const float retryDelay = std::pow(2.f, static_cast<float>(std::min(6, retryAttemptRewarded)));
-        invoke("LoadRewardedInterstitialAd", retryDelay);
-        runCallback(failed, caller, "failure");
+        invoke(&AdmobAdManager::LoadRewardedInterstitialAd, retryDelay);
+        runCallback(failed);
     }
 }
 
@@ -446,8 +449,8 @@ void AdmobAdManager::onApplicationPause(bool paused) {
         // Also while a full-screen ad covers the game; its events clear the flag again.
         wentToBackground = true;
     } else {
-        cancelInvoke("DelayInAppOpen");
-        invoke("DelayInAppOpen", 0.15f);
+        cancelInvoke(&AdmobAdManager::DelayInAppOpen);
+        invoke(&AdmobAdManager::DelayInAppOpen, 0.15f);
     }
 }
 

@@ -3,6 +3,8 @@
 // banner slots and the app-open ad. The first manager created becomes `instance` and survives every scene load.
 #pragma once
 
+#include "platform/core/callback.h"
+
 #include "platform/system/ads.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
@@ -128,8 +130,8 @@ private:
     void RegisterRewardedInterstitialHandlers(eng::ads::RewardedInterstitialAd& ad);
 
     eng::Routine showInstersitialAd();
-    eng::Routine showVideoAd(AdCallback reward, AdCallback failed, eng::Ref<eng::Component> caller);
-    eng::Routine rewardedIntersitial(AdCallback reward, AdCallback failed, eng::Ref<eng::Component> caller);
+    eng::Routine showVideoAd(AdCallback reward, AdCallback failed);
+    eng::Routine rewardedIntersitial(AdCallback reward, AdCallback failed);
     eng::Routine HideAdsNotAvailableTextAfterDelay();
 
     void showSlot(int slot);
@@ -163,7 +165,5 @@ private:
 
 template <class F>
 auto AdmobAdManager::whileAlive(F f) {
-    return [self = eng::Ref<AdmobAdManager>(this), f = std::move(f)](auto&&... args) {
-        if (AdmobAdManager* manager = self.get()) f(*manager, std::forward<decltype(args)>(args)...);
-    };
+    return eng::whileAlive(this, std::move(f));
 }

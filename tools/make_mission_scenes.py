@@ -1,63 +1,22 @@
 #!/usr/bin/env python3
-"""Writes the mission scenes content/scenes/GamePlay.json and OffroadGameplay.json.
+"""Writes the mission scenes content/scenes/GamePlay.json and OffroadGameplay.json from the level descriptions in
+content/levels/ (see content/README.md): every route, stop, reward and text comes from there; this tool only lays
+them out as objects (roads, triggers, scenery, buses, the cabin's canvas).
 
-The levels are described compactly below (a route of points per level, rewards,
-objective texts); this tool turns them into the scene files the game reads.
-Run it after changing anything here:  python3 tools/make_mission_scenes.py
+    python3 tools/make_mission_scenes.py                # rewrite the committed scenes
+    python3 tools/make_mission_scenes.py --out DIR      # write them elsewhere
+    python3 tools/make_mission_scenes.py --check DIR    # write into DIR and fail if they differ from the committed
 """
+import argparse
 import json
 import math
 import os
 import re
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
-
-# ---- buses: garage order, tuning per bus ----
-BUSES = [
-    # name, mass kg, max torque N m, top speed km/h, steer degrees
-    ("CityLiner", 11000, 1500, 80, 35),
-    ("Metro", 11500, 1600, 82, 35),
-    ("Coach", 12500, 1800, 90, 33),
-    ("Shuttle", 9000, 1400, 78, 38),
-    ("DoubleDecker", 14000, 2000, 75, 32),
-    ("Express", 12000, 2100, 100, 33),
-    ("Hill", 13000, 2400, 80, 34),
-    ("Trail", 12800, 2300, 85, 34),
-    ("Royal", 12500, 2200, 95, 33),
-    ("Titan", 14500, 2600, 88, 31),
-    ("Arrow", 11800, 2500, 110, 33),
-    ("Legend", 13500, 2600, 105, 32),
-]
-
-CITY_REWARDS = [500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1500]
-OFFROAD_REWARDS = [700, 800, 900, 1000, 1100, 1200, 1300, 1400, 1500, 1800]
-PARKING_REWARDS = [300, 350, 400, 450, 500, 550, 600, 650, 700, 800]
-
-CITY_OBJECTIVES = [
-    "Pick up the passengers at the bus stop and drive them to the terminal.",
-    "Collect the waiting commuters and bring them to the city centre.",
-    "Pick up the passengers and stop for fuel on the way to the terminal.",
-    "Take the school group from the stop to the museum.",
-    "Pick up the passengers, call at the wash and reach the final stop.",
-    "Drive the morning crowd from the suburbs to the station.",
-    "Collect the shoppers and bring them home before dark.",
-    "Pick up the tourists and drive them through the old town.",
-    "Take the workers from the stop to the factory gate.",
-    "The last run of the day: bring everyone safely to the depot.",
-]
-OFFROAD_OBJECTIVES = [
-    "Pick up the hikers and drive them up the hill track.",
-    "Collect the villagers and cross the river ford.",
-    "Bring the campers to the lake along the forest road.",
-    "Pick up the farm workers and drive to the market.",
-    "Take the climbers to the foot of the mountain.",
-    "Collect the passengers and stop for fuel at the hut.",
-    "Drive the festival crowd through the valley.",
-    "Pick up the rangers and reach the lookout.",
-    "Bring the travellers over the rocky pass.",
-    "The long trail: bring everyone to the mountain village.",
-]
+LEVELS = os.path.join(ROOT, "content", "levels")
 
 def obj(name, components=None, children=None, **kw):
     o = {"name": name}
@@ -89,48 +48,6 @@ def heading(a, b):
     return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
 
 
-# What the passengers say. Angry lines after a knock, then conversations: a line
-# and its answer, in the same order.
-SPEAK_TEXT = [
-    "Hey! Eyes on the road, driver!",
-    "Easy! I nearly spilled my coffee!",
-    "Are you trying to get us all hurt?",
-    "Slow down, this isn't a race!",
-    "Ouch! I want my fare back!",
-]
-PASSENGER_TALK = [
-    "Is this the bus to the town centre?",
-    "Lovely day for a ride, isn't it?",
-    "Did you see the new bridge by the river?",
-    "I left my umbrella on the last bus again.",
-    "Our driver is really good, don't you think?",
-    "Are you off to the market too?",
-    "How long have you been taking this route?",
-]
-TALK = [
-    "Yes, three more stops after this one.",
-    "It is! I might walk home later.",
-    "I did, it cuts ten minutes off my trip.",
-    "Ask at the depot, they keep everything.",
-    "Smooth as anything. I could fall asleep.",
-    "Yes, I need fresh bread for tonight.",
-    "Every weekday for twelve years now.",
-]
-
-# The figures waiting at each level's pick-up point. Figure i walks the bus's
-# path number i (CollisionScript.Paths[i]), so the bus needs a path for every
-# figure of the busiest level; they set off `delaytime` seconds apart.
-MAX_PASSENGERS = 4
-
-
-def passenger_count(level):
-    return min(MAX_PASSENGERS, 2 + level % 3)
-
-
-# The random picks reach index 4 of the angry lines and 6 of the conversations.
-assert len(SPEAK_TEXT) == 5 and len(PASSENGER_TALK) == 7 and len(TALK) == len(PASSENGER_TALK)
-
-
 LEVEL_SPACING = 400.0
 
 # Where a bus's origin rests on flat ground: stops, checkpoints and starts are placed at this height so that a bus
@@ -151,62 +68,75 @@ STOP_TAGS = {"pickup": "ParkingPoint", "point1": "Point1", "fuel": "FuelPoint", 
              "workshop": "WorkshopPoint", "final": "FinalPoint"}
 PAD_TAGS = {"boost": "speedboster", "reduce": "speedreduce", "stones": "Stonefall"}
 
-CITY_LEVELS = [
-    {"legs": [(0, 120), (90, 110)], "stops": [("pickup", 0, 0.5), ("final", 1, 0.8)]},
-    {"legs": [(0, 100), (-90, 120), (90, 110)], "stops": [("pickup", 0, 0.55), ("final", 2, 0.75)]},
-    {"legs": [(0, 110), (90, 150), (-90, 120)],
-     "stops": [("pickup", 0, 0.5), ("fuel", 1, 0.55), ("final", 2, 0.75)]},
-    {"legs": [(0, 120), (-90, 130), (-90, 140)],
-     "stops": [("pickup", 0, 0.5), ("point1", 1, 0.55), ("final", 2, 0.8)]},
-    {"legs": [(0, 110), (90, 140), (90, 100)],
-     "stops": [("pickup", 0, 0.5), ("wash", 1, 0.55), ("final", 2, 0.75)]},
-    {"legs": [(0, 150), (-90, 130), (90, 160)],
-     "stops": [("pickup", 0, 0.4), ("point1", 1, 0.6), ("final", 2, 0.8)],
-     "pads": [("boost", 0, 0.8), ("reduce", 2, 0.3)]},
-    {"legs": [(0, 120), (90, 150), (-90, 130)],
-     "stops": [("pickup", 0, 0.5), ("workshop", 1, 0.55), ("final", 2, 0.75)]},
-    {"legs": [(0, 140), (-90, 120), (90, 160), (90, 90)],
-     "stops": [("pickup", 0, 0.45), ("point1", 1, 0.6), ("workshop", 2, 0.6), ("final", 3, 0.7)]},
-    {"legs": [(0, 150), (90, 150), (-90, 150), (-90, 100)],
-     "stops": [("pickup", 0, 0.45), ("fuel", 1, 0.55), ("wash", 2, 0.55), ("final", 3, 0.7)],
-     "pads": [("boost", 2, 0.85), ("reduce", 3, 0.2)]},
-    {"legs": [(0, 160), (90, 160), (-90, 170), (90, 130), (-90, 110)],
-     "stops": [("pickup", 0, 0.4), ("point1", 1, 0.5), ("fuel", 2, 0.4), ("wash", 2, 0.8), ("workshop", 3, 0.6),
-               ("final", 4, 0.7)],
-     "pads": [("boost", 0, 0.8), ("reduce", 1, 0.85)]},
-]
+# The random picks of the passengers' lines reach index 4 of the angry lines and 6 of the conversations.
+ANGRY_LINES = 5
+CONVERSATIONS = 7
 
-OFFROAD_LEVELS = [
-    {"legs": [(0, 110), (60, 90), (-60, 100)], "stops": [("pickup", 0, 0.5), ("final", 2, 0.75)],
-     "water": [(1, 0.5, 1)], "stones": [(1, 0.2)]},
-    {"legs": [(0, 100), (-70, 110), (70, 110)], "stops": [("pickup", 0, 0.5), ("final", 2, 0.75)],
-     "water": [(1, 0.5, -1), (2, 0.3, 1)]},
-    {"legs": [(0, 120), (75, 120), (-45, 110)], "stops": [("pickup", 0, 0.5), ("point1", 1, 0.6), ("final", 2, 0.75)],
-     "stones": [(2, 0.25)]},
-    {"legs": [(0, 110), (-60, 130), (60, 100)], "stops": [("pickup", 0, 0.5), ("final", 2, 0.75)],
-     "pads": [("reduce", 1, 0.3)], "water": [(0, 0.8, 1)]},
-    {"legs": [(0, 130), (80, 120), (-80, 120)], "stops": [("pickup", 0, 0.5), ("final", 2, 0.75)],
-     "stones": [(1, 0.3), (2, 0.3)]},
-    {"legs": [(0, 120), (-75, 140), (60, 120)], "stops": [("pickup", 0, 0.5), ("fuel", 1, 0.55), ("final", 2, 0.75)],
-     "water": [(2, 0.5, -1)]},
-    {"legs": [(0, 140), (70, 120), (-70, 140)], "stops": [("pickup", 0, 0.45), ("point1", 1, 0.6), ("final", 2, 0.8)],
-     "pads": [("boost", 0, 0.8), ("reduce", 1, 0.9)]},
-    {"legs": [(0, 130), (-60, 130), (60, 130), (45, 90)],
-     "stops": [("pickup", 0, 0.45), ("wash", 2, 0.5), ("final", 3, 0.7)], "stones": [(1, 0.3)],
-     "water": [(1, 0.6, 1)]},
-    {"legs": [(0, 150), (70, 140), (-80, 140), (50, 100)],
-     "stops": [("pickup", 0, 0.4), ("workshop", 1, 0.55), ("fuel", 2, 0.6), ("final", 3, 0.7)],
-     "pads": [("boost", 2, 0.2), ("reduce", 2, 0.85)]},
-    {"legs": [(0, 150), (-70, 150), (70, 150), (-50, 120), (60, 100)],
-     "stops": [("pickup", 0, 0.4), ("point1", 1, 0.5), ("fuel", 2, 0.45), ("workshop", 3, 0.5), ("final", 4, 0.7)],
-     "water": [(2, 0.8, -1)], "stones": [(1, 0.85), (4, 0.3)]},
-]
 
-# Parking levels: a lane from the start to the bay, lined with barriers. `shift` moves the bay sideways, reached
-# through a gentle S in the lane's middle third.
-PARKING_LEVELS = [{"length": 50 + 6 * i, "shift": 0.0 if i < 5 else (3.0 if i % 2 else -3.0) + 0.5 * (i - 5),
-                   "width": 7.5 if i < 5 else 7.0} for i in range(10)]
+class ContentError(Exception):
+    pass
 
+
+def load_json(name):
+    path = os.path.join(LEVELS, name)
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except OSError as e:
+        raise ContentError("%s: cannot read: %s" % (os.path.relpath(path, ROOT), e.strerror))
+    except json.JSONDecodeError as e:
+        raise ContentError("%s:%d: %s" % (os.path.relpath(path, ROOT), e.lineno, e.msg))
+
+
+def check_route_levels(file, levels):
+    """The checks that keep a typo in a level file from becoming a broken scene."""
+    if len(levels) != 10:
+        raise ContentError("%s: %d levels, the game has 10" % (file, len(levels)))
+    for i, lv in enumerate(levels):
+        where = "%s: level %d" % (file, i)
+        for key in ("reward", "objective", "passengers", "legs", "stops"):
+            if key not in lv:
+                raise ContentError("%s: no \"%s\"" % (where, key))
+        legs = lv["legs"]
+        if not legs or any(len(leg) != 2 or leg[1] <= 0 for leg in legs):
+            raise ContentError("%s: legs are [turn, metres] with metres above 0" % where)
+        if not 1 <= lv["passengers"] <= 4:
+            raise ContentError("%s: 1 to 4 passengers" % where)
+        for kind, leg, frac in lv["stops"]:
+            if kind not in STOP_TAGS:
+                raise ContentError("%s: unknown stop \"%s\" (one of %s)" % (where, kind, ", ".join(STOP_TAGS)))
+            if not 0 <= leg < len(legs) or not 0.0 <= frac <= 1.0:
+                raise ContentError("%s: stop \"%s\" is off the road" % (where, kind))
+        kinds = [st[0] for st in lv["stops"]]
+        if kinds.count("pickup") != 1 or kinds.count("final") != 1:
+            raise ContentError("%s: one pickup and one final stop" % where)
+        for kind, leg, _ in lv.get("pads", []):
+            if kind not in PAD_TAGS or not 0 <= leg < len(legs):
+                raise ContentError("%s: bad pad \"%s\"" % (where, kind))
+        for item in lv.get("stones", []) + lv.get("water", []):
+            if not 0 <= item[0] < len(legs):
+                raise ContentError("%s: stones or water off the road" % where)
+
+
+def load_content():
+    city = load_json("city.json")["levels"]
+    offroad = load_json("offroad.json")["levels"]
+    parking = load_json("parking.json")["levels"]
+    buses = load_json("buses.json")["buses"]
+    talk = load_json("passengers.json")
+    check_route_levels("content/levels/city.json", city)
+    check_route_levels("content/levels/offroad.json", offroad)
+    if len(parking) != 10:
+        raise ContentError("content/levels/parking.json: %d levels, the game has 10" % len(parking))
+    if not buses:
+        raise ContentError("content/levels/buses.json: no buses")
+    if len(talk["angryLines"]) != ANGRY_LINES or len(talk["conversations"]) != CONVERSATIONS or any(
+            len(c) != 2 for c in talk["conversations"]):
+        raise ContentError("content/levels/passengers.json: %d angry lines and %d conversations of a line and its "
+                           "answer" % (ANGRY_LINES, CONVERSATIONS))
+    return {"city": city, "offroad": offroad, "parking": parking, "buses": buses, "talk": talk,
+            # Every bus carries a walking path for each figure of the busiest level.
+            "max_passengers": max(lv["passengers"] for lv in city + offroad)}
 
 def build_path(legs):
     """The road's centre line through its rounded corners: a list of points and, per leg, the arc lengths where its
@@ -326,10 +256,10 @@ def waiting_place(i):
 BUS_DOOR = (1.25, 3.5)
 
 
-def passengers(level):
+def passengers(count):
     """The figures at the pick-up point, in a row along the kerb, facing the road."""
     figures = []
-    for i in range(passenger_count(level)):
+    for i in range(count):
         x, z = waiting_place(i)
         figures.append(obj("Passenger%d" % i, [
             {"type": "PassengerBehavior", "PassengerNumber": i, "delaytime": 2 * i},
@@ -340,12 +270,12 @@ def passengers(level):
     return figures
 
 
-def bus_paths():
+def bus_paths(count):
     """The walking path of every passenger number, in the bus's frame at ground level: from the figure's place
     beside the stopped bus, across the pavement, to the door."""
     ground = -BUS_REST_Y
     paths = []
-    for i in range(MAX_PASSENGERS):
+    for i in range(count):
         x, z = waiting_place(i)
         points = [[x, ground, z], [3.0, ground, (z + BUS_DOOR[1]) / 2], [BUS_DOOR[0] + 0.4, ground, BUS_DOOR[1]]]
         paths.append(obj("Path%d" % i, [{"type": "PathContainer", "points": points, "curved": True}]))
@@ -385,7 +315,7 @@ def route_level(prefix, level, mode, desc, world_x, traffic):
         extra = []
         if kind == "pickup":
             pickup_d = d
-            children.append(obj("Passengers", children=passengers(level), position=[round(p[0], 3), 0.0,
+            children.append(obj("Passengers", children=passengers(desc["passengers"]), position=[round(p[0], 3), 0.0,
                                 round(p[1], 3)], rotation=[0, round(h, 3), 0]))
         if kind in ("fuel", "wash", "workshop"):
             extra.append(solid("Station", "Untagged", offset(p, h, width / 2 + 6), h, (8, 4, 10)))
@@ -483,13 +413,12 @@ def route_level(prefix, level, mode, desc, world_x, traffic):
         obj("Route", children=route_pts),
     ]
     name = "%s%d" % (prefix, level)
-    figures = ["Levels/%s/Passengers/Passenger%d" % (name, i) for i in range(passenger_count(level))]
+    figures = ["Levels/%s/Passengers/Passenger%d" % (name, i) for i in range(desc["passengers"])]
     return obj(name, [{"type": "LevelPassengers", "passengers": figures, "isLevelStartCutScene": False}],
                children, active=False, position=[world_x, 0.0, 0.0])
 
 
-def parking_level(level):
-    desc = PARKING_LEVELS[level]
+def parking_level(level, desc):
     length, shift, width = desc["length"], desc["shift"], desc["width"]
     # The lane's centre line: straight, then an S over its middle third, then straight to the bay.
     samples = 24
@@ -534,8 +463,8 @@ def parking_level(level):
                position=[level * LEVEL_SPACING, 0.0, -600.0])
 
 
-def bus(index):
-    name, mass, torque, top, steer = BUSES[index]
+def bus(index, spec, max_passengers):
+    torque, top, steer = spec["maxEngineTorque"], spec["topSpeed"], spec["steerAngle"]
     path = "Buses/Bus%d" % index
     wheels = [obj(n, position=[x, 0.05, z]) for n, x, z in
               (("WheelFL", -1.05, 3.8), ("WheelFR", 1.05, 3.8), ("WheelRL", -1.05, -3.2), ("WheelRR", 1.05, -3.2))]
@@ -549,17 +478,17 @@ def bus(index):
         obj("SitPassengers", position=[0, 1.6, 0]),
         obj("BusCamera", [{"type": "Camera"}], active=False, position=[6.0, 3.0, 6.0], rotation=[10, -120, 0]),
         obj("FinalCamera", [{"type": "Camera"}], active=False, position=[-8.0, 5.0, 12.0], rotation=[15, 150, 0]),
-        obj("Paths", children=bus_paths()),
+        obj("Paths", children=bus_paths(max_passengers)),
     ]
     return obj("Bus%d" % index, [
-        {"type": "Rigidbody", "mass": mass},
+        {"type": "Rigidbody", "mass": spec["mass"]},
         {"type": "CarController", "maxEngineTorque": torque, "topSpeed": top, "steerAngle": steer,
          "wheels": [path + "/" + w["name"] for w in wheels],
          "leftIndicators": [path + "/IndicatorLeft"], "rightIndicators": [path + "/IndicatorRight"]},
         {"type": "CollisionScript", "BusCamera": path + "/BusCamera", "FinalCamera": path + "/FinalCamera",
          "RigCamera": "PlayerCamera", "BusDoor": path + "/Door", "AngryEmojis": path + "/AngryEmojis",
          "SitPassengers": path + "/SitPassengers",
-         "Paths": [path + "/Paths/Path%d" % i for i in range(MAX_PASSENGERS)]},
+         "Paths": [path + "/Paths/Path%d" % i for i in range(max_passengers)]},
     ], wheels + parts, tag="Player", active=False, position=[0, START_Y, 0])
 
 
@@ -655,19 +584,21 @@ def clear_of_roads(car, paths, margin):
     return all(distance_to_path(q, p) > margin for p in paths)
 
 
-def scene(name, mode):
+def scene(name, mode, content):
     prefix = "City" if mode == "city" else "Offroad"
-    descs = CITY_LEVELS if mode == "city" else OFFROAD_LEVELS
+    descs = content[mode]
+    buses = content["buses"]
+    talk = content["talk"]
     traffic = []
     levels = [route_level(prefix, i, mode, descs[i], i * LEVEL_SPACING, traffic) for i in range(10)]
     # Parked cars stay off every level's road, since all of them stand in the scene at once.
     roads = [[(p[0] + i * LEVEL_SPACING, p[1]) for p in build_path(d["legs"])[0]] for i, d in enumerate(descs)]
     traffic = [c for c in traffic if clear_of_roads(c, roads, 6.0)]
-    parking = [parking_level(i) for i in range(10)] if mode == "city" else []
+    parking = [parking_level(i, d) for i, d in enumerate(content["parking"])] if mode == "city" else []
     gm = {
         "type": "GameManager",
         "Player": "Buses/Bus0",
-        "Buses": ["Buses/Bus%d" % i for i in range(len(BUSES))],
+        "Buses": ["Buses/Bus%d" % i for i in range(len(buses))],
         "PlayerCamera": "PlayerCamera",
         "CamProperties": "PlayerCamera",
         "light": "Light",
@@ -677,7 +608,7 @@ def scene(name, mode):
         "LevelsCity": ["Levels/%s%d" % (prefix, i) for i in range(10)],
         "PlayerPos": level_lists(prefix, 10, "Start"),
         "FirstCheckpoint": level_lists(prefix, 10, "Checkpoint0"),
-        "CityObjectives": CITY_OBJECTIVES if mode == "city" else OFFROAD_OBJECTIVES,
+        "CityObjectives": [lv["objective"] for lv in descs],
         "FinalPointsCity": level_lists(prefix, 10, "Final"),
         "LevelsParking": ["ParkingLevels/Parking%d" % i for i in range(10)] if parking else [],
         "ParkingPos": ["ParkingLevels/Parking%d/Start" % i for i in range(10)] if parking else [],
@@ -706,9 +637,9 @@ def scene(name, mode):
         "adNotAvailable": "Canvas/adNotAvailable",
         "startEnginePanel": "Canvas/startEnginePanel",
         "FadePanel": "Canvas/FadePanel",
-        "CityLevelsReward": CITY_REWARDS,
-        "OffroadLevelsReward": OFFROAD_REWARDS,
-        "ParkingLevelsReward": PARKING_REWARDS,
+        "CityLevelsReward": [lv["reward"] for lv in content["city"]],
+        "OffroadLevelsReward": [lv["reward"] for lv in content["offroad"]],
+        "ParkingLevelsReward": [lv["reward"] for lv in content["parking"]],
         "BGSounds": ["Sounds/Ambience", "Sounds/Traffic"],
         "mainSound": "Sounds/Engine",
         "Audio1": "Radio/Station1",
@@ -732,9 +663,9 @@ def scene(name, mode):
         "TrafficCollision": ["Sounds/Crash0", "Sounds/Crash1", "Sounds/Crash2"],
         "HitTextShow": "Canvas/HitTextShow",
         "HitSpeak": "Canvas/HitSpeak",
-        "SpeakText": SPEAK_TEXT,
-        "PassengerTalk": PASSENGER_TALK,
-        "Talk": TALK,
+        "SpeakText": talk["angryLines"],
+        "PassengerTalk": [c[0] for c in talk["conversations"]],
+        "Talk": [c[1] for c in talk["conversations"]],
         "PassengerOnboardImg": "Canvas/PassengerOnboardImg",
         "PassengerText": "Canvas/PassengerOnboardImg/PassengerText",
     }
@@ -751,7 +682,7 @@ def scene(name, mode):
             tag="MainCamera", active=False),
         obj("CityEnv", children=ground_tiles(-200.0, 800.0), static=True, active=False),
         obj("ParkingEnv", children=ground_tiles(-800.0, -400.0), static=True, active=False),
-        obj("Buses", children=[bus(i) for i in range(len(BUSES))]),
+        obj("Buses", children=[bus(i, b, content["max_passengers"]) for i, b in enumerate(buses)]),
         obj("Levels", children=levels),
         obj("ParkingLevels", children=parking),
         obj("Traffic", active=True, children=traffic or None), obj("TrafficScript", active=False),
@@ -795,18 +726,53 @@ def rounded(v):
     return v
 
 
+def scene_text(name, mode, content):
+    text = json.dumps(rounded(scene(name, mode, content)), indent=1)
+    # Vectors and other short lists of numbers on one line each.
+    text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]",
+                  lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
+    return text + "\n"
+
+
+SCENE_MODES = (("GamePlay", "city"), ("OffroadGameplay", "offroad"))
+
+
 def main():
-    for name, mode in (("GamePlay", "city"), ("OffroadGameplay", "offroad")):
-        path = os.path.join(SCENES, name + ".json")
-        text = json.dumps(rounded(scene(name, mode)), indent=1)
-        # Vectors and other short lists of numbers on one line each.
-        text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]",
-                      lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
-        with open(path, "w") as f:
+    parser = argparse.ArgumentParser(description="Writes the mission scenes from content/levels/.")
+    group = parser.add_mutually_exclusive_group()
+    group.add_argument("--out", help="folder to write the scenes into (default: content/scenes)")
+    group.add_argument("--check", metavar="DIR",
+                       help="write the scenes into DIR and fail if they differ from the committed ones")
+    args = parser.parse_args()
+    try:
+        content = load_content()
+    except ContentError as e:
+        print("make_mission_scenes: %s" % e, file=sys.stderr)
+        return 2
+    out = args.check or args.out or SCENES
+    os.makedirs(out, exist_ok=True)
+    stale = []
+    for name, mode in SCENE_MODES:
+        path = os.path.join(out, name + ".json")
+        text = scene_text(name, mode, content)
+        with open(path, "w", encoding="utf-8") as f:
             f.write(text)
-            f.write("\n")
-        print("wrote", os.path.relpath(path, ROOT))
+        if args.check:
+            committed = os.path.join(SCENES, name + ".json")
+            try:
+                with open(committed, encoding="utf-8") as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                stale.append((committed, path))
+        else:
+            print("wrote", os.path.relpath(path, ROOT) if path.startswith(ROOT) else path)
+    for committed, fresh in stale:
+        print("%s is not what content/levels/ gives (fresh copy: %s); run python3 tools/make_mission_scenes.py"
+              % (os.path.relpath(committed, ROOT), fresh), file=sys.stderr)
+    return 1 if stale else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

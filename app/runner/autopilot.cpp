@@ -7,6 +7,7 @@
 #include "platform/core/registry.h"
 #include "platform/physics/vehicle.h"
 #include "state/handover.h"
+#include "state/mode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ void collectStops(eng::SceneObject& o, std::vector<eng::SceneObject*>& out) {
 
 // The level object the player drives now, for the mode chosen in the menu.
 eng::SceneObject* currentLevel(GameManager& gm) {
-    const bool parking = handover::Modename == "ParkingMode";
+    const bool parking = modes::current() == Mode::Parking;
     std::vector<eng::ObjRef>& list = parking ? gm.LevelsParking : gm.LevelsCity;
     if (handover::LevelIndex < 0 || static_cast<size_t>(handover::LevelIndex) >= list.size()) return nullptr;
     eng::SceneObject* level = list[static_cast<size_t>(handover::LevelIndex)].get();
@@ -257,8 +258,8 @@ void Autopilot::drive(GameManager& gm, eng::SceneObject& bus, eng::CarController
     car.steerInput = std::clamp(wheelAngle / maxAngle, -1.f, 1.f);
 
     // Speed: the cruise of the level's kind, less in bends, down to a crawl into the next stop.
-    const bool parking = handover::Modename == "ParkingMode";
-    float wanted = parking ? cruiseParking : handover::Modename == "OffroadMode" ? cruiseOffroad : cruiseCity;
+    const bool parking = modes::current() == Mode::Parking;
+    float wanted = parking ? cruiseParking : modes::current() == Mode::Offroad ? cruiseOffroad : cruiseCity;
     wanted = std::min(wanted, car.topSpeed / 3.6f * 0.9f);
     const float bend = headingChange(progress_, progress_ + 10.f + speed * speed / (2.f * braking));
     if (bend > 1e-4f) wanted = std::min(wanted, std::max(3.f, std::sqrt(lateral / bend)));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace eng {
@@ -39,6 +40,9 @@ struct SlotTable {
 SlotTable& objectSlots();
 SlotTable& componentSlots();
 
+// Stops the program with the handle's type named: an empty handle was dereferenced (debug builds only).
+[[noreturn]] void emptyHandleDereferenced(const std::type_info& type);
+
 }  // namespace detail
 
 // A reference to a scene object or a component of type T.
@@ -51,14 +55,22 @@ public:
 
     T* get() const;
     explicit operator bool() const { return get() != nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // In a debug build, dereferencing an empty handle stops the program with the type's name.
+    T* operator->() const { return checked(); }
+    T& operator*() const { return *checked(); }
     bool operator==(const Ref& o) const { return id_ == o.id_; }
     bool operator==(const T* p) const { return get() == p; }
     void reset() { id_ = {}; }
     SlotId id() const { return id_; }
 
 private:
+    T* checked() const {
+        T* p = get();
+#ifndef NDEBUG
+        if (!p) detail::emptyHandleDereferenced(typeid(T));
+#endif
+        return p;
+    }
     SlotId id_{};
 };
 

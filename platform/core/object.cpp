@@ -5,6 +5,10 @@
 #include "platform/core/registry.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
 
 namespace eng {
 
@@ -29,6 +33,16 @@ void SlotTable::remove(SlotId id) {
     s.ptr = nullptr;
     if (++s.generation == 0) s.generation = 1;
     freeList.push_back(id.index);
+}
+
+void emptyHandleDereferenced(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    const std::string text = std::string("an empty handle to ") + (status == 0 && name ? name.get() : type.name()) +
+                             " was dereferenced (its target is gone or was never set)";
+    log::error(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::abort();
 }
 
 SlotTable& objectSlots() {

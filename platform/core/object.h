@@ -180,12 +180,23 @@ public:
     // Delayed calls of this component's own registered operations, on the
     // scaled game clock. An unregistered name is an error line naming the
     // component and the name.
+    // Code names the method itself (`invoke(&Door::Open, 2.f)`), so a misspelt
+    // name does not compile; string names are for scene data and the runner.
     void invoke(std::string_view method, float delaySeconds);
     void invokeRepeating(std::string_view method, float delaySeconds, float repeatSeconds);
     void cancelInvoke(std::string_view method);
     void cancelInvoke();
     bool isInvoking(std::string_view method) const;
     bool isInvoking() const;
+    // The same by method (defined in registry.h).
+    template <class T>
+    void invoke(void (T::*method)(), float delaySeconds);
+    template <class T>
+    void invokeRepeating(void (T::*method)(), float delaySeconds, float repeatSeconds);
+    template <class T>
+    void cancelInvoke(void (T::*method)());
+    template <class T>
+    bool isInvoking(void (T::*method)()) const;
 
     // Timed routines owned by this component. A routine runs at once up to its
     // first wait; it stops when stopped, when the object is deactivated or

@@ -114,6 +114,25 @@ const OperationInfo* ClassInfo::operation(std::string_view n) const {
     return nullptr;
 }
 
+const OperationInfo* ClassInfo::operationOf(const MemberKey& key) const {
+    for (const ClassInfo* c = this; c; c = c->base) {
+        for (const OperationInfo& o : c->operations) {
+            if (o.member.set && o.member == key) return &o;
+        }
+    }
+    return nullptr;
+}
+
+namespace detail {
+
+std::string_view operationName(const ClassInfo& info, const MemberKey& key) {
+    if (const OperationInfo* op = info.operationOf(key)) return op->name;
+    log::error(info.name + ": a delayed call names a method that is not registered as an operation; call skipped");
+    return {};
+}
+
+}  // namespace detail
+
 bool ClassInfo::isA(std::string_view typeName) const {
     for (const ClassInfo* c = this; c; c = c->base) {
         if (c->name == typeName) return true;

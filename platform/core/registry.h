@@ -17,6 +17,8 @@
 #include "platform/core/object.h"
 #include "platform/core/value.h"
 
+#include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +61,8 @@ struct FieldInfo {
     // For reference fields and lists of them: the object referred to (entry `index` of a list; -1 for a single
     // reference). Empty for other field types.
     std::function<SceneObject*(const void* self, int index)> object;
+    // Runtime state: scene files may not set it (code and the test runner still can).
+    bool readOnly = false;
 };
 
 namespace detail {
@@ -78,10 +82,28 @@ struct ObjectOf<Ref<C>> {
 };
 }  // namespace detail
 
+// The bytes of a pointer to a member function, so that code can name an
+// operation by its method (`invoke(&Door::Open, 1.f)`) and a misspelling
+// does not compile.
+struct MemberKey {
+    std::array<unsigned char, 16> bytes{};
+    bool set = false;
+    template <class M>
+    static MemberKey of(M member) {
+        static_assert(sizeof(M) <= 16, "member function pointers are two words here");
+        MemberKey k;
+        std::memcpy(k.bytes.data(), &member, sizeof(M));
+        k.set = true;
+        return k;
+    }
+    bool operator==(const MemberKey&) const = default;
+};
+
 struct OperationInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(Component& self, const Value& arg)> call;
+    MemberKey member;  // set for operations without argument
 };
 
 // Everything the engine knows about a component type (or a plain record type).
@@ -99,6 +121,8 @@ public:
     // Searches this type, then its bases.
     const FieldInfo* field(std::string_view n) const;
     const OperationInfo* operation(std::string_view n) const;
+    // The operation registered for that method (no argument), or nullptr.
+    const OperationInfo* operationOf(const MemberKey& key) const;
     bool isA(std::string_view typeName) const;
 };
 
@@ -167,7 +191,14 @@ public:
     }
 
     ClassBuilder& op(std::string name, void (T::*fn)()) {
-        return add(std::move(name), ArgKind::None, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });
+        add(std::move(name), ArgKind::None, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });
+        info_.operations.back().member = MemberKey::of(fn);
+        return *this;
+    }
+    // Marks the field registered last as runtime state that scene files may not set.
+    ClassBuilder& readOnly() {
+        if (!info_.fields.empty()) info_.fields.back().readOnly = true;
+        return *this;
     }
     ClassBuilder& op(std::string name, void (T::*fn)(int)) {
         return add(std::move(name), ArgKind::Int,
@@ -192,7 +223,7 @@ public:
 
 private:
     ClassBuilder& add(std::string name, ArgKind k, std::function<void(Component&, const Value&)> fn) {
-        info_.operations.push_back({std::move(name), k, std::move(fn)});
+        info_.operations.push_back({std::move(name), k, std::move(fn), MemberKey{}});
         return *this;
     }
     ClassInfo& info_;
@@ -424,6 +455,32 @@ struct FieldTraits<R, std::enable_if_t<std::is_class_v<R> && requires(RecordBuil
         return Value(std::move(r));
     }
 };
+
+namespace detail {
+// The registered name of a method of T without argument; empty (with an error line) when it is not an operation.
+std::string_view operationName(const ClassInfo& info, const MemberKey& key);
+}  // namespace detail
+
+template <class T>
+void Component::invoke(void (T::*method)(), float delaySeconds) {
+    const std::string_view n = detail::operationName(T::staticClass(), MemberKey::of(method));
+    if (!n.empty()) invoke(n, delaySeconds);
+}
+template <class T>
+void Component::invokeRepeating(void (T::*method)(), float delaySeconds, float repeatSeconds) {
+    const std::string_view n = detail::operationName(T::staticClass(), MemberKey::of(method));
+    if (!n.empty()) invokeRepeating(n, delaySeconds, repeatSeconds);
+}
+template <class T>
+void Component::cancelInvoke(void (T::*method)()) {
+    const std::string_view n = detail::operationName(T::staticClass(), MemberKey::of(method));
+    if (!n.empty()) cancelInvoke(n);
+}
+template <class T>
+bool Component::isInvoking(void (T::*method)()) const {
+    const std::string_view n = detail::operationName(T::staticClass(), MemberKey::of(method));
+    return !n.empty() && isInvoking(n);
+}
 
 }  // namespace eng
 

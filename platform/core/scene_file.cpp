@@ -356,6 +356,10 @@ bool SceneBuilder::setFields(const std::vector<std::pair<int, SceneObject*>>& ma
                     err = where + ": unknown field \"" + fname + "\"";
                     return false;
                 }
+                if (f->readOnly) {
+                    err = where + ", field " + fname + ": runtime state, which a scene cannot set";
+                    return false;
+                }
                 std::string why;
                 if (!f->set(c, fvalue, ctx, why)) {
                     err = where + ", field " + fname + ": " + why;

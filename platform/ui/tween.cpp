@@ -1,5 +1,7 @@
 #include "platform/ui/tween.h"
 
+#include "platform/core/callback.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
@@ -616,10 +618,8 @@ TweenHandle TweenAnimation::make() {
             break;
         }
     }
-    const Ref<TweenAnimation> self(this);
-    h.ease(easeType).delay(delay).unscaledTime(ignoreTimeScale).loops(loops, loopType).onComplete([self] {
-        if (TweenAnimation* a = self.get()) a->onComplete.invoke();
-    });
+    h.ease(easeType).delay(delay).unscaledTime(ignoreTimeScale).loops(loops, loopType).onComplete(
+        whileAlive(this, [](TweenAnimation& a) { a.onComplete.invoke(); }));
     return h;
 }
 

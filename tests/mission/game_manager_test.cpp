@@ -251,7 +251,7 @@ TEST_F(GameManagerTest, ParkingLevelShowsTheCounterAndFailsOnTheThirdHit) {
     for (int hit = 1; hit <= 3; ++hit) {
         gm->hitcounter += 1;
         gm->Updatehitcounter();
-        if (gm->hitcounter == GameManager::kHitLimit) gm->LevelFail();
+        if (gm->hitcounter == gm->hitLimit) gm->LevelFail();
     }
     EXPECT_EQ(text("Canvas/Hits"), "3/3");
     EXPECT_FALSE(active("Canvas/Rig")) << "the controls vanish at once";
@@ -278,3 +278,15 @@ TEST_F(GameManagerTest, StartPlacesTheChosenBusAndABadStoredIndexIsSkipped) {
 }
 
 }  // namespace
+
+TEST_F(GameManagerTest, TheRulesLimitsAndQuestionsAreSceneValues) {
+    GameManager* gm = start("ParkingMode", 0);
+    ASSERT_TRUE(gm->classInfo().field("hitLimit") && gm->classInfo().field("restartQuestion"));
+    gm->hitLimit = 5;
+    gm->restartQuestion = "Start over?";
+    gm->Updatehitcounter();
+    EXPECT_EQ(text("Canvas/Hits"), "0/5");
+    gm->GetIDToGO(0);
+    EXPECT_EQ(text("Canvas/Pause/Question"), "Start over?");
+    EXPECT_EQ(gm->IDTOGO, 1);
+}

@@ -2,6 +2,7 @@
 #include "platform/core/log.h"
 #include "state/handover.h"
 #include "state/keys.h"
+#include "state/mode.h"
 
 #include <gtest/gtest.h>
 
@@ -47,4 +48,40 @@ TEST(BoundsCheckedReads, OutOfRangeIsAnErrorNamingTheListAndIndex) {
         EXPECT_EQ(eng::at(buses, bad, "Buses"), nullptr);
         EXPECT_EQ(eng::log::count(eng::LogLevel::Error, "index " + std::to_string(bad) + " is outside Buses (3 entries)"), 1);
     }
+}
+
+TEST(Modes, NamesParseToOneModeWithItsLevelKeyAndAnalyticsName) {
+    struct Case {
+        const char* name;
+        Mode mode;
+        const char* levelKey;
+        const char* analytics;
+    };
+    for (const Case& c : {Case{"CityMode", Mode::City, "CityLevel", "CityMode"},
+                          Case{"OffroadMode", Mode::Offroad, "OffroadLevel", "OffroadMode"},
+                          Case{"ParkingMode", Mode::Parking, "ParkingLevel", ""},
+                          Case{"LotParkingMode", Mode::LotParking, "", ""},
+                          Case{"BusVsCops", Mode::BusVsCops, "", ""},
+                          Case{"citymode", Mode::Unknown, "", ""},
+                          Case{"", Mode::Unknown, "", ""}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(modes::parse(c.name), c.mode);
+        EXPECT_EQ(modes::info(c.mode).levelKey, c.levelKey);
+        EXPECT_EQ(modes::info(c.mode).analyticsName, c.analytics);
+        EXPECT_EQ(keys::levelKeyOf(c.name), c.levelKey);
+        if (c.mode != Mode::Unknown) {
+            EXPECT_EQ(modes::name(c.mode), c.name);
+        }
+    }
+}
+
+TEST(Modes, TheCurrentModeFollowsTheHandOverStatic) {
+    handover::resetAll();
+    EXPECT_EQ(modes::current(), Mode::City);
+    handover::Modename = "ParkingMode";
+    EXPECT_EQ(modes::current(), Mode::Parking);
+    handover::Modename = "NoSuchMode";
+    EXPECT_EQ(modes::current(), Mode::Unknown);
+    handover::resetAll();
+    EXPECT_EQ(modes::current(), Mode::City);
 }

@@ -1,0 +1,26 @@
+#include "mission/modes/parking_mode.h"
+
+#include "mission/game_manager.h"
+#include "mission/scene_helpers.h"
+#include "mission/vehicle_calls.h"
+#include "platform/core/list.h"
+
+using mission::setActive;
+
+void ParkingMode::start(GameManager& gm, int level) {
+    setActive(gm.ParkingEnv, true);
+    setActive(gm.CityEnv, false);
+    gm.placePlayerAt(eng::at(gm.ParkingPos, level, "ParkingPos"));
+    if (const eng::ObjRef* l = eng::at(gm.LevelsParking, level, "LevelsParking")) setActive(*l, true);
+    setActive(gm.Player, true);
+    setActive(gm.PlayerCamera, true);
+    if (gm.PlayerCamera) vehicle::setChaseCamera(*gm.PlayerCamera, 8.f, 3.5f);
+    setActive(gm.Civillians, false);
+    setActive(gm.Traffic, false);
+    vehicle::setAutomaticGear(false);
+    setActive(gm.Gear, true);
+    setActive(gm.HitConterImage, true);
+    gm.Updatehitcounter();
+}
+
+const std::vector<int>* ParkingMode::rewards(const GameManager& gm) const { return &gm.ParkingLevelsReward; }
