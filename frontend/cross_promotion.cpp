@@ -38,6 +38,7 @@ void CrossPromotion::bind(eng::ClassBuilder<CrossPromotion>& b) {
         .field("promoLinks", &CrossPromotion::promoLinks)
         .field("delay", &CrossPromotion::delay)
         .field("currentPromo", &CrossPromotion::currentPromo)
+        .readOnly()
         .op("GotoLink", &CrossPromotion::GotoLink);
 }
 

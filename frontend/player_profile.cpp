@@ -1,5 +1,6 @@
 #include "frontend/player_profile.h"
 
+#include "platform/core/callback.h"
 #include "platform/core/list.h"
 #include "platform/core/prefs.h"
 #include "services/admob_ad_manager.h"
@@ -20,9 +21,7 @@ void setText(const eng::Ref<eng::Text>& label, const std::string& text) {
 void PlayerProfile::awake() {
     if (DriverAge) {
         endEditListener_ = DriverAge->onEndEdit.addListener(
-            [self = eng::Ref<PlayerProfile>(this)](std::string text) {
-                if (self) self->ShowKeyboard(text);
-            });
+            eng::whileAlive(this, [](PlayerProfile& p, const std::string& text) { p.ShowKeyboard(text); }));
         DriverAge->setContentType(eng::ContentType::IntegerNumber);
     }
     eng::PreferenceStore& store = eng::prefs();

@@ -14,7 +14,7 @@ void ScrollAnim::onEnable() {
         animator->setEnabled(true);
         animator->play("ModeSelection");
     }
-    invoke("DisableAnim", kAnimationSeconds);
+    invoke(&ScrollAnim::DisableAnim, kAnimationSeconds);
 }
 
 void ScrollAnim::DisableAnim() {

@@ -1,5 +1,6 @@
 #include "services/vantor_remote_script.h"
 
+#include "platform/core/callback.h"
 #include "platform/core/log.h"
 
 namespace {
@@ -37,10 +38,7 @@ eng::Routine VantorRemoteScript::InitializeRemoteConfigAsync() {
         }
     }
     if (!listener_) {
-        listener_ = eng::remote::addFetchCompletedListener(
-            [self = eng::Ref<VantorRemoteScript>(this)](const eng::remote::ConfigResponse& r) {
-                if (self) self->ApplyRemoteConfig(r);
-            });
+        listener_ = eng::remote::addFetchCompletedListener(eng::whileAlive(this, &VantorRemoteScript::ApplyRemoteConfig));
     }
     auto fetch = eng::remote::fetchConfigs(attributesOf(userAttributes{}), attributesOf(appAttributes{}));
     co_await eng::WaitUntilDone{fetch};
