@@ -63,6 +63,8 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .field("SkipPanel", &GameManager::SkipPanel)
         .field("CurrentCutscene", &GameManager::CurrentCutscene)
         .field("BlackOutScreen", &GameManager::BlackOutScreen)
+        .field("Listner", &GameManager::Listner)
+        .field("FlySounds", &GameManager::FlySounds)
         .field("congratulatoinspanel", &GameManager::congratulatoinspanel)
         .field("CompletePanel", &GameManager::CompletePanel)
         .field("RateUSPanel", &GameManager::RateUSPanel)
@@ -155,6 +157,7 @@ void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
         .op("HideText", &GameManager::HideText)
         .op("PassengerBoarding", &GameManager::PassengerBoarding);
     bindPenalties(b);
+    bindCabin(b);
 }
 
 void GameManager::awake() { setActive(CityEnv, true); }
@@ -179,8 +182,8 @@ void GameManager::start() {
 
     mode().start(*this, handover::LevelIndex);
 
-    // Cabin set-up: the stored control scheme; the map waits for the level to start.
-    vehicle::setMobileController(eng::prefs().getInt(keys::kMobileController));
+    // Cabin set-up; the map waits for the level to start.
+    setUpCabin();
     setActive(Map, false);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/media/audio.h"
 #include "platform/core/registry.h"
 #include "platform/media/render.h"
+#include "platform/physics/vehicle.h"
 #include "platform/ui/ui.h"
 
 #include <string>
@@ -34,6 +35,8 @@ public:
     eng::ObjRef StatementPanel;
     eng::Ref<eng::Text> ObjectiveText;
     eng::ObjRef SkipPanel, CurrentCutscene, BlackOutScreen;
+    eng::ObjRef Listner;     // carries the audio listener used after a flight
+    eng::ObjRef FlySounds;   // the flying ambience
     eng::ObjRef congratulatoinspanel, CompletePanel, RateUSPanel, RewardPanel, doublerewardbtn;
     eng::Ref<eng::Text> rewardtxt;
     eng::ObjRef PausePanel, FailPanel;
@@ -152,6 +155,78 @@ public:
     void ShowReward();
     void ShowRewardAD();
 
+    // ---- the cabin (bodies in game_manager_cabin.cpp) ----
+    eng::Ref<eng::MobileControlScheme> rigDemo;  // the package's control-scheme component
+    eng::ObjRef LeftRight, Tilt, Steering;        // scheme buttons; child 0 is the selected mark
+    eng::ObjRef ControlBtn;                       // in-level toggle; children 1 and 2 are its faces
+    eng::Ref<eng::Image> steeringimg, dashboargSteering;
+    std::vector<std::shared_ptr<eng::Sprite>> dashBoardSteeringlist;  // by "Steering"
+    eng::Ref<eng::Image> dashBoardMainScreen;
+    std::vector<std::shared_ptr<eng::Sprite>> dashBoardMainScreenlist;  // by "dashBoard"
+    std::vector<eng::ObjRef> mapShowOnDashBoardScreen;                // by "dashBoard"
+    eng::ObjRef Dashboard;
+    std::vector<eng::ObjRef> Drivers, BusBody;  // hidden in the dashboard view
+    eng::ObjRef SeatBeltImage, SeatBeltButton;
+    eng::ObjRef acOn, acOf, seatBeltWear, seatBeltNotWear, headLightOn, headLightOf, doorOn, doorOf;
+    bool acisOn = false, seatBeltisOn = false, headLightisOn = false, doorisOn = false;
+    std::vector<eng::Ref<eng::AudioSource>> Horns;
+    std::vector<eng::Ref<eng::Button>> hornButtons;
+    eng::ObjRef hornAdl2, hornOgl2, hornAdl3, hornOgl3;  // locked face and playable button of horns 2 and 3
+    int HornButton = 0, WeatherButton = 0;               // what waits for its rewarded ad
+    eng::ObjRef offRadioAllSound;                        // inactive: the radio is off
+    int RadioSound = 0;                                  // the radio cycle's position
+    eng::Ref<eng::Image> FuelIcon;                       // the gauge, 0..1
+    eng::ObjRef Fuelbtn;                                 // pulses (its animator) while fuel is low
+    eng::ObjRef FuelPanel;
+    eng::Ref<eng::Image> Fuelbar;
+    eng::Ref<eng::Text> Fueltxt;
+    bool fuelbuy = false;  // the refill bar is running
+
+    static constexpr float kFuelPerSecond = 0.005f;
+    static constexpr float kLowFuel = 0.2f;
+    static constexpr int kFuelPrice = 3500;
+    static constexpr float kRefillPerSecond = 0.6f;
+    static constexpr int kSeatBeltBonus = 50;
+
+    void ControlSettings();
+    void Controls();
+    void SeatBelt();
+    void SeatBeltImgDisable();
+    void SeatBeltDone();
+    void AcOnOf();
+    void DoorOnOf();
+    void HeadLightOnOf();
+    void HornPlay(int currentHorn);
+    void HornStop(int currentHorn);
+    void HornDisable();
+    void HornEnable();
+    void Horn2Clicked();
+    void Horn3Clicked();
+    void HornAdsCheck();
+    void HornChangeGamePlay();
+    void GetHornRewardTimeUp();
+    void SetHorn(int hornButton);
+    void OnSunnyButtonClicked();
+    void OnSnowButtonClicked();
+    void OnRainButtonClicked();
+    void OnSunSetButtonClicked();
+    void WeatherAdsCheck();
+    void WeatherChangeGamePlay();
+    void GetRewardTimeUp();
+    void SetWeather(int weatherButton);
+    void RadioOn();
+    void RadioOff();
+    void RadioPlay();
+    void DashbordON();
+    void DashbordOFF();
+    void FuelbtnClick();
+    void PurchaseFuel();
+    void RewardFuel();
+    void FuelClose();
+    void FuelRewardAD();
+    // Every physics step: the fuel gauge, the low-fuel pulse and the refill bar.
+    void fixedUpdate() override;
+
     static void bind(eng::ClassBuilder<GameManager>& b);
 
     // Puts the player's bus on the position and rotation of `where` (nothing when either is missing).
@@ -161,6 +236,10 @@ public:
 
 private:
     static void bindPenalties(eng::ClassBuilder<GameManager>& b);
+    static void bindCabin(eng::ClassBuilder<GameManager>& b);
+    // The cabin set-up at scene start: control scheme, pictures, radio station.
+    void setUpCabin();
+    void showSchemeMarks(int stored);
     eng::Routine reloadAfter(float seconds, bool nextLevel, bool restart);
     eng::Routine engineSoundAfter(float seconds);
 };

@@ -469,6 +469,9 @@ def bus(index, spec, max_passengers):
     wheels = [obj(n, position=[x, 0.05, z]) for n, x, z in
               (("WheelFL", -1.05, 3.8), ("WheelFR", 1.05, 3.8), ("WheelRL", -1.05, -3.2), ("WheelRR", 1.05, -3.2))]
     parts = [
+        # Child 0 is the bus's light object, switched by the cabin's headlight toggle.
+        obj("HeadLights", [{"type": "Light", "lightType": "spot", "range": 40, "intensity": 2}], active=False,
+            position=[0, 1.2, 5.6]),
         obj("Body", [{"type": "BoxCollider", "size": [2.5, 2.8, 11.0]}], position=[0, 2.0, 0]),
         obj("IndicatorLeft", active=False, position=[-1.2, 1.0, 5.5]),
         obj("IndicatorRight", active=False, position=[1.2, 1.0, 5.5]),
@@ -478,6 +481,7 @@ def bus(index, spec, max_passengers):
         obj("SitPassengers", position=[0, 1.6, 0]),
         obj("BusCamera", [{"type": "Camera"}], active=False, position=[6.0, 3.0, 6.0], rotation=[10, -120, 0]),
         obj("FinalCamera", [{"type": "Camera"}], active=False, position=[-8.0, 5.0, 12.0], rotation=[15, 150, 0]),
+        obj("DashBoardCamera", [{"type": "Camera"}], active=False, position=[-0.6, 2.4, 4.6]),
         obj("Paths", children=bus_paths(max_passengers)),
     ]
     return obj("Bus%d" % index, [
@@ -487,17 +491,134 @@ def bus(index, spec, max_passengers):
          "leftIndicators": [path + "/IndicatorLeft"], "rightIndicators": [path + "/IndicatorRight"]},
         {"type": "CollisionScript", "BusCamera": path + "/BusCamera", "FinalCamera": path + "/FinalCamera",
          "RigCamera": "PlayerCamera", "BusDoor": path + "/Door", "AngryEmojis": path + "/AngryEmojis",
-         "SitPassengers": path + "/SitPassengers",
+         "SitPassengers": path + "/SitPassengers", "dashBoardCamera": path + "/DashBoardCamera",
          "Paths": [path + "/Paths/Path%d" % i for i in range(max_passengers)]},
-    ], wheels + parts, tag="Player", active=False, position=[0, START_Y, 0])
+    ], parts[:1] + wheels + parts[1:], tag="Player", active=False, position=[0, START_Y, 0])
+
+
+# ---- the cabin: its buttons, panels and the GameManager fields that reach them ----
+
+STEERING_DESIGNS = 4   # steering-wheel pictures, by the saved "Steering"
+DASHBOARD_DESIGNS = 4  # dashboard pictures and map screens, by the saved "dashBoard"
+
+
+def at(x, y, w=110, h=110):
+    return {"type": "RectTransform", "anchoredPosition": [x, y], "sizeDelta": [w, h]}
+
+
+def cabin_button(name, ops, pos, label=None, active=True, children=None):
+    """A round cabin button at `pos`; `ops` is a list of (operation, argument or None) called in order."""
+    binds = []
+    for op, arg in ops:
+        bnd = {"target": "GameManager", "component": "GameManager", "op": op}
+        if arg is not None:
+            bnd["arg"] = arg
+        binds.append(bnd)
+    kids = ([text("Label", label)] if label else []) + (children or [])
+    return obj(name, [at(*pos), {"type": "Image"}, {"type": "Button", "onClick": binds}], kids or None,
+               active=active)
+
+
+def icon(name, value, active=True):
+    return obj(name, [{"type": "RectTransform"}, {"type": "Text", "text": value}], active=active)
+
+
+def cabin_rig():
+    """The cabin's buttons on the driving canvas: a column on the right, horns and the radio along the top."""
+    right = 880
+    return [
+        cabin_button("ControlBtn", [("Controls", None)], (right, 300), children=[
+            icon("Icon", "Controls"), icon("Buttons", "Buttons", active=False), icon("Wheel", "Wheel")]),
+        cabin_button("SeatBelt", [("SeatBeltDone", None)], (right, 180), children=[
+            icon("seatBeltWear", "Belt"), icon("seatBeltNotWear", "Unbelt", active=False)]),
+        cabin_button("SeatBeltButton", [("SeatBelt", None), ("SeatBeltDone", None)], (right - 130, -180),
+                     "Belt +50"),
+        cabin_button("Ac", [("AcOnOf", None)], (right, 60), children=[icon("acOn", "A/C on"),
+                                                                      icon("acOf", "A/C off", active=False)]),
+        cabin_button("Door", [("DoorOnOf", None)], (right, -60), children=[
+            icon("doorOn", "Open door"), icon("doorOf", "Close door", active=False)]),
+        cabin_button("HeadLight", [("HeadLightOnOf", None)], (right, -180), children=[
+            icon("headLightOn", "Lights on"), icon("headLightOf", "Lights off", active=False)]),
+        cabin_button("DashBoardOn", [("DashbordON", None)], (right - 130, 300), "Cabin"),
+        cabin_button("DashBoardOff", [("DashbordOFF", None)], (right - 130, 180), "Outside"),
+        cabin_button("Fuelbtn", [("FuelbtnClick", None)], (right - 130, 60), "Fuel"),
+        obj("FuelIcon", [at(right - 130, -60, 110, 24), {"type": "Image", "imageType": "filled",
+                                                        "fillMethod": "horizontal"}]),
+        cabin_button("Horn0", [("HornPlay", 0), ("HornDisable", None)], (-400, 470), "Horn"),
+        cabin_button("Horn1", [("HornPlay", 1), ("HornDisable", None)], (-270, 470), "Horn 2", active=False),
+        cabin_button("Horn1Locked", [("Horn2Clicked", None)], (-270, 470), "Horn 2 (ad)"),
+        cabin_button("Horn2", [("HornPlay", 2), ("HornDisable", None)], (-140, 470), "Horn 3", active=False),
+        cabin_button("Horn2Locked", [("Horn3Clicked", None)], (-140, 470), "Horn 3 (ad)"),
+        cabin_button("RadioNext", [("RadioPlay", None)], (0, 470), "Radio"),
+        cabin_button("RadioOn", [("RadioOn", None)], (130, 470), "Radio on"),
+        cabin_button("RadioOff", [("RadioOff", None)], (260, 470), "Radio off"),
+        obj("Weathers", [at(-700, 470, 500, 110)], [
+            cabin_button(n, [(op, None)], (x, 0), label) for n, op, x, label in (
+                ("Sunny", "OnSunnyButtonClicked", -180, "Sun"), ("Snow", "OnSnowButtonClicked", -60, "Snow"),
+                ("Rain", "OnRainButtonClicked", 60, "Rain"), ("Sunset", "OnSunSetButtonClicked", 180, "Sunset"))]),
+        obj("SteeringWheel", [at(-700, -330, 260, 260), {"type": "Image"}]),
+    ]
+
+
+def cabin_panels():
+    return [
+        obj("SeatBeltImage", [at(0, 300, 500, 90), {"type": "Image"}], [text("Label", "Seat belt on: +50")],
+            active=False),
+        panel("FuelPanel", [
+            text("Title", "Refuel for 3500?"),
+            obj("Fuelbar", [at(0, 0, 600, 40), {"type": "Image", "imageType": "filled", "fillMethod": "horizontal",
+                                                 "fillAmount": 0}]),
+            obj("Fueltxt", [at(0, 60, 300, 60), {"type": "Text", "text": ""}]),
+            button("Buy", "PurchaseFuel"),
+            button("Close", "FuelClose"),
+        ]),
+        panel("Dashboard", [
+            obj("DashSteering", [at(-300, -300, 360, 360), {"type": "Image"}]),
+            obj("MainScreen", [at(300, -300, 420, 260), {"type": "Image"}], [
+                obj("Map%d" % i, [{"type": "RectTransform"}, {"type": "Image"}], active=False)
+                for i in range(DASHBOARD_DESIGNS)]),
+        ]),
+        panel("ControlSchemes", [
+            cabin_button(n, [("ControlSettings", None)], (x, 0), n, children=[icon("Selected", "*")])
+            for n, x in (("LeftRight", -150), ("Tilt", 0), ("Steering", 150))]),
+    ]
+
+
+def cabin_fields():
+    rig = "Canvas/RigCanvas/"
+    return {
+        "rigDemo": "Canvas/RigCanvas/Controllerbtns",
+        "LeftRight": "Canvas/ControlSchemes/LeftRight", "Tilt": "Canvas/ControlSchemes/Tilt",
+        "Steering": "Canvas/ControlSchemes/Steering",
+        "ControlBtn": rig + "ControlBtn",
+        "steeringimg": rig + "SteeringWheel", "dashboargSteering": "Canvas/Dashboard/DashSteering",
+        "dashBoardSteeringlist": ["steering_wheel_%d" % i for i in range(STEERING_DESIGNS)],
+        "dashBoardMainScreen": "Canvas/Dashboard/MainScreen",
+        "dashBoardMainScreenlist": ["dashboard_%d" % i for i in range(DASHBOARD_DESIGNS)],
+        "mapShowOnDashBoardScreen": ["Canvas/Dashboard/MainScreen/Map%d" % i for i in range(DASHBOARD_DESIGNS)],
+        "Dashboard": "Canvas/Dashboard",
+        "Drivers": [], "BusBody": [],
+        "SeatBeltImage": "Canvas/SeatBeltImage", "SeatBeltButton": rig + "SeatBeltButton",
+        "acOn": rig + "Ac/acOn", "acOf": rig + "Ac/acOf",
+        "seatBeltWear": rig + "SeatBelt/seatBeltWear", "seatBeltNotWear": rig + "SeatBelt/seatBeltNotWear",
+        "headLightOn": rig + "HeadLight/headLightOn", "headLightOf": rig + "HeadLight/headLightOf",
+        "doorOn": rig + "Door/doorOn", "doorOf": rig + "Door/doorOf",
+        "Horns": ["Sounds/Horn0", "Sounds/Horn1", "Sounds/Horn2"],
+        "hornButtons": [rig + "Horn0", rig + "Horn1", rig + "Horn2"],
+        "hornAdl2": rig + "Horn1Locked", "hornOgl2": rig + "Horn1",
+        "hornAdl3": rig + "Horn2Locked", "hornOgl3": rig + "Horn2",
+        "offRadioAllSound": "Radio",
+        "FuelIcon": rig + "FuelIcon", "Fuelbtn": rig + "Fuelbtn", "FuelPanel": "Canvas/FuelPanel",
+        "Fuelbar": "Canvas/FuelPanel/Fuelbar", "Fueltxt": "Canvas/FuelPanel/Fueltxt",
+    }
 
 
 def canvas():
     return obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
-        panel("RigCanvas", [
+        panel("RigCanvas", cabin_rig() + [
             button("Pause", "Pause"),
             button("StartEngine", "StartEngine"),
-            obj("Controllerbtns", [{"type": "RectTransform"}], [
+            obj("Controllerbtns", [{"type": "RectTransform"}, {"type": "MobileControlScheme"}], [
                 obj(n, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "DrivingControl", "role": r}])
                 for n, r in (("Throttle", "throttle"), ("Brake", "brake"), ("Left", "left"), ("Right", "right"))]),
         ], active=True),
@@ -545,6 +666,7 @@ def canvas():
                 [text("Label", "Start")]),
         ]),
         panel("FadePanel"),
+    ] + cabin_panels() + [
         panel("HitConterImage", [text("HitText", "0/3")]),
         panel("Gear"),
         # The passengers' speech bubble, and the boarding badge whose first child counts the crowd.
@@ -669,6 +791,7 @@ def scene(name, mode, content):
         "PassengerOnboardImg": "Canvas/PassengerOnboardImg",
         "PassengerText": "Canvas/PassengerOnboardImg/PassengerText",
     }
+    gm.update(cabin_fields())
     objects = [
         obj("GameManager", [gm]),
         obj("Light", [{"type": "Light", "lightType": "directional", "shadows": "soft"}], rotation=[50, -30, 0]),
@@ -704,11 +827,25 @@ def scene(name, mode, content):
             sound("Crash0", "crash0"),
             sound("Crash1", "crash1"),
             sound("Crash2", "crash2"),
+            sound("Horn0", "horn0"),
+            sound("Horn1", "horn1"),
+            sound("Horn2", "horn2"),
         ]),
         obj("Radio", children=[obj("Station%d" % i, [{"type": "AudioSource", "clip": "radio%d" % i, "loop": True}],
                                    active=False) for i in (1, 2, 3)]),
-        obj("Weather", children=[obj("Snow", [{"type": "ParticleSystem", "looping": True}], active=False),
-                                 obj("Storm", [{"type": "ParticleSystem", "looping": True}], active=False)]),
+        obj("Weather", [{"type": "WeatherSystem", "Day": "sky_day", "Rain": "sky_rain", "sunSet": "sky_sunset",
+                         "snow": "sky_snow", "Daylight": "Light", "RainLight": "Weather/RainLight",
+                         "sunSetLight": "Weather/SunsetLight", "SnowLight": "Weather/SnowLight",
+                         "RainParticles": "Weather/Rain", "snowParticles": "Weather/Snow"}], children=[
+            obj("Snow", [{"type": "ParticleSystem", "looping": True}], active=False),
+            obj("Storm", [{"type": "ParticleSystem", "looping": True}], active=False),
+            obj("Rain", [{"type": "ParticleSystem", "looping": True}], active=False),
+            obj("RainLight", [{"type": "Light", "lightType": "directional", "color": [0.55, 0.6, 0.7, 1],
+                               "intensity": 0.6}], active=False, rotation=[60, -30, 0]),
+            obj("SunsetLight", [{"type": "Light", "lightType": "directional", "color": [1.0, 0.62, 0.38, 1],
+                                 "intensity": 0.9}], active=False, rotation=[12, -60, 0]),
+            obj("SnowLight", [{"type": "Light", "lightType": "directional", "color": [0.85, 0.9, 1.0, 1],
+                               "intensity": 0.8}], active=False, rotation=[45, -30, 0])]),
         canvas(),
     ]
     return {"scene": name, "objects": objects}

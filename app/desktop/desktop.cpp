@@ -2,8 +2,10 @@
 
 #include "app/desktop/ads_overlay.h"
 #include "app/desktop/events.h"
+#include "app/desktop/frame_gate.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/scene_view.h"
+#include "app/desktop/sound_out.h"
 #include "app/desktop/speech_audio.h"
 #include "app/desktop/widget_drawer.h"
 #include "platform/core/engine.h"
@@ -186,6 +188,8 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     pump.resized(static_cast<int>(start.x), static_cast<int>(start.y));
     SpeechAudio speech;
     speech.attach();
+    SoundOut sound;
+    sound.open();
     if (!app::startScene("")) {
         std::cerr << "busgame: the first scene did not load: " << eng::engine().lastLoadError() << '\n';
         speech.detach();
@@ -198,7 +202,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     AdsOverlay ads(fonts);
     EventPump::Ownership ui;
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 previous = SDL_GetPerformanceCounter();
+    FrameGate gate(1.f / kDefaultFrameRate);
     int frames = 0;
     int code = 0;
     bool shotTaken = false;
@@ -213,18 +217,24 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         pump.endOfEvents();
         if (!open) break;
         speech.setPaused(pump.paused());
+        sound.update(pump.paused());
 
-        const float delta = frames == 0 ? 1.f / kDefaultFrameRate
-                                        : static_cast<float>(static_cast<double>(frameStart - previous) / ticks);
-        previous = frameStart;
-        eng::engine().frame(delta);
+        // In the background the game stands still, as a phone game does: no frame, no game time, no sound.
+        const std::optional<float> delta = gate.next(static_cast<double>(frameStart) / ticks, pump.paused());
+        if (!delta) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        eng::engine().frame(*delta);
         ++frames;
+        sound.update(false);
 
         int fbWidth = 0, fbHeight = 0;
         window.drawableSize(fbWidth, fbHeight);
         const eng::Camera* camera = viewCamera();
-        const std::vector<Box> boxes = collectBoxes(camera);
-        const View view = makeView(camera, boxes, static_cast<float>(fbWidth) / static_cast<float>(fbHeight));
+        const float aspect = static_cast<float>(fbWidth) / static_cast<float>(fbHeight);
+        const std::vector<Box> boxes = collectBoxes(camera, aspect);
+        const View view = makeView(camera, boxes, aspect);
         renderer.draw(view, boxes, mainLight(), eng::renderSettings(), fbWidth, fbHeight);
 
         ImGui_ImplOpenGL3_NewFrame();
@@ -263,6 +273,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     }
     eng::log::info("desktop: the window closes after " + std::to_string(frames) + " frames");
     pump.releaseAll();
+    sound.close();
     speech.detach();
     app::shutdown();
     return code;

@@ -1,12 +1,18 @@
 #include "app/desktop/scene_view.h"
 
 #include "platform/core/engine.h"
+#include "platform/media/camera.h"
+#include "platform/media/light.h"
+#include "platform/media/material.h"
+#include "platform/media/mesh_renderer.h"
+#include "platform/media/texture.h"
+#include "platform/media/texture_library.h"
 #include "platform/physics/physics.h"
-#include "platform/media/render.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,50 +20,150 @@
 namespace desktop {
 namespace {
 
+using eng::Bounds;
 using eng::Color;
 using eng::Mat4;
 using eng::Vec3;
 
-bool cameraDraws(const eng::Camera* camera, const eng::SceneObject& o, const Mat4& model) {
-    if (!camera) return true;
-    const int layer = o.layer;
-    if (layer < 0 || layer > 31) return false;
-    if ((static_cast<unsigned>(camera->cullingMask) & (1u << static_cast<unsigned>(layer))) == 0) return false;
-    // Only the far limit: a large ground box around the camera has its centre close by and must still show.
-    const float distance = glm::length(Vec3(model[3]) - camera->transform().position());
-    return distance <= camera->cullDistance(layer);
+// How tall the beacon over a stop stands, so that it shows over the houses from far away.
+constexpr float kBeaconHeight = 30.f;
+
+const std::shared_ptr<const eng::Mesh>& unitCube() {
+    static const std::shared_ptr<const eng::Mesh> cube = eng::meshes::find("box");
+    return cube;
 }
 
-Color materialColor(const eng::Renderer& r, const eng::SceneObject& o) {
-    if (const auto m = r.sharedMaterial()) return m->color();
-    return greyFor(o.tag, o.layer);
+struct Culler {
+    const eng::Camera* camera = nullptr;
+    Mat4 viewProjection{1.f};
+    Vec3 eye{0.f};
+
+    bool draws(const eng::SceneObject& o, const Bounds& b) const {
+        if (!camera) return true;
+        const int layer = o.layer;
+        if (layer < 0 || layer > 31) return false;
+        if ((static_cast<unsigned>(camera->cullingMask) & (1u << static_cast<unsigned>(layer))) == 0) return false;
+        // The distance to the nearest point of the bounds: a long road or a ground box reaching past the camera
+        // stays however far its centre is.
+        const Vec3 nearest = glm::clamp(eye, b.min, b.max);
+        if (glm::length(nearest - eye) > camera->cullDistance(layer)) return false;
+        return inView(viewProjection, b);
+    }
+};
+
+bool isWhite(Color c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
+
+// The colour, texture and texture placement of a mesh renderer's object.
+void surface(const eng::MeshRenderer& r, const eng::SceneObject& o, const eng::Mesh& mesh, Box& box) {
+    box.texture = mesh.texture;
+    if (const auto m = r.sharedMaterial()) {
+        box.color = m->color();
+        if (const auto t = m->mainTexture(); t && eng::textures::defined(t->name)) {
+            box.texture = t->name;
+            box.uvScale = m->mainTextureScale();
+            box.uvOffset = m->mainTextureOffset();
+        }
+    } else if (!isWhite(mesh.color) || !mesh.texture.empty()) {
+        box.color = mesh.color;
+    } else {
+        box.color = greyFor(o.tag, o.layer);
+    }
+    if (mesh.vRepeatMetres > 0.f) {
+        const float length = glm::length(Vec3(box.model[2]));
+        box.uvScale.y *= length / mesh.vRepeatMetres;
+    }
 }
 
-void collect(const eng::SceneObject& o, const eng::Camera* camera, std::vector<Box>& out) {
+void addMarker(const eng::SceneObject& o, const Mat4& zone, Color c, const Culler& cull, std::vector<Box>& out) {
+    Box b;
+    b.model = zone;
+    b.mesh = unitCube();
+    b.color = Color(c.r, c.g, c.b, 0.35f);
+    b.translucent = true;
+    b.castShadows = false;
+    b.bounds = b.mesh->bounds.transformed(b.model);
+    if (cull.draws(o, b.bounds)) out.push_back(b);
+    // A column of light standing on the zone's middle, seen from afar.
+    const Vec3 centre(zone[3]);
+    Box beacon;
+    beacon.model = glm::translate(Mat4(1.f), Vec3(centre.x, b.bounds.min.y + kBeaconHeight * 0.5f, centre.z)) *
+                   glm::scale(Mat4(1.f), Vec3(1.2f, kBeaconHeight, 1.2f));
+    beacon.mesh = eng::meshes::find("cylinder");
+    beacon.color = Color(c.r, c.g, c.b, 0.45f);
+    beacon.translucent = true;
+    beacon.castShadows = false;
+    beacon.bounds = beacon.mesh->bounds.transformed(beacon.model);
+    if (cull.draws(o, beacon.bounds)) out.push_back(beacon);
+}
+
+void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& out) {
     if (!o.activeInHierarchy() || o.pendingDestroy()) return;
-    const eng::MeshRenderer* mesh = nullptr;
+    const eng::MeshRenderer* renderer = nullptr;
     for (const eng::MeshRenderer* r : o.getComponents<eng::MeshRenderer>()) {
         if (r->enabled()) {
-            mesh = r;
+            renderer = r;
             break;
         }
     }
-    if (mesh) {
-        const Mat4 model = o.transform.localToWorld();
-        if (cameraDraws(camera, o, model)) out.push_back({model, materialColor(*mesh, o), false});
+    const Mat4 world = o.transform.localToWorld();
+    auto colliderBox = [&](const eng::BoxCollider& c) {
+        return world * glm::translate(Mat4(1.f), c.center()) * glm::scale(Mat4(1.f), c.size());
+    };
+    if (renderer) {
+        std::shared_ptr<const eng::Mesh> mesh =
+            renderer->mesh.empty() ? unitCube() : eng::meshes::find(renderer->mesh);
+        if (!mesh) mesh = unitCube();
+        Box b;
+        b.model = world;
+        // "box" is the shape of the object's own box: a house is its collider's size without a scaled object.
+        if (renderer->mesh == "box") {
+            for (const eng::BoxCollider* c : o.getComponents<eng::BoxCollider>()) {
+                if (c->enabled() && !c->isTrigger()) {
+                    b.model = colliderBox(*c);
+                    break;
+                }
+            }
+        }
+        b.mesh = mesh;
+        b.castShadows = renderer->castShadows;
+        surface(*renderer, o, *mesh, b);
+        if (renderer->mesh == "box" && o.tag == "Environment" && !renderer->sharedMaterial()) {
+            const Vec3 size(glm::length(Vec3(b.model[0])), glm::length(Vec3(b.model[1])), glm::length(Vec3(b.model[2])));
+            b.texture = "building";
+            b.color = Color(1.f);
+            b.uvScale = eng::Vec2(std::max(1.f, std::round(std::max(size.x, size.z) / 4.f)),
+                                  std::max(1.f, std::round(size.y / 3.f)));
+        }
+        b.bounds = mesh->bounds.transformed(b.model);
+        if (cull.draws(o, b.bounds)) out.push_back(std::move(b));
     } else {
-        // What has no mesh of its own still shows its boxes: props, zones, the bus while it has no model.
+        // What has no mesh of its own still shows its boxes: props, the bus while it has no model; the route's
+        // zones show as markers, and zones a player is not meant to see stay unseen.
         for (const eng::BoxCollider* c : o.getComponents<eng::BoxCollider>()) {
             if (!c->enabled()) continue;
-            const Mat4 model = o.transform.localToWorld() * glm::translate(Mat4(1.f), c->center()) *
-                               glm::scale(Mat4(1.f), c->size());
-            if (!cameraDraws(camera, o, model)) continue;
-            Color color = greyFor(o.tag, o.layer);
-            if (c->isTrigger()) color.a = 0.3f;
-            out.push_back({model, color, c->isTrigger()});
+            const Mat4 model = colliderBox(*c);
+            if (c->isTrigger()) {
+                if (hiddenZone(o.tag)) continue;
+                const Color marker = markerColor(o.tag);
+                if (marker.a > 0.f) {
+                    addMarker(o, model, marker, cull, out);
+                    continue;
+                }
+            }
+            Box b;
+            b.model = model;
+            b.mesh = unitCube();
+            b.color = greyFor(o.tag, o.layer);
+            if (c->isTrigger()) {
+                b.color.a = 0.3f;
+                b.translucent = true;
+                b.castShadows = false;
+            }
+            b.bounds = b.mesh->bounds.transformed(model);
+            if (cull.draws(o, b.bounds)) out.push_back(std::move(b));
         }
     }
-    for (const eng::SceneObject* ch : o.children()) collect(*ch, camera, out);
+    for (const eng::SceneObject* ch : o.children()) collect(*ch, cull, out);
 }
 
 }  // namespace
@@ -68,9 +174,31 @@ eng::Camera* viewCamera() {
     return all.empty() ? nullptr : all.front();
 }
 
-std::vector<Box> collectBoxes(const eng::Camera* camera) {
+bool inView(const Mat4& viewProjection, const Bounds& b) {
+    if (b.empty) return false;
+    // Against each of the six planes of the view volume (rows of the matrix: clip = M * p, -w <= x, y, z <= w):
+    // outside when every corner is on the outer side of one plane.
+    const Mat4 m = glm::transpose(viewProjection);
+    const std::array<eng::Vec4, 6> planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                                             m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (const eng::Vec4& p : planes) {
+        // The corner farthest along the plane's normal.
+        const Vec3 far(p.x >= 0.f ? b.max.x : b.min.x, p.y >= 0.f ? b.max.y : b.min.y, p.z >= 0.f ? b.max.z : b.min.z);
+        if (glm::dot(Vec3(p), far) + p.w < 0.f) return false;
+    }
+    return true;
+}
+
+std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect) {
+    Culler cull;
+    cull.camera = camera;
+    if (camera) {
+        const View v = makeView(camera, {}, aspect);
+        cull.viewProjection = v.projection * v.view;
+        cull.eye = v.eye;
+    }
     std::vector<Box> out;
-    for (const eng::SceneObject* root : eng::engine().roots()) collect(*root, camera, out);
+    for (const eng::SceneObject* root : eng::engine().roots()) collect(*root, cull, out);
     return out;
 }
 
@@ -80,6 +208,7 @@ View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float as
     if (camera) {
         const eng::Transform& t = camera->transform();
         v.eye = t.position();
+        v.forward = t.forward();
         v.view = glm::lookAtLH(v.eye, v.eye + t.forward(), t.up());
         const float nearPlane = std::max(camera->nearClipPlane, 0.01f);
         const float farPlane = std::max(camera->farClipPlane, nearPlane * 2.f);
@@ -88,21 +217,13 @@ View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float as
         v.fromCamera = true;
         return v;
     }
-    // The centre and reach of the boxes' corners; an empty world is looked at from a few metres away.
-    Vec3 lo(0.f), hi(0.f);
-    bool any = false;
-    for (const Box& b : boxes) {
-        for (int i = 0; i < 8; ++i) {
-            const Vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
-            const Vec3 p(b.model * eng::Vec4(corner, 1.f));
-            lo = any ? glm::min(lo, p) : p;
-            hi = any ? glm::max(hi, p) : p;
-            any = true;
-        }
-    }
-    const Vec3 centre = (lo + hi) * 0.5f;
-    const float reach = std::clamp(glm::length(hi - lo) * 0.5f, 5.f, 400.f);
+    // The centre and reach of everything's bounds; an empty world is looked at from a few metres away.
+    Bounds all;
+    for (const Box& b : boxes) all.encapsulate(b.bounds.empty && b.mesh ? b.mesh->bounds.transformed(b.model) : b.bounds);
+    const Vec3 centre = all.empty ? Vec3(0.f) : all.center();
+    const float reach = std::clamp(all.empty ? 0.f : glm::length(all.size()) * 0.5f, 5.f, 400.f);
     v.eye = centre + Vec3(0.f, reach * 0.6f, -reach * 1.3f);
+    v.forward = glm::normalize(centre - v.eye);
     v.view = glm::lookAtLH(v.eye, centre, eng::kUp);
     v.projection = glm::perspectiveLH_NO(glm::radians(60.f), aspect, 0.3f, reach * 6.f);
     return v;
@@ -127,6 +248,32 @@ Color greyFor(std::string_view tag, int layer) {
     const size_t h = std::hash<std::string_view>{}(tag) + static_cast<size_t>(layer) * 7u;
     const float g = 0.5f + 0.06f * static_cast<float>(h % 5);
     return Color(g, g, g, 1.f);
+}
+
+Color markerColor(std::string_view tag) {
+    struct Entry {
+        std::string_view tag;
+        Color color;
+    };
+    static const Entry kMarkers[] = {
+        {"ParkingPoint", {0.15f, 0.55f, 1.f, 1.f}},   // the pick-up stop: blue
+        {"CheckPoint", {1.f, 0.85f, 0.1f, 1.f}},      // yellow
+        {"FinalPoint", {0.2f, 0.95f, 0.3f, 1.f}},     // the final stop: green
+        {"FuelPoint", {1.f, 0.5f, 0.1f, 1.f}},        // orange
+        {"WashPoint", {0.2f, 0.9f, 0.95f, 1.f}},      // cyan
+        {"WorkshopPoint", {0.75f, 0.35f, 1.f, 1.f}},  // purple
+        {"Parked", {0.2f, 0.95f, 0.3f, 1.f}},         // the parking bay's end
+    };
+    for (const Entry& e : kMarkers) {
+        if (e.tag == tag) return e.color;
+    }
+    return Color(0.f);
+}
+
+bool hiddenZone(std::string_view tag) {
+    static const std::string_view kHidden[] = {"trunright", "trunleft", "PassengerOn", "interminal", "traffic",
+                                               "Point1"};
+    return std::find(std::begin(kHidden), std::end(kHidden), tag) != std::end(kHidden);
 }
 
 }  // namespace desktop

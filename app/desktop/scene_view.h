@@ -1,10 +1,15 @@
-// What the desktop renderer draws of the 3D world: one lit box per drawn
-// object, the view it is seen from and the light. Plain data gathered from the
-// scene, so that it can be checked without a window.
+// What the desktop renderer draws of the 3D world: one item per drawn mesh
+// (a MeshRenderer's named mesh, or a box collider's box for what has none),
+// the coloured markers of the route's stops, the view it is seen from and the
+// light. Plain data gathered from the scene, so that it can be checked
+// without a window.
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/media/mesh.h"
 
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,11 +19,17 @@ class Camera;
 
 namespace desktop {
 
-// One box to draw: a unit cube (-0.5..0.5 on each axis) through `model`.
+// One thing to draw: `mesh` (the unit cube -0.5..0.5 when empty) through `model`.
 struct Box {
     eng::Mat4 model{1.f};
     eng::Color color{1.f};
-    bool translucent = false;  // a trigger zone: drawn see-through after the solid boxes
+    std::shared_ptr<const eng::Mesh> mesh;
+    std::string texture;         // texture_library name; empty: none
+    eng::Vec2 uvScale{1.f};      // texture repeats across u and v
+    eng::Vec2 uvOffset{0.f};
+    bool translucent = false;    // a marker: drawn see-through after the solid things, casting no shadow
+    bool castShadows = true;
+    eng::Bounds bounds;          // in the world: what culling tests
 };
 
 // Where the world is seen from.
@@ -26,6 +37,7 @@ struct View {
     eng::Mat4 view{1.f};
     eng::Mat4 projection{1.f};
     eng::Vec3 eye{0.f};
+    eng::Vec3 forward{0.f, 0.f, 1.f};
     bool fromCamera = false;  // false: no camera in the scene, a fallback looks at the boxes
 };
 
@@ -38,9 +50,14 @@ struct Sun {
 // The camera the player looks through: the main camera, else the first active one; nullptr when none.
 eng::Camera* viewCamera();
 
-// Boxes for every active object with an enabled mesh renderer (drawn through its transform) or, lacking one, a
-// box collider (a box of its size at its centre), skipping layers the camera leaves out or culls at the distance.
-std::vector<Box> collectBoxes(const eng::Camera* camera);
+// Everything drawn of the active objects: meshes through their transforms, box colliders of what has no mesh,
+// the route's stops, checkpoints and final stop as coloured markers with a beacon over them. With a camera,
+// what lies outside its view (for a window of `aspect`), on a layer it leaves out, or farther than the layer's
+// cull distance (measured to the nearest point of the thing's bounds) is left out.
+std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect = 16.f / 9.f);
+
+// Whether any part of `b` lies inside the view volume of `viewProjection`.
+bool inView(const eng::Mat4& viewProjection, const eng::Bounds& b);
 
 // The camera's view and projection for a window of `aspect` (width / height); without a camera a view from above
 // and behind that takes in every box.
@@ -51,5 +68,11 @@ Sun mainLight();
 
 // The colour of an object that has no material colour: a grey by tag and layer.
 eng::Color greyFor(std::string_view tag, int layer);
+
+// The marker colour of a route trigger's tag (stops, checkpoints, the final stop, fuel, wash, workshop, the
+// parking bay); alpha 0 for a tag that is no marker.
+eng::Color markerColor(std::string_view tag);
+// Trigger zones a player never sees (turn hints, the passengers' cue, traffic sensors).
+bool hiddenZone(std::string_view tag);
 
 }  // namespace desktop

@@ -10,15 +10,20 @@
 #include "platform/core/math.h"
 #include "platform/core/registry.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace eng {
 
-// A sound (a named asset). Its length comes from the content.
+// A sound (a named asset). Its sound and length come from the clip library
+// (platform/media/clip_library.h) unless the length is set.
 struct AudioClip : AssetBase {
-    float length = 1.f;  // seconds at pitch 1
+    float length = -1.f;  // seconds at pitch 1; below 0: the generated clip's length, found when first needed
+
+    // The length in seconds (the generated clip's when none is set).
+    float seconds();
 };
 
 // Plays clips from a scene object. Stops when disabled; a source that plays
@@ -38,6 +43,10 @@ public:
     void setPitch(float p);
     float spatialBlend() const { return spatialBlend_; }
     void setSpatialBlend(float b);  // 0 flat, 1 fully positional
+    // Positional sound: full volume within minDistance metres of the listener, falling as minDistance / distance
+    // beyond it and silent past maxDistance.
+    float minDistance = 1.f;
+    float maxDistance = 500.f;
 
     // Plays `clip` from its start (a warning when the source is not active and enabled).
     void play();
@@ -69,7 +78,14 @@ private:
     bool playing_ = false;  // the clip (not one-shots)
     bool paused_ = false;
     double position_ = 0.0;
-    std::vector<double> oneShots_;  // seconds left of each
+    std::uint64_t playId_ = 0;  // new for each play(), so the mixer starts the clip over
+    struct OneShot {
+        double left;  // seconds
+        std::shared_ptr<AudioClip> clip;
+        float scale;
+        std::uint64_t id;
+    };
+    std::vector<OneShot> oneShots_;
 };
 
 // Where the game hears from; also carries the game-wide volume.
@@ -100,6 +116,25 @@ struct PlayRecord {
     Vec3 position{0.f};
     double time = 0.0;    // game time when it started
 };
+
+// One sound sounding now, as the mixer hears it.
+struct Voice {
+    std::uint64_t id = 0;  // the same for as long as this sound goes on
+    std::string clip;
+    std::string source;    // object path; empty for a positional one-shot
+    PlayKind kind = PlayKind::Clip;
+    float gain = 0.f;      // volume, mute, listener volume and distance applied
+    float attenuation = 1.f;  // the distance's share of the gain
+    float pan = 0.f;       // -1 left .. 1 right, from where the listener faces
+    float pitch = 1.f;
+    bool loop = false;
+};
+
+// Every sound sounding now (none while the listener is paused). The listener is the first active AudioListener,
+// else the main camera; without either nothing is attenuated.
+std::vector<Voice> voices();
+// The share of a positional sound that reaches a listener `distance` metres away.
+float attenuation(float distance, float minDistance, float maxDistance);
 
 // Sounds started since start or the last clearPlayed(), oldest first.
 const std::vector<PlayRecord>& played();

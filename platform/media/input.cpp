@@ -137,6 +137,7 @@ public:
     std::array<PadFrame, kMaxPads> pads{};
 
     int width = 1920;
+    bool cursorLocked = false;
     int height = 1080;
     std::set<std::string, std::less<>> reportedAxes;
 
@@ -450,7 +451,11 @@ void reset() {
     s.pads = {};
     s.width = 1920;
     s.height = 1080;
+    s.cursorLocked = false;
     s.reportedAxes.clear();
 }
+
+void setCursorLocked(bool locked) { service().cursorLocked = locked; }
+bool cursorLocked() { return service().cursorLocked; }
 
 }  // namespace eng::input

@@ -80,6 +80,10 @@ bool gamepadButtonPressed(int slot, std::string_view button);
 // Stick 0 is the left stick, 1 the right; each axis -1..1.
 Vec2 gamepadStick(int slot, int stick);
 
+// The mouse pointer held in the window and hidden, for a first-person view (the desktop backend reads it).
+void setCursorLocked(bool locked);
+bool cursorLocked();
+
 // Screen size in pixels (default 1920 x 1080); changes apply at once.
 int screenWidth();
 int screenHeight();

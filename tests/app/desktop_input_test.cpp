@@ -2,6 +2,8 @@
 // mouse as the first finger, what the UI keeps for itself, and the trips to
 // the background when the window loses focus or is minimised.
 #include "app/desktop/events.h"
+#include "app/desktop/frame_gate.h"
+#include "platform/media/audio.h"
 #include "platform/system/ads.h"
 #include "platform/core/engine.h"
 #include "platform/media/input.h"
@@ -264,6 +266,49 @@ TEST_F(DesktopInputTest, ClosingTheWindowEndsTheGame) {
     EXPECT_FALSE(pump.handle(quit, kGame));
     EXPECT_FALSE(pump.handle(windowEvent(SDL_WINDOWEVENT_CLOSE), kGame));
     EXPECT_TRUE(pump.handle(keyEvent(SDLK_ESCAPE, true), kGame)) << "Escape is the back key, not quit";
+}
+
+}  // namespace
+
+namespace {
+
+// The window loop's own rule: in the background no frame runs, so game time, delayed calls and sounds stand
+// still, nothing is heard, and the first frame back is a short one, not the whole time away.
+TEST_F(DesktopInputTest, InTheBackgroundTheGameStandsStillAndComesBackWhereItWas) {
+    std::string err;
+    auto def = parseScene(R"({ "scene": "S", "objects": [ { "name": "Radio", "components": [
+                                { "type": "AudioSource", "clip": "radio1", "loop": true } ] } ] })",
+                          "background.json", err);
+    ASSERT_TRUE(def) << err;
+    ASSERT_TRUE(engine().loadSceneFromDef(def));
+    auto* radio = engine().find("Radio")->getComponent<AudioSource>();
+    desktop::FrameGate gate(1.f / 60);
+    double now = 100.0;
+    int framesRun = 0;
+    auto loop = [&](int iterations) {
+        for (int i = 0; i < iterations; ++i, now += 1.0 / 60) {
+            if (const auto delta = gate.next(now, pump.paused())) {
+                engine().frame(*delta);
+                ++framesRun;
+            }
+        }
+    };
+    loop(60);
+    const double gameTime = engine().time();
+    const float played = radio->time();
+    ASSERT_GT(played, 0.5f);
+    ASSERT_EQ(audio::voices().size(), 1u);
+
+    pump.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), kGame);
+    loop(600);  // ten seconds away
+    EXPECT_EQ(framesRun, 60) << "no frame runs in the background";
+    EXPECT_EQ(engine().time(), gameTime);
+    EXPECT_EQ(radio->time(), played) << "the sound holds its place";
+
+    pump.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), kGame);
+    loop(1);
+    EXPECT_NEAR(engine().time() - gameTime, 1.0 / 60, 1e-6) << "the first frame back does not make up for the time away";
+    EXPECT_TRUE(radio->isPlaying());
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ TEST_F(DesktopSceneViewTest, MeshesAreBoxesThroughTheirTransforms) {
     EXPECT_NEAR(glm::distance(Vec3(boxes[0].model * Vec4(0.5f, 0.5f, 0.5f, 1.f)), Vec3(4.5f, 0.02f, 65.f)), 0.f, 1e-3f);
     // The crate turned with its parent: 2 m forward of a parent facing +x is 2 m along +x.
     EXPECT_NEAR(glm::distance(boxCentre(boxes[1]), Vec3(12.f, 1.f, 0.f)), 0.f, 1e-3f);
-    EXPECT_EQ(boxes[0].color, desktop::greyFor("Road", 0));
-    EXPECT_LT(boxes[0].color.r, boxes[1].color.r) << "roads read darker than what stands on them";
+    EXPECT_EQ(boxes[0].texture, "road_asphalt") << "a road shows its asphalt and markings";
+    EXPECT_NEAR(boxes[0].uvScale.y, 70.f / 12.f, 1e-3f) << "the markings keep their spacing on a long segment";
+    EXPECT_EQ(boxes[1].color, desktop::greyFor("", 0));
 }
 
 TEST_F(DesktopSceneViewTest, BoxCollidersWithoutAMeshAreBoxesOfTheirSize) {
@@ -105,6 +106,47 @@ TEST_F(DesktopSceneViewTest, CameraLeavesOutItsMaskedLayersAndFarObjects) {
     for (const auto& b : boxes) centres.push_back(boxCentre(b));
     EXPECT_EQ(centres, (std::vector<Vec3>{Vec3(0.f, 0.f, 10.f), Vec3(0.f)}))
         << "the ground around the camera stays although its centre is under it";
+}
+
+// Culling by each thing's real bounds: a long ground box whose middle is far away or behind still shows where it
+// reaches into view; what is wholly behind the camera or off to the side does not.
+TEST_F(DesktopSceneViewTest, CullingUsesEachThingsRealBounds) {
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Cam", "tag": "MainCamera", "position": [0, 1, 0],
+        "components": [ { "type": "Camera", "fieldOfView": 60, "farClipPlane": 1000 } ] },
+      { "name": "Ground", "layer": 4, "position": [0, -0.5, 150], "scale": [40, 1, 400],
+        "components": [ { "type": "MeshRenderer", "mesh": "box" } ] },
+      { "name": "Behind", "position": [0, 0, -30], "components": [ { "type": "MeshRenderer", "mesh": "car" } ] },
+      { "name": "Aside", "position": [200, 0, 5], "components": [ { "type": "MeshRenderer", "mesh": "car" } ] },
+      { "name": "Nose", "position": [0, 0, -1.5], "components": [ { "type": "MeshRenderer", "mesh": "car" } ] },
+      { "name": "Ahead", "position": [3, 0, 40], "components": [ { "type": "MeshRenderer", "mesh": "car" } ] } ] })");
+    Camera* cam = desktop::viewCamera();
+    cam->layerCullDistances[4] = 100.f;
+    const auto boxes = desktop::collectBoxes(cam, 16.f / 9.f);
+    std::vector<Vec3> centres;
+    for (const auto& b : boxes) centres.push_back(boxCentre(b));
+    EXPECT_EQ(centres, (std::vector<Vec3>{Vec3(0.f, -0.5f, 150.f), Vec3(0.f, 0.f, -1.5f), Vec3(3.f, 0.f, 40.f)}))
+        << "the ground's centre is 150 m off but it reaches under the camera; the car behind whose nose is ahead "
+           "shows; the ones wholly behind and aside do not";
+    // The bounds are the mesh's, carried through the object.
+    EXPECT_NEAR(boxes[2].bounds.size().z, desktop::collectBoxes(nullptr)[4].bounds.size().z, 1e-4f);
+    EXPECT_NEAR(boxes[2].bounds.min.z, 40.f - 2.2f, 0.1f);
+}
+
+TEST_F(DesktopSceneViewTest, RouteZonesAreColouredMarkersAndHintsStayUnseen) {
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Stop", "tag": "ParkingPoint", "position": [0, 0, 40],
+        "components": [ { "type": "BoxCollider", "size": [6, 3, 8], "center": [0, 1.5, 0], "isTrigger": true } ] },
+      { "name": "Final", "tag": "FinalPoint", "position": [0, 0, 90],
+        "components": [ { "type": "BoxCollider", "size": [6, 3, 8], "isTrigger": true } ] },
+      { "name": "Hint", "tag": "trunleft", "components": [ { "type": "BoxCollider", "isTrigger": true } ] } ] })");
+    const auto boxes = desktop::collectBoxes(nullptr);
+    ASSERT_EQ(boxes.size(), 4u) << "each stop: its zone and a beacon; the hint: nothing";
+    EXPECT_TRUE(boxes[0].translucent && boxes[1].translucent);
+    EXPECT_GT(boxes[0].color.b, boxes[0].color.r) << "the pick-up stop is blue";
+    EXPECT_GT(boxes[2].color.g, boxes[2].color.r) << "the final stop is green";
+    EXPECT_GT(boxes[1].bounds.max.y, 20.f) << "the beacon stands high enough to be seen over the houses";
+    EXPECT_FALSE(boxes[1].castShadows);
 }
 
 TEST_F(DesktopSceneViewTest, CameraSeesWhatIsInFrontWithRightOnTheRight) {
