@@ -30,7 +30,8 @@ const bool kRegistered = [] {
                              [](Runner&, const std::vector<Token>& a, std::string&) {
                                  Autopilot::get().setEnabled(a[0].text == "on");
                                  return true;
-                             }});
+                             },
+                             "on|off", "a driver bot drives the player's bus along the level's route to each of its stops"});
     addCommand(
         "autopilot",
         {[](const std::vector<Token>& a, std::string& err) {
@@ -58,7 +59,8 @@ const bool kRegistered = [] {
              }
              got = Autopilot::stateName(bot.state());
              return a[0].text == got;
-         }},
+         },
+         "off|\"no level\"|waiting|driving|arrived | offset OP D", "what the autopilot is doing; the farthest (m) the bus has been from the route"},
         true);
     return true;
 }();

@@ -26,17 +26,20 @@ const bool kRegistered = [] {
                            }
                            if (a[0].text == "up") eng::input::keyUp(a[1].text);
                            return true;
-                       }});
+                       },
+                       "down|up|tap KEY", "keyboard (Escape is the back key); tap holds the key for one frame"});
     addCommand("screen", {[](const std::vector<Token>& a, std::string& err) {
-                              double w, h;
-                              if (a.size() != 2 || !number(a[0], w) || !number(a[1], h) || w < 1 || h < 1) {
+                              long long w = 0, h = 0;
+                              if (a.size() != 2 || a[0].quoted || a[1].quoted || !Runner::parseInt(a[0].text, 1, 100000, w) ||
+                                  !Runner::parseInt(a[1].text, 1, 100000, h)) {
                                   err = "usage: screen W H (pixels)";
                               }
                           },
                           [](Runner&, const std::vector<Token>& a, std::string&) {
                               eng::input::setScreen(std::atoi(a[0].text.c_str()), std::atoi(a[1].text.c_str()));
                               return true;
-                          }});
+                          },
+                          "W H", "the screen size in pixels (default 1920 1080)"});
     addCommand("touch", {[](const std::vector<Token>& a, std::string& err) {
                              double x, y;
                              const bool down = a.size() == 3 && a[0].text == "down" && number(a[1], x) && number(a[2], y);
@@ -51,7 +54,8 @@ const bool kRegistered = [] {
                                  eng::input::touchUp();
                              }
                              return true;
-                         }});
+                         },
+                         "down X Y | up", "one finger, in pixels"});
     addCommand("axis", {[](const std::vector<Token>& a, std::string& err) {
                             double v;
                             if (a.size() != 2 || !number(a[1], v)) err = "usage: axis NAME VALUE";
@@ -62,7 +66,8 @@ const bool kRegistered = [] {
                                 return false;
                             }
                             return true;
-                        }});
+                        },
+                        "NAME VALUE", "an input axis (\"Horizontal\", \"Vertical\", \"Mouse X\", \"Mouse Y\")"});
     return true;
 }();
 

@@ -56,7 +56,9 @@ void registerRemoteCommands() {
                         serverAnswers(a[1].text);
                     }
                     return true;
-                }});
+                },
+                "mode N | answer \"TEXT\" | offline",
+                "the remote configuration server answers {\"mode\": N} or that text; or there is no connection"});
     addCommand("remote",
                {[](const std::vector<Token>& a, std::string& err) {
                     if (a.size() != 2 || a[0].text != "origin" ||
@@ -69,7 +71,9 @@ void registerRemoteCommands() {
                     const auto origin = eng::remote::lastOrigin();
                     got = origin ? eng::remote::originName(*origin) : "none";
                     return got == a[1].text;
-                }},
+                },
+                "origin fetched|cached|defaults|none",
+                "where the last completed remote-configuration fetch took its values from"},
                true);
 
     addCommand("consent",
@@ -97,7 +101,9 @@ void registerRemoteCommands() {
                         }
                     }
                     return true;
-                }});
+                },
+                "required|not-required|accept|decline | fail \"MESSAGE\"",
+                "the region needs ad consent (or not); the player answers the consent form; consent updates fail"});
     addCommand("consent",
                {[](const std::vector<Token>& a, std::string& err) {
                     if (a.size() != 1 || (a[0].text != "shown" && a[0].text != "hidden" && a[0].text != "obtained" &&
@@ -112,7 +118,9 @@ void registerRemoteCommands() {
                         got = eng::ads::consent::statusName(eng::ads::consent::consentStatus());
                     }
                     return got == a[0].text;
-                }},
+                },
+                "shown|hidden|obtained|required|not-required",
+                "the consent form is on screen (or not); the consent status"},
                true);
 
     addCommand("keyboard",
@@ -131,7 +139,9 @@ void registerRemoteCommands() {
                     else if (a[0].text == "done") k->done();
                     else k->cancel();
                     return true;
-                }});
+                },
+                "type \"TEXT\" | done | cancel",
+                "the player types on the open on-screen keyboard, or closes it"});
     addCommand("keyboard",
                {[](const std::vector<Token>& a, std::string& err) {
                     if (a.size() != 1 || (a[0].text != "open" && a[0].text != "closed")) {
@@ -141,7 +151,9 @@ void registerRemoteCommands() {
                 [](Runner&, const std::vector<Token>& a, std::string& got) {
                     got = eng::ScreenKeyboard::current() ? "open" : "closed";
                     return got == a[0].text;
-                }},
+                },
+                "open|closed",
+                "an on-screen keyboard is open"},
                true);
 }
 

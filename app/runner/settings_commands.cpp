@@ -35,7 +35,9 @@ void registerSettingsChecks() {
                     Runner::parseNumber(a[2].text, want);
                     got = "quality level " + std::to_string(eng::quality::level());
                     return compare(eng::quality::level(), a[1].text, want);
-                }},
+                },
+                "level ==|!= N",
+                "the engine quality level"},
                true);
     addCommand("listener",
                {[](const std::vector<Token>& a, std::string& err) {
@@ -48,7 +50,9 @@ void registerSettingsChecks() {
                     s << "listener volume " << eng::AudioListener::volume();
                     got = s.str();
                     return compare(eng::AudioListener::volume(), a[1].text, want);
-                }},
+                },
+                "volume ==|!=|~= X",
+                "the volume of all sound"},
                true);
 }
 

@@ -1,5 +1,4 @@
 #include "platform/system/ads.h"
-#include "platform/system/ads_consent.h"
 
 #include "platform/core/log.h"
 
@@ -597,7 +596,6 @@ void reset() {
     s.now = 0.0;
     s.calls.clear();
     s.initialized = false;
-    consent::reset();
 }
 
 }  // namespace eng::ads

@@ -57,7 +57,8 @@ Settings& settings();
 // The last parameters an update was asked with.
 std::optional<RequestParameters> lastRequest();
 
-// Status, form and settings back to a fresh install's.
+// Status, form and settings back to a fresh install's. (Not part of ads::reset: the device keeps the player's
+// consent across runs of the app.)
 void reset();
 
 }  // namespace eng::ads::consent

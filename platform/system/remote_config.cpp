@@ -382,11 +382,15 @@ const AppConfig& appConfig() { return session().config; }
 std::optional<ConfigOrigin> lastOrigin() { return session().origin; }
 int pendingFetches() { return session().pending; }
 
-void reset() {
+void newRun() {
     Session& s = session();
     const unsigned gen = s.generation + 1;
     s = Session{};
     s.generation = gen;
+}
+
+void reset() {
+    newRun();
     settings() = Settings{};
 }
 

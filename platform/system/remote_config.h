@@ -136,5 +136,7 @@ int pendingFetches();
 // A new run: forgets what this run started, signed in and fetched, and puts the settings back to their defaults.
 // The cache folder and its files stay. Completions of the earlier run still in flight are dropped.
 void reset();
+// The same, keeping the settings: the next run of the app on this device.
+void newRun();
 
 }  // namespace eng::remote

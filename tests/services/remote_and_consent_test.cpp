@@ -51,6 +51,7 @@ protected:
     void SetUp() override {
         eng::engine().reset();
         eng::ads::reset();
+        eng::ads::consent::reset();
         remote::reset();
         // A cache folder of its own for each fresh install, also within one test.
         remote::setCacheDir(dir_.file("cache" + std::to_string(++installs_)));
