@@ -4,6 +4,8 @@
 #include "app/runner/script_support.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "platform/media/material.h"
+#include "platform/media/renderer.h"
 
 #include <limits>
 
@@ -99,9 +101,46 @@ eng::SceneObject* resolveFieldPath(const std::string& spec, std::string& err) {
     return nullptr;
 }
 
+namespace {
+
+eng::Value vectorValue(eng::Vec4 v) { return eng::Value(eng::ValueList{v.x, v.y, v.z, v.w}); }
+
+// A material's property as a script reads it: "color", "mainTextureOffset",
+// "mainTextureScale", "mainTexture", or a named property ("_EmissionColor").
+bool readMaterial(const eng::Material& m, const std::string& property, eng::Value& out, std::string& err) {
+    if (property == "color") {
+        out = vectorValue(m.color());
+    } else if (property == "mainTextureOffset") {
+        out = eng::Value(eng::ValueList{m.mainTextureOffset().x, m.mainTextureOffset().y});
+    } else if (property == "mainTextureScale") {
+        out = eng::Value(eng::ValueList{m.mainTextureScale().x, m.mainTextureScale().y});
+    } else if (property == "mainTexture") {
+        out = m.mainTexture() ? eng::Value(m.mainTexture()->name) : eng::Value();
+    } else if (!property.empty() && property[0] == '_' && m.hasProperty(property)) {
+        out = m.getTexture(property) ? eng::Value(m.getTexture(property)->name) : vectorValue(m.getVector(property));
+        if (m.getVector(property) == eng::Vec4(0.f) && m.getFloat(property) != 0.f) out = eng::Value(m.getFloat(property));
+    } else {
+        err = "material \"" + m.name + "\" has no property " + property;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool readField(const eng::Component& c, const std::string& chainText, eng::Value& out, std::string& err) {
     std::vector<Segment> chain;
     if (!splitChain(chainText, chain, err)) return false;
+    // A renderer's materials are read into: "material.color", "materials[1]._EmissionColor".
+    if (const auto* r = dynamic_cast<const eng::Renderer*>(&c);
+        r && chain.size() == 2 && (chain[0].name == "material" || chain[0].name == "materials")) {
+        const size_t k = chain[0].index < 0 ? 0 : static_cast<size_t>(chain[0].index);
+        if (k >= r->sharedMaterials().size() || !r->sharedMaterials()[k]) {
+            err = "\"" + c.object().path() + "\" has no material " + std::to_string(k);
+            return false;
+        }
+        return readMaterial(*r->sharedMaterials()[k], chain[1].name, out, err);
+    }
     const eng::FieldInfo* f = c.classInfo().field(chain[0].name);
     if (!f) {
         err = c.classInfo().name + " has no field " + chain[0].name;

@@ -1,11 +1,18 @@
 // Runner commands that act as the player's hands: keys, touches, axes and the screen.
-#include "app/runner/runner.h"
+#include "app/runner/script_support.h"
+#include "platform/core/handle.h"
+#include "platform/core/object.h"
+#include "platform/ui/button.h"
 #include "platform/media/input.h"
 
 #include <cstdlib>
 
 namespace runner {
 namespace {
+
+// The widget the finger went down on, while it is down there.
+eng::ObjRef g_uiTouch;
+bool g_onWidget = false;
 
 bool number(const Token& t, double& out) { return !t.quoted && Runner::parseNumber(t.text, out); }
 
@@ -48,14 +55,33 @@ const bool kRegistered = [] {
                          },
                          [](Runner&, const std::vector<Token>& a, std::string&) {
                              if (a[0].text == "down") {
-                                 eng::input::touchDown(std::strtof(a[1].text.c_str(), nullptr),
-                                                       std::strtof(a[2].text.c_str(), nullptr));
+                                 const float x = std::strtof(a[1].text.c_str(), nullptr);
+                                 const float y = std::strtof(a[2].text.c_str(), nullptr);
+                                 // A finger on a widget is the interface's: the game's touches do not see it.
+                                 if (eng::SceneObject* w = widgetUnderFinger(x, y)) {
+                                     g_uiTouch = eng::ObjRef(w);
+                                     g_onWidget = true;
+                                 } else {
+                                     g_onWidget = false;
+                                     eng::input::touchDown(x, y);
+                                 }
+                             } else if (g_onWidget) {
+                                 // Lifted where it went down: a tap on the button it landed on (or inside).
+                                 g_onWidget = false;
+                                 for (eng::SceneObject* o = g_uiTouch.get(); o; o = o->parent()) {
+                                     if (auto* b = o->getComponent<eng::Button>()) {
+                                         b->click();
+                                         break;
+                                     }
+                                 }
+                                 g_uiTouch = eng::ObjRef();
                              } else {
                                  eng::input::touchUp();
                              }
                              return true;
                          },
-                         "down X Y | up", "one finger, in pixels"});
+                         "down X Y | up",
+                         "one finger, in pixels; on a widget it is the interface's (lifted on a button, a tap on it)"});
     addCommand("axis", {[](const std::vector<Token>& a, std::string& err) {
                             double v;
                             if (a.size() != 2 || !number(a[1], v)) err = "usage: axis NAME VALUE";

@@ -177,10 +177,12 @@ void registerBuiltins() {
                           err = "\"" + a[0].text + "\" has no button";
                           return false;
                       }
-                      if (!b->click()) {
+                      if (!b->canInteract()) {
                           err = "the button \"" + a[0].text + "\" is not interactable";
                           return false;
                       }
+                      if (!fingerReaches(*o, err)) return false;
+                      b->click();
                       return true;
                   },
                   "PATH", "click the UI button on that object as a player would"};
@@ -218,6 +220,15 @@ void registerBuiltins() {
                      eng::Component* comp = bare ? r.component(a[0].text, "", err) : r.component(a[0].text, a[1].text, err);
                      if (!comp) return false;
                      const size_t opIndex = bare ? 1 : 2;
+                     // A click through a call is a player's click: refused where a finger could not press it.
+                     if (auto* control = dynamic_cast<eng::Selectable*>(comp); control && a[opIndex].text == "Click") {
+                         if (!control->canInteract()) {
+                             err = "the " + control->classInfo().name + " on \"" + control->object().path() +
+                                   "\" is not interactable";
+                             return false;
+                         }
+                         if (!fingerReaches(control->object(), err)) return false;
+                     }
                      eng::Value arg;
                      if (a.size() > opIndex + 1) Runner::parseValue(a[opIndex + 1], arg);
                      const size_t before = eng::log::lines().size();
@@ -242,7 +253,7 @@ void registerBuiltins() {
                        }
                        return true;
                    },
-                   "NAME VALUE", "set a static: the hand-over statics, automaticGear, mobileControlScheme, listenerVolume"};
+                   "NAME VALUE", "a hand-over static, automaticGear, mobileControlScheme, listenerVolume, fog, fogColor, fogDensity, ambientLight"};
     c["pref"] = {[](auto& a, auto& err) {
                      needArgs(a, 3, 3, "pref int|float|string KEY VALUE", err);
                      if (!err.empty()) return;
@@ -405,9 +416,14 @@ void registerBuiltinChecks() {
                  },
                  "PATH == \"S\" | PATH contains \"S\"", "the text shown by the UI text on that object"};
     k["static"] = {[](auto& a, auto& err) {
-                       needArgs(a, 3, 3, "static NAME == VALUE", err);
+                       const char* usage = "static NAME == VALUE | static NAME ~= VALUE [within D]";
+                       needArgs(a, 3, 5, usage, err);
                        if (err.empty() && a[1].text != "==" && a[1].text != "~=") err = "statics compare with == or ~=";
+                       if (err.empty() && a.size() != 3 && (a.size() != 5 || a[1].text != "~=" || a[3].text != "within")) {
+                           err = std::string("usage: ") + usage;
+                       }
                        if (err.empty()) needValue(a[2], err);
+                       if (err.empty() && a.size() == 5) needNumber(a[4], err);
                    },
                    [](Runner&, auto& a, auto& got) {
                        eng::Value have, want;
@@ -417,9 +433,11 @@ void registerBuiltinChecks() {
                        }
                        Runner::parseValue(a[2], want);
                        got = have.describe();
-                       return compareValues(have, a[1].text, want, kDefaultTolerance);
+                       double tolerance = kDefaultTolerance;
+                       if (a.size() == 5) Runner::parseNumber(a[4].text, tolerance);
+                       return compareValues(have, a[1].text, want, tolerance);
                    },
-                   "NAME == VALUE", "a static (hand-over statics, automaticGear, mobileControlScheme, listenerVolume)"};
+                   "NAME == VALUE | NAME ~= VALUE [within D]", "a static, as `static` names them"};
     k["timescale"] = {[](auto& a, auto& err) {
                           needArgs(a, 2, 2, "timescale == X", err);
                           if (err.empty() && a[0].text != "==") err = "timescale compares with ==";

@@ -38,6 +38,12 @@ eng::SceneObject* resolveFieldPath(const std::string& spec, std::string& err);
 // "cash", "CityLevels[2]", "missionsData[0].currentValue".
 bool readField(const eng::Component& c, const std::string& chain, eng::Value& out, std::string& err);
 
+// Whether a player's finger could press the object now: the widget on top at
+// the centre of its rectangle is it or inside it; false with the reason.
+bool fingerReaches(const eng::SceneObject& o, std::string& why);
+// The widget that catches a touch at that screen point (pixels), or nullptr.
+eng::SceneObject* widgetUnderFinger(float x, float y);
+
 // A static the runner reaches besides the hand-over statics.
 struct ExtraStatic {
     std::string name;

@@ -7,11 +7,13 @@
 #include "platform/system/analytics.h"
 #include "platform/media/audio.h"
 #include "platform/media/render.h"
+#include "platform/media/scene_render_settings.h"
 #include "platform/physics/vehicle.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace runner {
 namespace {
@@ -33,6 +35,36 @@ void registerStatics() {
                                   eng::VehiclePackage::setMobileController(static_cast<int>(v.asNumber()));
                                   return true;
                               }});
+    // The running game's fog and ambient light, as the weathers and scenes leave them.
+    extraStatics().push_back({"fog", [] { return eng::Value(eng::renderSettings().fog); },
+                              [](const eng::Value& v) {
+                                  if (!v.isBool()) return false;
+                                  eng::renderSettings().fog = v.asBool();
+                                  return true;
+                              }});
+    extraStatics().push_back({"fogDensity", [] { return eng::Value(eng::renderSettings().fogDensity); },
+                              [](const eng::Value& v) {
+                                  if (!v.isNumber()) return false;
+                                  eng::renderSettings().fogDensity = static_cast<float>(v.asNumber());
+                                  return true;
+                              }});
+    for (auto [name, member] : {std::pair{"fogColor", &eng::RenderSettings::fogColor},
+                                std::pair{"ambientLight", &eng::RenderSettings::ambientLight}}) {
+        extraStatics().push_back({name, [member] {
+                                      const eng::Color c = eng::renderSettings().*member;
+                                      return eng::Value(eng::ValueList{c.r, c.g, c.b, c.a});
+                                  },
+                                  [member](const eng::Value& v) {
+                                      if (!v.isList() || (v.asList().size() != 3 && v.asList().size() != 4)) return false;
+                                      float f[4] = {0.f, 0.f, 0.f, 1.f};
+                                      for (size_t i = 0; i < v.asList().size(); ++i) {
+                                          if (!v.asList()[i].isNumber()) return false;
+                                          f[i] = static_cast<float>(v.asList()[i].asNumber());
+                                      }
+                                      eng::renderSettings().*member = eng::Color(f[0], f[1], f[2], f[3]);
+                                      return true;
+                                  }});
+    }
     extraStatics().push_back({"listenerVolume", [] { return eng::Value(eng::AudioListener::volume()); },
                               [](const eng::Value& v) {
                                   if (!v.isNumber()) return false;

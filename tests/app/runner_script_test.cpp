@@ -9,6 +9,9 @@
 #include "platform/core/registry.h"
 #include "platform/media/audio.h"
 #include "platform/media/render.h"
+#include "platform/media/renderer.h"
+#include "platform/media/input.h"
+#include "platform/ui/ui.h"
 #include "platform/physics/vehicle.h"
 #include "platform/ui/animator.h"
 #include "platform/system/analytics.h"
@@ -83,7 +86,13 @@ const char* kAlpha = R"json({"scene": "Alpha", "objects": [
   {"name": "Cars", "children": [{"name": "Car (1)"}, {"name": "Car (2)"}, {"name": "Car (3)", "active": false}, {"name": "Truck"}]},
   {"name": "Speaker", "components": [{"type": "AudioSource", "clip": "engine", "loop": true}]},
   {"name": "Anim", "components": [{"type": "Animator", "states": ["Idle", "Run"], "defaultState": "Idle"}]},
-  {"name": "Spun", "rotation": [0, 90, 0], "scale": [2, 2, 2]}
+  {"name": "Spun", "rotation": [0, 90, 0], "scale": [2, 2, 2]},
+  {"name": "Body", "components": [{"type": "MeshRenderer", "materials": ["ScriptPaint"]}]},
+  {"name": "Menu", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Go", "components": [{"type": "RectTransform", "sizeDelta": [200, 100]},
+       {"type": "Button", "onClick": [{"target": "Probe", "component": "ScriptProbe", "op": "TwoLines"}]}],
+     "children": [{"name": "Label", "components": [{"type": "Text", "text": "Go"}]}]},
+    {"name": "Cover", "active": false, "components": [{"type": "Image"}]}]}
 ]})json";
 const char* kBeta = R"({"scene": "Beta", "objects": [{"name": "Probe", "components": [{"type": "ScriptProbe"}]}]})";
 
@@ -111,6 +120,7 @@ protected:
         eng::VehiclePackage::automaticGear = true;
         eng::VehiclePackage::mobileControlScheme = 0;
         eng::paths::setContentDir(previousContent_);
+        eng::input::reset();
     }
 
     static int run(const std::string& script, std::string& out) {
@@ -298,6 +308,70 @@ expect count Cars/Bus* == 0
         {"start\ncall @ScriptProbe Quit\nexpect quit requested\n", 0, ""},
         {"start\nexpect quit\n", 2, "usage: quit requested"},
     });
+}
+
+TEST_F(RunnerScript, MaterialColoursAndTheFogAreComparedWithinATolerance) {
+    std::string out;
+    ASSERT_EQ(run("start\n", out), 0) << out;
+    auto* body = eng::engine().find("Body")->getComponent<eng::Renderer>();
+    body->material()->setColor(eng::Color(1.f, 0.25f, 0.f, 1.f));
+    body->material()->setVector("_EmissionColor", eng::Vec4(0.f, 0.f, 1.f, 1.f));
+    runCases({
+        {"expect field Body MeshRenderer material.color ~= (1, 0.25, 0, 1) within 0.01\n", 0, ""},
+        {"expect field Body MeshRenderer materials[0]._EmissionColor ~= (0, 0, 1, 1) within 0.01\n", 0, ""},
+        {"expect field Body MeshRenderer material.color ~= (1, 1, 1, 1) within 0.01\n", 1, "got [1, 0.25, 0, 1]"},
+        {"expect field Body MeshRenderer materials[3].color ~= (1, 1, 1, 1)\n", 1, "\"Body\" has no material 3"},
+        {"expect field Body MeshRenderer material.shine == 1\n", 1, "has no property shine"},
+        {"static fogColor (0.5, 0.6, 0.7, 1)\nexpect static fogColor ~= (0.5, 0.6, 0.7, 1) within 0.001\n", 0, ""},
+        {"static fogColor (0.5, 0.6, 0.7)\nexpect static fogColor ~= (0.5, 0.6, 0.7, 1) within 0.001\n", 0, ""},
+        {"expect static fogColor ~= (0, 0, 0, 1) within 0.1\n", 1, "got [0.5, 0.6, 0.7, 1]"},
+        {"static fog true\nexpect static fog == true\n", 0, ""},
+        {"expect static fogColor == (0.5, 0.6, 0.7, 1) within 0.1\n", 2, "usage: static NAME == VALUE"},
+    });
+}
+
+TEST_F(RunnerScript, AButtonUnderACoverCannotBePressedNorClickedAndTakesNoTouch) {
+    std::string out;
+    // Uncovered: press, a call of its click and a tap on its label all reach it.
+    EXPECT_EQ(run(R"(start
+press Menu/Go
+expect log contains "first line"
+call Menu/Go Button Click
+expect log contains "first line"
+touch down 960 540
+touch up
+expect log contains "first line"
+)",
+                  out),
+              0)
+        << out;
+    eng::SceneObject* cover = eng::engine().find("Menu")->children()[1];
+    cover->setActive(true);
+    eng::log::clearMemory();
+    EXPECT_EQ(run(R"(press Menu/Go
+call Menu/Go Button Click
+touch down 960 540
+touch up
+touch down 10 10
+expect no log "first line"
+)",
+                  out),
+              1);
+    EXPECT_EQ(out,
+              "t.txt:1: expected press Menu/Go to work got \"Menu/Go\" is covered by \"Menu/Cover\"\n"
+              "t.txt:2: expected call Menu/Go Button Click to work got \"Menu/Go\" is covered by \"Menu/Cover\"\n");
+    // The cover takes every touch, so the game's input saw none.
+    EXPECT_EQ(eng::input::touchCount(), 0);
+    // A cover that lets touches through (its canvas group does not block them) hides nothing.
+    cover->addComponent<eng::CanvasGroup>()->blocksRaycasts = false;
+    EXPECT_EQ(run("press Menu/Go\nexpect log contains \"first line\"\n", out), 0) << out;
+    // Off the canvas: a button a finger cannot find.
+    EXPECT_EQ(run("press Canvas/Label\n", out), 1);
+    EXPECT_NE(out.find("has no button"), std::string::npos) << out;
+    cover->setActive(false);
+    eng::engine().find("Menu")->getComponent<eng::Canvas>()->setEnabled(false);
+    EXPECT_EQ(run("press Menu/Go\n", out), 1);
+    EXPECT_NE(out.find("is not interactable"), std::string::npos) << out;
 }
 
 TEST_F(RunnerScript, StaticsOfTheVehiclePackageAndTheListener) {

@@ -164,6 +164,8 @@ TEST(Runner, ASeededRunGivesTheSameOutputTwice) {
     EXPECT_EQ(a.code, 0);
     EXPECT_EQ(a.out, b.out);
     EXPECT_NE(a.out.find("scene: First"), std::string::npos);
+    // Siblings that share a name are counted on one line.
+    EXPECT_NE(a.out.find("\n  Root/Same x2\n"), std::string::npos) << a.out;
 }
 
 }  // namespace
