@@ -1,6 +1,7 @@
 #include "app/desktop/render_quality.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace desktop {
 

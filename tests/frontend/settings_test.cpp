@@ -20,7 +20,7 @@ std::string settingsJson() {
             "LeftRight": "Panel/LeftRight", "Tilt": "Panel/Tilt", "Steering": "Panel/Steering",
             "SoundOn": "Panel/SoundOn", "SoundOff": "Panel/SoundOff",
             "volumerslider": "Panel/Volume", "MusicSlider": "Panel/Music", "bgsound": "Music"}]},
-        {"name": "Music", "components": [{"type": "AudioSource", "playOnAwake": false}]},
+        {"name": "Music", "components": [{"type": "AudioSource", "clip": "menu_music", "loop": true}]},
         {"name": "Panel", "children": [)" +
            entry("Low") + "," + entry("Medium") + "," + entry("High") + "," + entry("LeftRight") + "," +
            entry("Tilt") + "," + entry("Steering") + R"(,
@@ -62,6 +62,13 @@ protected:
     }
     eng::Slider& slider(const std::string& name) { return *obj("Panel/" + name)->getComponent<eng::Slider>(); }
     float bgsound() { return obj("Music")->getComponent<eng::AudioSource>()->volume(); }
+    // How loud the background sound reaches the sound output (source volume and listener volume).
+    float heard() {
+        for (const eng::audio::Voice& v : eng::audio::voices()) {
+            if (v.source == "Music") return v.gain;
+        }
+        return -1.f;
+    }
 };
 
 TEST_F(Settings, FreshInstallWritesTheFirstRunDefaults) {
@@ -149,8 +156,10 @@ TEST_F(Settings, TheSoundSwitchSetsTheListenerAndIgnoresOtherValues) {
     s.SoundOnOff(2);
     EXPECT_FLOAT_EQ(eng::AudioListener::volume(), 0.f);
     EXPECT_EQ(eng::prefs().getInt(keys::kSound), 1);
+    EXPECT_FLOAT_EQ(heard(), 0.f) << "switched off, nothing reaches the output";
     s.SoundOnOff(0);
     EXPECT_FLOAT_EQ(eng::AudioListener::volume(), 1.f);
+    EXPECT_FLOAT_EQ(heard(), 0.3f);
     EXPECT_EQ(eng::prefs().getInt(keys::kSound), 0);
     EXPECT_TRUE(active("Panel/SoundOn"));
     EXPECT_FALSE(active("Panel/SoundOff"));
@@ -167,6 +176,7 @@ TEST_F(Settings, TheLastSliderMovedSetsTheBackgroundSoundAndOnlyTheVolumeIsResto
     ASSERT_TRUE(slider("Volume").drag(0.8f));
     EXPECT_FLOAT_EQ(eng::prefs().getFloat(keys::kVolume), 0.8f);
     EXPECT_FLOAT_EQ(bgsound(), 0.8f);
+    EXPECT_FLOAT_EQ(heard(), 0.8f);
     EXPECT_EQ(eng::prefs().getInt(keys::kVolumeSet), 1);
     ASSERT_TRUE(slider("Music").drag(0.2f));
     EXPECT_FLOAT_EQ(eng::prefs().getFloat(keys::kMusic), 0.2f);
