@@ -35,7 +35,8 @@ const bool kRegistered = [] {
     addCommand(
         "autopilot",
         {[](const std::vector<Token>& a, std::string& err) {
-             const char* usage = "usage: autopilot off|\"no level\"|waiting|driving|arrived, or autopilot offset OP D";
+             const char* usage =
+                 "usage: autopilot off|\"no level\"|waiting|driving|arrived|flying, or autopilot offset OP D";
              if (a.size() == 3 && a[0].text == "offset") {
                  double d = 0;
                  if (!isOp(a[1].text) || a[2].quoted || !Runner::parseNumber(a[2].text, d)) err = usage;
@@ -46,7 +47,7 @@ const bool kRegistered = [] {
                  return;
              }
              for (auto s : {Autopilot::State::Off, Autopilot::State::NoLevel, Autopilot::State::Waiting,
-                            Autopilot::State::Driving, Autopilot::State::Arrived}) {
+                            Autopilot::State::Driving, Autopilot::State::Arrived, Autopilot::State::Flying}) {
                  if (a[0].text == Autopilot::stateName(s)) return;
              }
              err = usage;
