@@ -13,6 +13,7 @@ namespace desktop {
 struct Settings {
     int frames = 0;          // run this many frames, then quit (0: until the player quits)
     std::string screenshot;  // after the last frame, save it here as a BMP file (empty: none)
+    std::string script;      // a scenario script played once the first scene is up, before the window's frames
 };
 
 // Plays the game in a window until the player closes it, the game asks to
