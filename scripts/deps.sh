@@ -9,6 +9,7 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data libcurl4-openssl-dev libglm-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core xvfb xauth
+  clang libclang-rt-14-dev sqlite3
 )
 
 missing=()
