@@ -51,7 +51,8 @@ struct Sun {
 eng::Camera* viewCamera();
 
 // Everything drawn of the active objects: meshes through their transforms, box colliders of what has no mesh,
-// the route's stops, checkpoints and final stop as coloured markers with a beacon over them. With a camera,
+// the route's stops, checkpoints and final stop as coloured markers with a beacon over them, and the lines of
+// line renderers as flat strips along their points. With a camera,
 // what lies outside its view (for a window of `aspect`), on a layer it leaves out, or farther than the layer's
 // cull distance (measured to the nearest point of the thing's bounds) is left out.
 // `farClipScale` shortens the camera's far clip plane (the quality setting's view distance).
