@@ -53,7 +53,7 @@ def nav_road(points, width):
         a, b = points[i], points[i + 1]
         length = math.hypot(b[0] - a[0], b[1] - a[1])
         mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-        boxes.append(_obj("Nav%d" % i, [{"type": "BoxCollider", "size": [width, 0.1, round(length + width, 3)],
+        boxes.append(_obj("Nav%d" % i, [{"type": "BoxCollider", "size": [width, 0.1, round(length + width * 0.5, 3)],
                                          "center": [0, -0.05, 0]}],
                           static=True, layer=NAV_LAYER, position=_pos(mid), rotation=[0, round(_heading(a, b), 3), 0]))
     return boxes
