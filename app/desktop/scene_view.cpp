@@ -231,11 +231,11 @@ bool inView(const Mat4& viewProjection, const Bounds& b) {
     return true;
 }
 
-std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect) {
+std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect, float farClipScale) {
     Culler cull;
     cull.camera = camera;
     if (camera) {
-        const View v = makeView(camera, {}, aspect);
+        const View v = makeView(camera, {}, aspect, farClipScale);
         cull.viewProjection = v.projection * v.view;
         cull.eye = v.eye;
     }
@@ -263,7 +263,7 @@ std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect) {
     return out;
 }
 
-View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float aspect) {
+View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float aspect, float farClipScale) {
     View v;
     if (!(aspect > 0.f) || !std::isfinite(aspect)) aspect = 16.f / 9.f;
     if (camera) {
@@ -272,7 +272,8 @@ View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float as
         v.forward = t.forward();
         v.view = glm::lookAtLH(v.eye, v.eye + t.forward(), t.up());
         const float nearPlane = std::max(camera->nearClipPlane, 0.01f);
-        const float farPlane = std::max(camera->farClipPlane, nearPlane * 2.f);
+        const float scale = std::isfinite(farClipScale) ? std::clamp(farClipScale, 0.05f, 1.f) : 1.f;
+        const float farPlane = std::max(camera->farClipPlane * scale, nearPlane * 2.f);
         const float fov = std::clamp(camera->fieldOfView, 1.f, 179.f);
         v.projection = glm::perspectiveLH_NO(glm::radians(fov), aspect, nearPlane, farPlane);
         v.fromCamera = true;
