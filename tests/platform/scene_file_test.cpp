@@ -123,33 +123,6 @@ TEST_F(SceneFileTest, FieldsOfEveryKindLoadAndReadBack) {
     EXPECT_EQ(f->classInfo().field("prices")->get(f).describe(), "[100, 200]");
 }
 
-}  // namespace
-}  // namespace eng
-
-// ---- limits on hostile files ----
-
-namespace {
-
-std::string nested(int depth) {
-    std::string s = R"({"objects": [)";
-    std::string close;
-    for (int i = 0; i < depth; ++i) {
-        s += R"({"name": "n", "children": [)";
-        close += "]}";
-    }
-    return s + close + "]}";
-}
-
-// Each template holds two copies of the one before: 2^n objects from a file of a few hundred bytes.
-std::string doubling(int templates) {
-    std::string s = R"({"templates": [{"name": "T0"})";
-    for (int i = 1; i < templates; ++i) {
-        s += R"(, {"name": "T)" + std::to_string(i) + R"(", "children": [{"template": "T)" + std::to_string(i - 1) +
-             R"("}, {"template": "T)" + std::to_string(i - 1) + R"("}]})";
-    }
-    return s + R"(], "objects": [{"template": "T)" + std::to_string(templates - 1) + R"("}]})";
-}
-
 // A scene file is parsed once; later loads share the definition until the
 // file's size or modification time changes.
 TEST_F(SceneFileTest, AFileIsParsedOnceUntilItChangesOrGoes) {
@@ -200,6 +173,33 @@ TEST_F(SceneFileTest, AFileIsParsedOnceUntilItChangesOrGoes) {
     EXPECT_FALSE(readSceneFile(file, err));
     EXPECT_NE(err.find("cannot read the scene file"), std::string::npos) << err;
     fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace eng
+
+// ---- limits on hostile files ----
+
+namespace {
+
+std::string nested(int depth) {
+    std::string s = R"({"objects": [)";
+    std::string close;
+    for (int i = 0; i < depth; ++i) {
+        s += R"({"name": "n", "children": [)";
+        close += "]}";
+    }
+    return s + close + "]}";
+}
+
+// Each template holds two copies of the one before: 2^n objects from a file of a few hundred bytes.
+std::string doubling(int templates) {
+    std::string s = R"({"templates": [{"name": "T0"})";
+    for (int i = 1; i < templates; ++i) {
+        s += R"(, {"name": "T)" + std::to_string(i) + R"(", "children": [{"template": "T)" + std::to_string(i - 1) +
+             R"("}, {"template": "T)" + std::to_string(i - 1) + R"("}]})";
+    }
+    return s + R"(], "objects": [{"template": "T)" + std::to_string(templates - 1) + R"("}]})";
 }
 
 }  // namespace
