@@ -3,7 +3,10 @@
 //   bench/soak [MINUTES]      (default 2)
 #include "app/runner/app.h"
 #include "app/runner/runner.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -38,7 +41,7 @@ int main(int argc, char** argv) {
     eng::log::setEcho(false);
     app::Options options;
     options.headless = true;
-    options.dataDir = (std::filesystem::temp_directory_path() / "busgame-soak").string();
+    options.dataDir = (std::filesystem::temp_directory_path() / ("busgame-soak-" + std::to_string(::getpid()))).string();
     std::filesystem::remove_all(options.dataDir);
     if (!app::init(options)) return 2;
     std::ostringstream sink;
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
     const auto begin = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
     double firstMinute = -1.0, start = -1.0;
-    int played = 0, failed = 0;
+    int played = 0, failed = 0, quick = 0;
     double nextReport = 60.0;
     std::printf("soak: %.1f minutes of mission levels with the autopilot\n", minutes);
     while (elapsed() < minutes * 60.0) {
@@ -58,7 +61,15 @@ int main(int argc, char** argv) {
         script << "static Modename \"" << l.mode << "\"\nstatic LevelIndex " << l.index << "\n"
                << (played == 0 ? "start " : "load ") << l.scene << "\n"
                << "frames 5\nautopilot on\nuntil active @GameManager.CompletePanel within 900\nautopilot off\n";
-        if (r.run(script.str(), "soak") != 0) {
+        const auto framesBefore = eng::engine().frameCount();
+        const int status = r.run(script.str(), "soak");
+        const auto framesTaken = eng::engine().frameCount() - framesBefore;
+        // Every level takes some seconds of game time to drive; one that ends at once did not really play.
+        if (status == 0 && framesTaken < 60 * 10) {
+            if (++quick <= 3) std::printf("soak: level %d (%s %d) ended after %ld frames:\n%s", played, l.mode, l.index,
+                                         static_cast<long>(framesTaken), sink.str().c_str());
+        }
+        if (status != 0) {
             if (++failed <= 3) std::printf("soak: level %d did not complete:\n%s", played, sink.str().c_str());
         }
         ++played;
@@ -75,9 +86,10 @@ int main(int argc, char** argv) {
     }
     const double end = residentMB();
     app::shutdown();
-    std::printf("soak: %d levels (%d not completed) in %.1f min\n", played, failed, elapsed() / 60.0);
+    std::printf("soak: %d levels (%d not completed, %d ended too soon) in %.1f min\n", played, failed, quick,
+                elapsed() / 60.0);
     std::printf("soak: resident memory after the first level %.1f MB, after the first minute %.1f MB, at the end "
                 "%.1f MB (%+.1f%% since the first minute)\n",
                 start, firstMinute, end, firstMinute > 0 ? 100.0 * (end - firstMinute) / firstMinute : 0.0);
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && quick == 0 ? 0 : 1;
 }
