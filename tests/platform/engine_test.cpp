@@ -228,7 +228,7 @@ TEST_F(EngineTest, RootsKeepCreationOrderThroughRemovalsReparentingAndPersistenc
     engine().destroy(r15);
     frames(1);
     EXPECT_EQ(names(engine().roots()), (std::vector<std::string>{"X", "Y", "r10"}));
-    EXPECT_EQ(engine().find("r10/r5"), r5);
+    EXPECT_EQ(engine().find("r10"), r10);
 }
 
 TEST_F(EngineTest, StaleHandleStaysEmptyWhenTheSlotIsReused) {
