@@ -4,6 +4,7 @@
 #include "app/desktop/events.h"
 #include "app/desktop/frame_gate.h"
 #include "app/desktop/gl_renderer.h"
+#include "app/desktop/render_quality.h"
 #include "app/desktop/scene_view.h"
 #include "app/desktop/sound_out.h"
 #include "app/desktop/speech_audio.h"
@@ -13,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/core/quit.h"
 #include "platform/media/render.h"
+#include "platform/media/screen_keyboard.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -186,6 +188,8 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     if (!renderer.init(whyNot)) return std::nullopt;
 
     if (!app::init(options)) return 2;
+    // A real keyboard types into the text fields themselves: no on-screen keyboard opens here.
+    eng::ScreenKeyboard::setSupported(false);
     EventPump pump;
     const eng::Vec2 start = window.size();
     pump.resized(static_cast<int>(start.x), static_cast<int>(start.y));
@@ -249,8 +253,11 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         window.drawableSize(fbWidth, fbHeight);
         const eng::Camera* camera = viewCamera();
         const float aspect = static_cast<float>(fbWidth) / static_cast<float>(fbHeight);
-        const std::vector<Box> boxes = collectBoxes(camera, aspect);
-        const View view = makeView(camera, boxes, aspect);
+        // The settings panel's quality: the sun's shadows and how far the camera sees.
+        const RenderQuality quality = renderQuality(eng::quality::level());
+        renderer.setShadows(quality.shadows);
+        const std::vector<Box> boxes = collectBoxes(camera, aspect, quality.farClipScale);
+        const View view = makeView(camera, boxes, aspect, quality.farClipScale);
         renderer.draw(view, boxes, mainLight(), eng::renderSettings(), fbWidth, fbHeight);
 
         ImGui_ImplOpenGL3_NewFrame();

@@ -448,6 +448,23 @@ analytics check unavailable
     });
 }
 
+TEST_F(RunnerScript, WrongUsesOfTheNewCommandsNameTheLine) {
+    runCases({
+        {"start\nrestart now\n", 2, "t.txt:2: usage: restart"},
+        {"start\ndevice memory\n", 2, "t.txt:2: usage: device memory MB"},
+        {"start\nanalytics check maybe\n", 2, "t.txt:2: usage: analytics fail on|off"},
+        {"start\nanalytics check error unquoted\n", 2, "t.txt:2: usage: analytics"},
+        {"start\nexpect pref exists\n", 2, "t.txt:2: usage: pref missing|exists KEY"},
+        {"start\nexpect scale Spun near 1 1 1\n", 2, "t.txt:2: usage: scale PATH near X Y Z within D"},
+        {"start\nexpect playing\n", 2, "t.txt:2: usage: playing|silent PATH"},
+        {"start\nexpect count Cars/*\n", 2, "t.txt:2: usage: count PATTERN OP N"},
+        {"start\nexpect list @ScriptProbe size == 1\n", 2, "t.txt:2: usage: list PATH COMPONENT FIELD size OP N"},
+        {"start\nexpect static fogDensity ~= 1 within x\n", 2, "t.txt:2: bad number \"x\""},
+        {"start\nexpect animator Anim bool Open == yes\n", 2, "t.txt:2: usage: animator PATH"},
+        {"start\nexpect field Probe ScriptProbe prices[x] == 1\n", 1, "bad index in \"prices[x]\""},
+    });
+}
+
 TEST_F(RunnerScript, TheHelpListsEveryCommandOnce) {
     const std::string help = runner::helpText();
     for (const char* line : {"\n  frames N ", "\n  call PATH COMPONENT OPERATION [ARG]", "\n  restart ", "\n  device memory MB",
