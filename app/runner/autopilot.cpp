@@ -72,6 +72,7 @@ void Autopilot::setEnabled(bool on) {
     if (eng::SceneObject* bus = bus_.get()) {
         if (auto* car = bus->getComponent<eng::CarController>()) handsOff(*car);
     }
+    holdChaseTurn(0);
     if (registered_) eng::engine().removeService(this);
     registered_ = false;
     forget();
@@ -79,6 +80,7 @@ void Autopilot::setEnabled(bool on) {
 }
 
 void Autopilot::forget() {
+    holdChaseTurn(0);
     level_.reset();
     routeKnown_ = false;
     bus_.reset();
@@ -198,6 +200,7 @@ void Autopilot::physicsStep(float) {
     eng::SceneObject* level = gm ? currentLevel(*gm) : nullptr;
     auto* car = bus ? bus->getComponent<eng::CarController>() : nullptr;
     auto* body = bus ? bus->getComponent<eng::Rigidbody>() : nullptr;
+    if (!gm && driveChase()) return;
     if (!gm || !level || !car || !body) {
         enter(State::NoLevel);
         return;

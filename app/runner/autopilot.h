@@ -23,6 +23,9 @@ class SceneObject;
 
 class DroneMovement;
 class GameManager;
+namespace chase {
+class GameManager_CarvsCops;
+}
 
 namespace runner {
 
@@ -59,6 +62,11 @@ public:
     float worstOffset() const { return worstOffset_; }
 
     void physicsStep(float dt) override;
+
+    // ---- the chase: the bot steers the bus through the turn controls (a finger on the left or right half)
+    float chaseLookout = 40.f;  // m: police cars nearer than this are fled from
+    // The turn it holds now: -1 left, 0 none, 1 right.
+    int chaseTurn() const { return chaseTurn_; }
     void sceneLoaded() override { forget(); }
 
 private:
@@ -68,6 +76,9 @@ private:
     };
 
     void forget();
+    // Steers the chase bus for this step; false when no chase run is there to steer.
+    bool driveChase();
+    void holdChaseTurn(int turn);
     // Drives the arcade vehicle of a slalom level through its pick-ups in
     // order, through its player input; false when the scene has no slalom level.
     bool driveSlalom();
@@ -97,6 +108,7 @@ private:
     float progress_ = 0.f;
     float nextStop_ = -1.f;
     float worstOffset_ = 0.f;
+    int chaseTurn_ = 0;
 };
 
 }  // namespace runner

@@ -315,6 +315,65 @@ Pcm failTone() {
     return p;
 }
 
+// ---- the chase
+
+// The chase's music: a driving eight-second loop in a minor key, bass on every beat and a running arpeggio.
+Pcm chaseMusic() {
+    constexpr float beat = 0.25f;
+    constexpr int steps = 32;
+    Pcm p = gen::silence(beat * steps);
+    const float roots[] = {110.f, 110.f, 87.31f, 98.f};  // A, A, F, G
+    const int arp[] = {0, 3, 7, 12, 7, 3, 7, 10};
+    for (int k = 0; k < steps; ++k) {
+        const float start = beat * static_cast<float>(k);
+        const float root = roots[(k / 8) % 4];
+        gen::addTone(p, start, beat * 0.8f, root, 0.45f, 0.005f, 0.12f);
+        const float hz = root * 4.f * std::pow(2.f, static_cast<float>(arp[k % 8]) / 12.f);
+        gen::addTone(p, start, beat * 0.45f, hz, 0.18f, 0.004f, 0.08f);
+        if (k % 4 == 2) addClick(p, start, 5200.f, 0.35f, 60.f, 200u + static_cast<std::uint32_t>(k));
+    }
+    gen::makeLoop(p, 0.02f);
+    gen::normalise(p, 0.4f);
+    return p;
+}
+
+// A police siren: a wail rising and falling once every two seconds, looping.
+Pcm chaseSiren() {
+    Pcm p = gen::silence(2.f);
+    float phase = 0.f;
+    for (size_t i = 0; i < p.samples.size(); ++i) {
+        const float t = at(i);
+        const float hz = 950.f - 320.f * std::cos(kTau * t / 2.f);
+        phase += kTau * hz / kSampleRate;
+        p.samples[i] = std::sin(phase) + 0.3f * std::sin(3.f * phase);
+    }
+    gen::makeLoop(p, 0.05f);
+    gen::normalise(p, 0.3f);
+    return p;
+}
+
+// An explosion: a burst of low noise with a crack at its start, dying away.
+Pcm chaseExplosion() {
+    Pcm p = gen::silence(1.6f);
+    Rumble low(301, 180.f), mid(302, 1200.f);
+    for (size_t i = 0; i < p.samples.size(); ++i) {
+        const float t = at(i);
+        p.samples[i] = (1.4f * low.next() + 0.5f * mid.next() * std::exp(-t * 9.f)) * std::exp(-t * 2.6f);
+    }
+    addClick(p, 0.f, 900.f, 1.f, 25.f, 303);
+    gen::normalise(p, 0.6f);
+    return p;
+}
+
+// The engine coughing out of fuel: three falling, sputtering tones.
+Pcm chaseFuelEnd() {
+    Pcm p = gen::silence(1.4f);
+    const float notes[] = {180.f, 140.f, 95.f};
+    for (int k = 0; k < 3; ++k) gen::addTone(p, 0.4f * static_cast<float>(k), 0.35f, notes[k], 0.5f, 0.01f, 0.2f);
+    gen::normalise(p, 0.45f);
+    return p;
+}
+
 // The slalom vehicle's small engine: a buzzy four-stroke at a brisk idle, looped; its source's pitch follows the speed.
 Pcm slalomEngine() {
     Pcm p = gen::silence(1.f);
@@ -348,6 +407,21 @@ Pcm slalomFail() {
     gen::normalise(p, 0.45f);
     return p;
 }
+
+// A speed pad: a quick sweep up, or down.
+Pcm sweep(float from, float to) {
+    Pcm p = gen::silence(0.5f);
+    float phase = 0.f;
+    for (size_t i = 0; i < p.samples.size(); ++i) {
+        const float t = at(i);
+        phase += kTau * (from + (to - from) * t / 0.5f) / kSampleRate;
+        p.samples[i] = std::sin(phase) * envelope(t, 0.5f, 0.01f, 0.15f);
+    }
+    gen::normalise(p, 0.4f);
+    return p;
+}
+Pcm chaseSpeedUp() { return sweep(300.f, 1400.f); }
+Pcm chaseSpeedDown() { return sweep(1200.f, 220.f); }
 
 // What a name outside the table gets: a soft blip whose pitch comes from the name.
 Pcm blipFor(std::string_view name) {
@@ -400,6 +474,14 @@ constexpr Row kClips[] = {
     {"click", click},
     {"reward", reward},
     {"level_failed", failTone},
+    {"chase_music", chaseMusic},
+    {"chase_siren", chaseSiren},
+    {"chase_explosion", chaseExplosion},
+    {"chase_click", click},
+    {"chase_fuel_end", chaseFuelEnd},
+    {"chase_collect", reward},
+    {"chase_speed_up", chaseSpeedUp},
+    {"chase_speed_down", chaseSpeedDown},
     {"slalom_engine", slalomEngine},
     {"slalom_success", slalomSuccess},
     {"slalom_fail", slalomFail},
