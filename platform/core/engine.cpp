@@ -78,8 +78,8 @@ Engine::~Engine() = default;
 
 void Engine::reset() {
     Impl& m = *impl_;
-    std::vector<SceneObject*> all = m.sceneRoots;
-    all.insert(all.end(), m.persistentRoots.begin(), m.persistentRoots.end());
+    std::vector<SceneObject*> all = m.sceneRoots.live();
+    m.persistentRoots.appendTo(all);
     for (SceneObject* r : all) destroy(r);
     // Finish destruction the normal way so that hooks run.
     {
@@ -129,17 +129,15 @@ void Engine::freeDetached(SceneObject* o) {
 }
 
 void Engine::detachRoot(SceneObject* o) {
-    auto rm = [o](std::vector<SceneObject*>& v) { v.erase(std::remove(v.begin(), v.end(), o), v.end()); };
-    rm(impl_->sceneRoots);
-    rm(impl_->persistentRoots);
+    if (!impl_->sceneRoots.remove(o)) impl_->persistentRoots.remove(o);
 }
 
 void Engine::attachRoot(SceneObject* o) {
     if (o->sceneId_ == 0) {
-        impl_->persistentRoots.push_back(o);
+        impl_->persistentRoots.add(o);
     } else {
         o->sceneId_ = impl_->activeSceneId;
-        impl_->sceneRoots.push_back(o);
+        impl_->sceneRoots.add(o);
     }
 }
 
@@ -159,7 +157,7 @@ void Engine::attachAndActivate(SceneObject* root, SceneObject* parent) {
         parent->children_.push_back(root);
         root->sceneId_ = parent->sceneId_;
     } else {
-        impl_->sceneRoots.push_back(root);
+        impl_->sceneRoots.add(root);
     }
     root->activeInHierarchy_ = false;
     root->updateHierarchyActive(parent ? parent->activeInHierarchy_ : true);
@@ -225,9 +223,8 @@ void Engine::dontDestroyOnLoad(SceneObject* o) {
     if (!o) return;
     while (o->parent_) o = o->parent_;
     if (o->sceneId_ == 0) return;
-    auto& v = impl_->sceneRoots;
-    v.erase(std::remove(v.begin(), v.end(), o), v.end());
-    impl_->persistentRoots.push_back(o);
+    impl_->sceneRoots.remove(o);
+    impl_->persistentRoots.add(o);
     std::vector<SceneObject*> stack{o};
     while (!stack.empty()) {
         SceneObject* x = stack.back();
@@ -354,13 +351,15 @@ void Engine::componentDisabled(Component& c) {
 // ---- finding ----
 
 std::vector<SceneObject*> Engine::roots() const {
-    std::vector<SceneObject*> r = impl_->sceneRoots;
-    r.insert(r.end(), impl_->persistentRoots.begin(), impl_->persistentRoots.end());
+    std::vector<SceneObject*> r;
+    r.reserve(impl_->sceneRoots.size() + impl_->persistentRoots.size());
+    impl_->sceneRoots.appendTo(r);
+    impl_->persistentRoots.appendTo(r);
     return r;
 }
 
-std::vector<SceneObject*> Engine::sceneRoots() const { return impl_->sceneRoots; }
-std::vector<SceneObject*> Engine::persistentRoots() const { return impl_->persistentRoots; }
+std::vector<SceneObject*> Engine::sceneRoots() const { return impl_->sceneRoots.live(); }
+std::vector<SceneObject*> Engine::persistentRoots() const { return impl_->persistentRoots.live(); }
 
 namespace {
 

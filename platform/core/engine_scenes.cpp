@@ -91,7 +91,7 @@ bool Engine::activateDef(const std::shared_ptr<const SceneDef>& def, const std::
     }
     lastLoadError_.clear();
     // The old scene goes whole: hooks, delayed calls and routines with it.
-    const std::vector<SceneObject*> old = m.sceneRoots;
+    const std::vector<SceneObject*> old = m.sceneRoots.live();
     for (SceneObject* r : old) {
         if (detail::objectSlots().get(r->id()) == r) destroyNow(r);
     }

@@ -129,6 +129,7 @@ private:
     bool attached_ = false;  // part of a live scene (staged objects are not)
     int sceneId_ = 0;
     SceneObject* parent_ = nullptr;
+    size_t rootSlot_ = static_cast<size_t>(-1);  // place in the engine's roots list, while a root
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     SlotId id_{};

@@ -7,10 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 namespace eng {
 
@@ -74,6 +78,22 @@ struct Parser {
         return false;
     }
 
+    // The path of names from a root to an object (with `name` for the object
+    // itself); only built once an error is reported.
+    std::string pathOf(int parent, const std::string& name) const {
+        std::vector<const std::string*> names{&name};
+        for (int i = parent; i >= 0; i = def.objects[static_cast<size_t>(i)].parent) {
+            names.push_back(&def.objects[static_cast<size_t>(i)].name);
+        }
+        std::string out;
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            if (!out.empty()) out += '/';
+            out += **it;
+        }
+        return out;
+    }
+    static std::string objectAt(const std::string& path) { return "object \"" + path + "\""; }
+
     // Copies a parsed subtree (a template) under a new parent; returns the copy's index.
     // -1 when the copy would pass the object limit.
     int copySubtree(int src, int parent, int root = -1) {
@@ -93,68 +113,77 @@ struct Parser {
         return dst;
     }
 
-    bool parseObject(const json& j, int parent, const std::string& parentPath, int& outIndex) {
-        if (!j.is_object()) return fail(parentPath.empty() ? "objects" : parentPath, "an object entry must be a JSON object");
-        std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
-        const std::string where = "object \"" + (parentPath.empty() ? name : parentPath + "/" + name) + "\"";
+    // Error texts name the object by its path; they are only made when an error happens.
+    bool parseObject(const json& j, int parent, int& outIndex) {
+        if (!j.is_object()) {
+            return fail(parent < 0 ? std::string("objects") : pathOf(def.objects[static_cast<size_t>(parent)].parent,
+                                                                      def.objects[static_cast<size_t>(parent)].name),
+                        "an object entry must be a JSON object");
+        }
+        auto nameIt = j.find("name");
+        std::string name = nameIt != j.end() && nameIt->is_string() ? nameIt->get<std::string>() : "";
+        auto where = [&] { return objectAt(pathOf(parent, name)); };
         int index;
         if (j.contains("template")) {
-            if (!j["template"].is_string()) return fail(where, "\"template\" must be a template name");
-            auto it = def.templates.find(j["template"].get<std::string>());
-            if (it == def.templates.end()) return fail(where, "unknown template \"" + j["template"].get<std::string>() + "\"");
+            const json& t = j["template"];
+            if (!t.is_string()) return fail(where(), "\"template\" must be a template name");
+            auto it = def.templates.find(t.get_ref<const std::string&>());
+            if (it == def.templates.end()) return fail(where(), "unknown template \"" + t.get<std::string>() + "\"");
             index = copySubtree(it->second, parent);
             if (index < 0) {
-                tooMany(where);
+                tooMany(where());
                 return false;
             }
             if (name.empty()) name = def.objects[static_cast<size_t>(index)].name;
         } else {
-            if (tooMany(where)) return false;
+            if (def.objects.size() >= kMaxObjects) {
+                tooMany(where());
+                return false;
+            }
             index = static_cast<int>(def.objects.size());
             def.objects.emplace_back();
             def.objects[static_cast<size_t>(index)].parent = parent;
         }
-        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        const std::string at = "object \"" + path + "\"";
         def.objects[static_cast<size_t>(index)].name = name;
+        auto at = [&] { return objectAt(pathOf(parent, def.objects[static_cast<size_t>(index)].name)); };
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
             const json& v = it.value();
             ObjectDef& o = def.objects[static_cast<size_t>(index)];
             if (key == "name" || key == "template") {
-                if (key == "name" && !v.is_string()) return fail(at, "\"name\" must be a string");
+                if (key == "name" && !v.is_string()) return fail(at(), "\"name\" must be a string");
             } else if (key == "tag") {
-                if (!v.is_string()) return fail(at, "\"tag\" must be a string");
+                if (!v.is_string()) return fail(at(), "\"tag\" must be a string");
                 o.tag = v.get<std::string>();
             } else if (key == "layer") {
-                if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) return fail(at, "\"layer\" must be 0 to 31");
+                if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) return fail(at(), "\"layer\" must be 0 to 31");
                 o.layer = v.get<int>();
             } else if (key == "active") {
-                if (!v.is_boolean()) return fail(at, "\"active\" must be true or false");
+                if (!v.is_boolean()) return fail(at(), "\"active\" must be true or false");
                 o.active = v.get<bool>();
             } else if (key == "static") {
-                if (!v.is_boolean()) return fail(at, "\"static\" must be true or false");
+                if (!v.is_boolean()) return fail(at(), "\"static\" must be true or false");
                 o.isStatic = v.get<bool>();
             } else if (key == "position") {
-                if (!readVec3(v, o.position)) return fail(at, "\"position\" must be three numbers");
+                if (!readVec3(v, o.position)) return fail(at(), "\"position\" must be three numbers");
             } else if (key == "scale") {
-                if (!readVec3(v, o.scale)) return fail(at, "\"scale\" must be three numbers");
+                if (!readVec3(v, o.scale)) return fail(at(), "\"scale\" must be three numbers");
             } else if (key == "rotation") {
                 Vec3 e;
-                if (!readVec3(v, e)) return fail(at, "\"rotation\" must be three numbers (Euler degrees)");
+                if (!readVec3(v, e)) return fail(at(), "\"rotation\" must be three numbers (Euler degrees)");
                 o.rotation = fromEuler(e);
             } else if (key == "components") {
-                if (!v.is_array()) return fail(at, "\"components\" must be a list");
+                if (!v.is_array()) return fail(at(), "\"components\" must be a list");
                 for (const json& c : v) {
                     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                        return fail(at, "each component needs a \"type\"");
+                        return fail(at(), "each component needs a \"type\"");
                     }
                     ComponentDef cd;
                     cd.type = c["type"].get<std::string>();
                     for (auto f = c.begin(); f != c.end(); ++f) {
                         if (f.key() == "type") continue;
                         if (f.key() == "enabled") {
-                            if (!f.value().is_boolean()) return fail(at + ", component " + cd.type, "\"enabled\" must be true or false");
+                            if (!f.value().is_boolean()) return fail(at() + ", component " + cd.type, "\"enabled\" must be true or false");
                             cd.enabled = f.value().get<bool>();
                             continue;
                         }
@@ -163,14 +192,14 @@ struct Parser {
                     def.objects[static_cast<size_t>(index)].components.push_back(std::move(cd));
                 }
             } else if (key == "children") {
-                if (!v.is_array()) return fail(at, "\"children\" must be a list");
+                if (!v.is_array()) return fail(at(), "\"children\" must be a list");
                 for (const json& c : v) {
                     int ci;
-                    if (!parseObject(c, index, path, ci)) return false;
+                    if (!parseObject(c, index, ci)) return false;
                     def.objects[static_cast<size_t>(index)].children.push_back(ci);
                 }
             } else {
-                return fail(at, "unknown key \"" + key + "\"");
+                return fail(at(), "unknown key \"" + key + "\"");
             }
         }
         outIndex = index;
@@ -226,7 +255,7 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
         }
         for (const json& t : j["templates"]) {
             int idx;
-            if (!p.parseObject(t, -1, "", idx)) return nullptr;
+            if (!p.parseObject(t, -1, idx)) return nullptr;
             std::vector<int> stack{idx};
             while (!stack.empty()) {
                 const int k = stack.back();
@@ -249,7 +278,7 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
         }
         for (const json& o : j["objects"]) {
             int idx;
-            if (!p.parseObject(o, -1, "", idx)) return nullptr;
+            if (!p.parseObject(o, -1, idx)) return nullptr;
             def->roots.push_back(idx);
         }
     }
@@ -261,18 +290,61 @@ std::string sceneFilePath(const std::string& nameOrPath) {
     return paths::contentDir() + "/scenes/" + nameOrPath + ".json";
 }
 
-std::shared_ptr<SceneDef> readSceneFile(const std::string& nameOrPath, std::string& err) {
+namespace {
+
+// Scenes read before, by file and name asked for (the name stands in for a
+// file without a "scene" key). A definition is never changed once parsed, so
+// every load of it shares one; a file whose size or time changed is read again.
+// File times tick coarsely, so a file changed in the last seconds is not cached
+// (a second edit in the same tick, of the same size, would go unseen).
+constexpr auto kSettledAge = std::chrono::seconds(2);
+
+struct CachedScene {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    std::shared_ptr<const SceneDef> def;
+};
+
+std::mutex g_sceneCacheMutex;
+std::unordered_map<std::string, CachedScene> g_sceneCache;
+
+}  // namespace
+
+std::shared_ptr<const SceneDef> readSceneFile(const std::string& nameOrPath, std::string& err) {
     const std::string path = sceneFilePath(nameOrPath);
+    const std::string key = path + '\n' + nameOrPath;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const std::filesystem::file_time_type time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, ec);
+    const bool stamped = !ec;
+    if (stamped) {
+        std::lock_guard lock(g_sceneCacheMutex);
+        auto it = g_sceneCache.find(key);
+        if (it != g_sceneCache.end() && it->second.size == size && it->second.time == time) return it->second.def;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         err = path + ": cannot read the scene file";
+        std::lock_guard lock(g_sceneCacheMutex);
+        g_sceneCache.erase(key);
         return nullptr;
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    auto def = parseScene(ss.str(), path, err);
+    std::shared_ptr<SceneDef> def = parseScene(ss.str(), path, err);
     if (def && def->name.empty()) def->name = nameOrPath;
+    std::lock_guard lock(g_sceneCacheMutex);
+    if (def && stamped && time + kSettledAge < std::filesystem::file_time_type::clock::now()) {
+        g_sceneCache[key] = CachedScene{size, time, def};
+    } else {
+        g_sceneCache.erase(key);
+    }
     return def;
+}
+
+void clearSceneCache() {
+    std::lock_guard lock(g_sceneCacheMutex);
+    g_sceneCache.clear();
 }
 
 // ---- building ----
@@ -381,18 +453,18 @@ bool SceneBuilder::setFields(const std::vector<std::pair<int, SceneObject*>>& ma
             const ClassInfo& info = c->classInfo();
             for (const auto& [fname, fvalue] : cd.fields) {
                 const FieldInfo* f = info.field(fname);
-                const std::string where = def_->file + ": object \"" + o->path() + "\", component " + cd.type;
+                auto where = [&] { return def_->file + ": object \"" + o->path() + "\", component " + cd.type; };
                 if (!f) {
-                    err = where + ": unknown field \"" + fname + "\"";
+                    err = where() + ": unknown field \"" + fname + "\"";
                     return false;
                 }
                 if (f->readOnly) {
-                    err = where + ", field " + fname + ": runtime state, which a scene cannot set";
+                    err = where() + ", field " + fname + ": runtime state, which a scene cannot set";
                     return false;
                 }
                 std::string why;
                 if (!f->set(c, fvalue, ctx, why)) {
-                    err = where + ", field " + fname + ": " + why;
+                    err = where() + ", field " + fname + ": " + why;
                     return false;
                 }
             }

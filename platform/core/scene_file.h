@@ -59,8 +59,12 @@ struct SceneDef {
 
 // Parses scene JSON; nullptr with `err` naming the file and the problem.
 std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string& file, std::string& err);
-// Reads and parses content/scenes/NAME.json (or a path ending in .json).
-std::shared_ptr<SceneDef> readSceneFile(const std::string& nameOrPath, std::string& err);
+// Reads and parses content/scenes/NAME.json (or a path ending in .json). A file
+// parsed before is not parsed again while its size and modification time stay
+// the same: later loads share the first definition.
+std::shared_ptr<const SceneDef> readSceneFile(const std::string& nameOrPath, std::string& err);
+// Forgets every scene read so far (the next load of each reads its file).
+void clearSceneCache();
 // The file a scene name is read from.
 std::string sceneFilePath(const std::string& nameOrPath);
 

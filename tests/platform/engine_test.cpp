@@ -165,6 +165,72 @@ TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesReadEmpty) {
     EXPECT_EQ(engine().find("A"), nullptr);
 }
 
+// Finding by name and paths take the first root in creation order, so the
+// roots keep that order through removals (many at once, enough to close up
+// the gaps they leave), reparenting and dontDestroyOnLoad.
+TEST_F(EngineTest, RootsKeepCreationOrderThroughRemovalsReparentingAndPersistence) {
+    auto names = [](const std::vector<SceneObject*>& v) {
+        std::vector<std::string> out;
+        for (SceneObject* o : v) out.push_back(o->name);
+        return out;
+    };
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < 200; ++i) made.push_back(engine().createObject("r" + std::to_string(i)));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 5 == 0) {
+            expected.push_back(made[static_cast<size_t>(i)]->name);
+        } else {
+            engine().destroy(made[static_cast<size_t>(i)]);
+        }
+    }
+    frames(1);
+    EXPECT_EQ(names(engine().sceneRoots()), expected);
+
+    // A root that becomes a child leaves the list; back at the top it goes to the end.
+    SceneObject* r5 = engine().find("r5");
+    SceneObject* r10 = engine().find("r10");
+    ASSERT_TRUE(r5 && r10);
+    r5->setParent(r10);
+    EXPECT_EQ(engine().sceneRoots().size(), expected.size() - 1);
+    EXPECT_EQ(engine().find("r10/r5"), r5);
+    r5->setParent(nullptr);
+    expected.erase(std::find(expected.begin(), expected.end(), "r5"));
+    expected.push_back("r5");
+    EXPECT_EQ(names(engine().sceneRoots()), expected);
+
+    // Two roots of one name: the earlier one is found, and once it goes, the later one.
+    SceneObject* twin = engine().createObject("r0");
+    EXPECT_EQ(engine().find("r0"), made[0]);
+    engine().destroy(made[0]);
+    frames(1);
+    EXPECT_EQ(engine().find("r0"), twin);
+    expected.erase(expected.begin());
+    expected.push_back("r0");
+    EXPECT_EQ(names(engine().sceneRoots()), expected);
+
+    // Persistent roots come after the scene's and keep their own order.
+    SceneObject* r15 = engine().find("r15");
+    engine().dontDestroyOnLoad(r15);
+    engine().dontDestroyOnLoad(r10);
+    expected.erase(std::find(expected.begin(), expected.end(), "r15"));
+    expected.erase(std::find(expected.begin(), expected.end(), "r10"));
+    EXPECT_EQ(names(engine().sceneRoots()), expected);
+    EXPECT_EQ(names(engine().persistentRoots()), (std::vector<std::string>{"r15", "r10"}));
+    std::vector<std::string> all = expected;
+    all.push_back("r15");
+    all.push_back("r10");
+    EXPECT_EQ(names(engine().roots()), all);
+
+    // A scene load clears the scene's roots and keeps the persistent ones, in order.
+    load(R"({"objects": [{"name": "X"}, {"name": "Y"}]})");
+    EXPECT_EQ(names(engine().roots()), (std::vector<std::string>{"X", "Y", "r15", "r10"}));
+    engine().destroy(r15);
+    frames(1);
+    EXPECT_EQ(names(engine().roots()), (std::vector<std::string>{"X", "Y", "r10"}));
+    EXPECT_EQ(engine().find("r10"), r10);
+}
+
 TEST_F(EngineTest, StaleHandleStaysEmptyWhenTheSlotIsReused) {
     SceneObject* o = engine().createObject("first");
     ObjRef r(o);

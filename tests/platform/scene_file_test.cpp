@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 namespace eng {
 namespace {
 
@@ -68,6 +74,15 @@ TEST_F(SceneFileTest, EachKindOfBadFileGivesItsMessageAndTheOldSceneStays) {
         {R"({"objects": [{"name": "A", "layer": 40}]})", "\"layer\" must be 0 to 31"},
         {R"({"objects": [{"template": "Ghost"}]})", "unknown template \"Ghost\""},
         {R"([1, 2])", "bad.json: a scene file must be a JSON object"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C", "colour": 1}]}]}]})",
+         "bad.json: object \"A/B/C\": unknown key \"colour\""},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [7]}]}]})",
+         "bad.json: A/B: an object entry must be a JSON object"},
+        {R"({"objects": [7]})", "bad.json: objects: an object entry must be a JSON object"},
+        {R"({"templates": [{"name": "T"}], "objects": [{"name": "A", "children": [{"template": "T", "tag": 3}]}]})",
+         "bad.json: object \"A/T\": \"tag\" must be a string"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "template": 3}]}]})",
+         "bad.json: object \"A/B\": \"template\" must be a template name"},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -106,6 +121,58 @@ TEST_F(SceneFileTest, FieldsOfEveryKindLoadAndReadBack) {
     EXPECT_NEAR(t->transform.eulerAngles().y, 90.f, 1e-3f);
     EXPECT_EQ(f->classInfo().field("other")->get(f).asString(), "T");
     EXPECT_EQ(f->classInfo().field("prices")->get(f).describe(), "[100, 200]");
+}
+
+// A scene file is parsed once; later loads share the definition until the
+// file's size or modification time changes.
+TEST_F(SceneFileTest, AFileIsParsedOnceUntilItChangesOrGoes) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("scene_cache_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "Cached.json").string();
+    // Written a while ago: a file changed in the last moments is not cached, since its time may not show a
+    // second change in the same tick.
+    auto write = [&](const std::string& text, int secondsAgo = 60) {
+        { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+    };
+    write(R"({"scene": "Cached", "objects": [{"name": "One"}]})");
+    std::string err;
+    auto first = readSceneFile(file, err);
+    ASSERT_TRUE(first) << err;
+    EXPECT_EQ(readSceneFile(file, err), first) << "the second read is the cached definition";
+    ASSERT_TRUE(engine().loadSceneNow(file)) << engine().lastLoadError();
+    ASSERT_TRUE(engine().loadSceneNow(file)) << engine().lastLoadError();
+    EXPECT_EQ(engine().sceneRoots().size(), 1u);
+    EXPECT_NE(engine().find("One"), nullptr) << "a cached scene still builds fresh objects";
+
+    write(R"({"scene": "Cached", "objects": [{"name": "Two"}, {"name": "Three"}]})");  // another size
+    auto second = readSceneFile(file, err);
+    ASSERT_TRUE(second) << err;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->objects.front().name, "Two");
+
+    write(R"({"scene": "Cached", "objects": [{"name": "Ow2"}, {"name": "Three"}]})", 30);  // same size, later time
+    auto third = readSceneFile(file, err);
+    ASSERT_TRUE(third) << err;
+    EXPECT_EQ(third->objects.front().name, "Ow2");
+
+    // Just written: read each time until it has settled.
+    write(R"({"scene": "Cached", "objects": [{"name": "Ow3"}, {"name": "Three"}]})", 0);
+    auto fresh = readSceneFile(file, err);
+    ASSERT_TRUE(fresh) << err;
+    EXPECT_NE(readSceneFile(file, err), fresh);
+    write(R"({"scene": "Cached", "objects": [{"name": "Ow4"}, {"name": "Three"}]})", 0);
+    EXPECT_EQ(readSceneFile(file, err)->objects.front().name, "Ow4");
+
+    write(R"({"scene": "Cached", "objects": [{"name": "Broken",}]})");
+    EXPECT_FALSE(readSceneFile(file, err)) << "a broken edit is reported, not hidden by the cache";
+    EXPECT_NE(err.find("not valid JSON"), std::string::npos) << err;
+
+    fs::remove(file);
+    EXPECT_FALSE(readSceneFile(file, err));
+    EXPECT_NE(err.find("cannot read the scene file"), std::string::npos) << err;
+    fs::remove_all(dir);
 }
 
 }  // namespace

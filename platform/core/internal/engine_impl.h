@@ -62,8 +62,65 @@ struct RoutineRecord {
 };
 
 struct Engine::Impl {
-    std::vector<SceneObject*> sceneRoots;
-    std::vector<SceneObject*> persistentRoots;
+    // Root objects in the order they became roots (finding and paths go by it).
+    // Removing one leaves a hole that is closed up later, so that removal is
+    // constant time; the holes are squeezed out once they are half the list.
+    class RootList {
+    public:
+        void add(SceneObject* o) {
+            o->rootSlot_ = slots_.size();
+            slots_.push_back(o);
+        }
+        // False when o is not in this list.
+        bool remove(SceneObject* o) {
+            const size_t i = o->rootSlot_;
+            if (i >= slots_.size() || slots_[i] != o) return false;
+            slots_[i] = nullptr;
+            o->rootSlot_ = static_cast<size_t>(-1);
+            ++holes_;
+            if (holes_ >= 32 && holes_ * 2 >= slots_.size()) compact();
+            return true;
+        }
+        std::vector<SceneObject*> live() const {
+            std::vector<SceneObject*> out;
+            out.reserve(slots_.size() - holes_);
+            for (SceneObject* o : slots_) {
+                if (o) out.push_back(o);
+            }
+            return out;
+        }
+        void appendTo(std::vector<SceneObject*>& out) const {
+            for (SceneObject* o : slots_) {
+                if (o) out.push_back(o);
+            }
+        }
+        size_t size() const { return slots_.size() - holes_; }
+        void clear() {
+            for (SceneObject* o : slots_) {
+                if (o) o->rootSlot_ = static_cast<size_t>(-1);
+            }
+            slots_.clear();
+            holes_ = 0;
+        }
+
+    private:
+        void compact() {
+            size_t w = 0;
+            for (SceneObject* o : slots_) {
+                if (!o) continue;
+                o->rootSlot_ = w;
+                slots_[w++] = o;
+            }
+            slots_.resize(w);
+            holes_ = 0;
+        }
+
+        std::vector<SceneObject*> slots_;
+        size_t holes_ = 0;
+    };
+
+    RootList sceneRoots;
+    RootList persistentRoots;
     int sceneCounter = 1;
     int activeSceneId = 1;
 
