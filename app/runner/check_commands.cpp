@@ -332,7 +332,7 @@ void registerChecks() {
                     } else {
                         err = std::string("usage: ") + usage;
                     }
-                    needPath(a[0], err);
+                    if (err.empty()) needPath(a[0], err);
                 },
                 [](Runner& r, auto& a, auto& got) {
                     eng::SceneObject* o = objectAt(r, a[0], got);
