@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang's libFuzzer (ASan and UBSan on) and runs each for a time box, seeded with the
+# Builds the fuzz targets with clang's libFuzzer (under AddressSanitizer) and runs each for a time box, seeded with the
 # game's own scene files, scenario scripts and a store. An input that crashes a target is saved under
 # tests/fuzz/regressions/<target>/ (the ordinary tests replay it from then on) and the script fails.
 # Usage: scripts/fuzz.sh [SECONDS per target, default 45]

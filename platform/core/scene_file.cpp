@@ -437,7 +437,10 @@ SceneObject* SceneBuilder::buildObject(int index, SceneObject* parent, std::vect
 bool SceneBuilder::setFields(const std::vector<std::pair<int, SceneObject*>>& made, SceneObject* templateRoot,
                              std::vector<SceneObject*>* sceneRoots, std::string& err) {
     std::map<int, SceneObject*> byIndex(made.begin(), made.end());
-    for (const auto& [index, o] : made) {
+    for (const auto& entry : made) {
+        // Named copies rather than structured bindings: clang (the fuzz build) cannot capture those yet.
+        const int index = entry.first;
+        SceneObject* const o = entry.second;
         const ObjectDef& d = def_->objects[static_cast<size_t>(index)];
         // Objects copied from a template resolve their paths inside their own copy.
         SceneObject* base = templateRoot;
