@@ -69,10 +69,11 @@ public:
         if (fd_ < 0) return;
         release();
         stopping_ = true;
+        // The shutdown wakes the accept; the socket is closed only once the serving thread is done with it.
         ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
         ::close(fd_);
         fd_ = -1;
-        if (thread_.joinable()) thread_.join();
     }
 
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/config.json"; }
