@@ -24,6 +24,8 @@ void usage(std::ostream& out) {
            "  --step SECONDS      headless frame step (default 1/60)\n"
            "  --desktop-frames N  in the window: play N frames, then quit\n"
            "  --screenshot FILE   in the window: save the last frame as a BMP picture\n"
+           "  --play-test DIR     in the window: a bot plays city and parking level 0 through the window's\n"
+           "                      events and keeps screenshots in DIR (exit code 3 when it fails)\n"
            "  --version           print the version\n"
            "  --help              print this help\n";
 }
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
             window.frames = static_cast<int>(n);
         } else if (a == "--screenshot") {
             window.screenshot = next("a file");
+        } else if (a == "--play-test") {
+            window.playTest = next("a folder");
         } else {
             std::cerr << "busgame: unknown option " << a << '\n';
             usage(std::cerr);

@@ -17,6 +17,8 @@ namespace desktop {
 
 inline constexpr float kReferenceWidth = 1920.f;
 inline constexpr float kReferenceHeight = 1080.f;
+// The strip at the top of the window where the top banners sit (a 50-point banner and a small gap).
+inline constexpr float kBannerStrip = 54.f;
 
 // A rectangle in canvas units, y up from the bottom-left corner.
 struct CanvasRect {
@@ -35,7 +37,8 @@ struct ScreenRect {
 // How canvas units map to the window: one scale for both axes, the largest at
 // which the reference resolution still fits, so nothing anchored falls off.
 struct CanvasScale {
-    explicit CanvasScale(eng::Vec2 windowSize);
+    // `topInset` points at the top are kept free (the banner slots' strip): the canvas starts below them.
+    explicit CanvasScale(eng::Vec2 windowSize, float topInset = 0.f);
     float scale = 1.f;            // window pixels per canvas unit
     eng::Vec2 canvasSize{0.f};    // the window in canvas units (at least the reference size on both axes)
     eng::Vec2 windowSize{0.f};
