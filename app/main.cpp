@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             usage(std::cout);
+            std::cout << '\n' << runner::helpText();
             return 0;
         } else if (a == "--version") {
             std::cout << "busgame " << BUSGAME_VERSION << '\n';
@@ -119,11 +120,6 @@ int main(int argc, char** argv) {
         std::cerr << "busgame: cannot open the window (" << whyNot << "); playing the headless demo\n";
         o.headless = true;
     }
-    if (o.dataDir.empty()) {
-        o.dataDir = makeTempDir();
-        tempData = true;
-    }
-
     std::string text;
     std::string name;
     if (o.script.empty()) o.script = demoPath();
@@ -132,15 +128,24 @@ int main(int argc, char** argv) {
         if (o.script == "-") {
             ss << std::cin.rdbuf();
         } else {
+            std::error_code ec;
+            if (std::filesystem::is_directory(o.script, ec)) {
+                std::cerr << "busgame: " << o.script << " is a folder, not a script\n";
+                return 2;
+            }
             std::ifstream in(o.script);
-            if (!in) {
+            if (in) ss << in.rdbuf();
+            if (!in || in.bad()) {
                 std::cerr << "busgame: cannot read " << o.script << '\n';
                 return 2;
             }
-            ss << in.rdbuf();
         }
         text = ss.str();
         name = o.script;
+    }
+    if (o.dataDir.empty()) {
+        o.dataDir = makeTempDir();
+        tempData = true;
     }
     if (!app::init(o)) return 2;
 

@@ -256,7 +256,7 @@ void MenuManagerHandler::LevelsReward() {
 }
 
 void MenuManagerHandler::RewardGiven() {
-    eng::prefs().setInt(keys::kCash, eng::prefs().getInt(keys::kCash) + freeCashReward);
+    eng::prefs().addInt(keys::kCash, freeCashReward);
 }
 
 void MenuManagerHandler::RewardGiven2() {

@@ -22,7 +22,7 @@ void SplashScene::start() {
     // Once accepted, the notice never shows again; until then it shows on every start.
     if (eng::prefs().getInt(keys::kGameOpenFirstTime) == 1 && PrivacyPanel) PrivacyPanel->setActive(false);
     if (LoadingPanel) LoadingPanel->setActive(true);
-    eng::prefs().setInt(keys::kLogin, eng::prefs().getInt(keys::kLogin) + 1);
+    eng::prefs().addInt(keys::kLogin, 1);
     if (loadWithRoutine) startRoutine(LoadingRoutine(), "LoadingRoutine");
 }
 

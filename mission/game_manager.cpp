@@ -6,6 +6,7 @@
 #include "mission/vehicle_calls.h"
 #include "platform/core/engine.h"
 #include "platform/core/list.h"
+#include "platform/core/math.h"
 #include "platform/core/prefs.h"
 #include "platform/core/time.h"
 #include "services/admob_ad_manager.h"
@@ -279,7 +280,7 @@ void GameManager::LevelComplete() {
         // Progress is written before any ad is shown, so quitting during it keeps it.
         if (const int* r = eng::at(*rewards, level, "LevelsReward")) {
             auto& p = eng::prefs();
-            p.setInt(keys::kCash, p.getInt(keys::kCash) + *r);
+            p.addInt(keys::kCash, *r);
             reward = *r;
             setText(rewardtxt, std::to_string(*r));
         }
@@ -305,7 +306,7 @@ void GameManager::ShowComplete() {
 
 void GameManager::Next() {
     eng::time::setTimeScale(1.f);
-    handover::LevelIndex += 1;
+    handover::LevelIndex = eng::saturatingAdd(handover::LevelIndex, 1);
     startRoutine(reloadAfter(0.1f, true, false), "Next");
 }
 
@@ -327,7 +328,7 @@ void GameManager::DoubleReward() {
 
 void GameManager::RewardGiven() {
     auto& p = eng::prefs();
-    p.setInt(keys::kCash, p.getInt(keys::kCash) + reward);
+    p.addInt(keys::kCash, reward);
     setActive(RewardPanel, true);
     setActive(doublerewardbtn, false);
 }
@@ -342,7 +343,7 @@ void GameManager::SkipLevel() {
 void GameManager::RewardGivenSkip() {
     LevelComplete();
     if (ads()) invoke(&GameManager::ShowRectanglAd, 2.1f);
-    handover::LevelIndex += 1;
+    handover::LevelIndex = eng::saturatingAdd(handover::LevelIndex, 1);
     setActive(AdLoading, false);
     setActive(LoadingPanel, true);
     eng::engine().loadScene(handover::LevelIndex < levelCount ? "GamePlay" : "MainMenu");

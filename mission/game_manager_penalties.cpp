@@ -48,7 +48,7 @@ void GameManager::Hit() {
     }
     // Nothing clamps cash: repeated hits can take it below zero.
     auto& p = eng::prefs();
-    p.setInt(keys::kCash, p.getInt(keys::kCash) - hitCost);
+    p.addInt(keys::kCash, -static_cast<long long>(hitCost));
     LevelMode::current().hit(*this);
     invoke(&GameManager::DisableHitTxt, 2.f);
 }

@@ -1,5 +1,7 @@
 #include "state/handover.h"
 
+#include "platform/core/math.h"
+
 #include <cmath>
 
 namespace handover {
@@ -40,7 +42,7 @@ bool set(std::string_view name, const eng::Value& v) {
     const Entry* e = findEntry(name);
     if (!e) return false;
     if (e->i) {
-        if (!v.isNumber() || std::floor(v.asNumber()) != v.asNumber()) return false;
+        if (!v.isNumber() || !eng::fitsInt(v.asNumber())) return false;
         *e->i = static_cast<int>(v.asNumber());
         return true;
     }

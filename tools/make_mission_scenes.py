@@ -14,6 +14,8 @@ import os
 import re
 import sys
 
+import mission_cutscenes as cutscenes
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
 LEVELS = os.path.join(ROOT, "content", "levels")
@@ -303,6 +305,7 @@ def route_level(prefix, level, mode, desc, world_x, traffic):
     # A stop fires as the bus's front reaches a metre past the stop's own place, so the bus comes to rest on it.
     stop_size = (width - 2.0, 4.0, 2.0)
     used = {}
+    stop_names = []
     route = []  # (distance, point)
     pickup_d = None
     for d, kind in stops:
@@ -312,6 +315,7 @@ def route_level(prefix, level, mode, desc, world_x, traffic):
                 "workshop": "Workshop"}[kind]
         if used[kind] > 1:
             name += str(used[kind])
+        stop_names.append(name)
         extra = []
         if kind == "pickup":
             pickup_d = d
@@ -413,9 +417,39 @@ def route_level(prefix, level, mode, desc, world_x, traffic):
         obj("Route", children=route_pts),
     ]
     name = "%s%d" % (prefix, level)
+    children += level_cutscenes("Levels/" + name, level, desc, pts, cum, on_leg, stops, stop_names, width)
     figures = ["Levels/%s/Passengers/Passenger%d" % (name, i) for i in range(desc["passengers"])]
-    return obj(name, [{"type": "LevelPassengers", "passengers": figures, "isLevelStartCutScene": False}],
+    intro = {"startCutSenceObject": "Levels/%s/Intro" % name} if "intro" in desc else {}
+    return obj(name, [dict({"type": "LevelPassengers", "passengers": figures,
+                            "isLevelStartCutScene": "intro" in desc}, **intro)],
                children, active=False, position=[world_x, 0.0, 0.0])
+
+
+def level_cutscenes(path, level, desc, pts, cum, on_leg, stops, stop_names, width):
+    """A level's navigation aids, cutscenes, flying section, track and pedestrians (tools/mission_cutscenes.py)."""
+    out = cutscenes.navigation(path, stop_names, pts, width)
+    final_p, _ = pose_at(pts, cum, stops[-1][0])
+    if "intro" in desc:
+        p, h = pose_at(pts, cum, 0.0)
+        out.append(cutscenes.intro(path, p, h, desc["intro"]["line"]))
+    if "midScene" in desc:
+        p, h = pose_at(pts, cum, on_leg(*desc["midScene"]))
+        out.append(cutscenes.mid_scene("MidScene", path, p, h, width))
+    if "inLevelScene" in desc:
+        leg, frac, seconds = desc["inLevelScene"]
+        p, h = pose_at(pts, cum, on_leg(leg, frac))
+        out.append(cutscenes.in_level_scene("InLevelScene", path, p, h, width, seconds))
+    if "flight" in desc:
+        f = desc["flight"]
+        p, h = pose_at(pts, cum, on_leg(*f["at"]))
+        out += cutscenes.flight(path, level, p, h, final_p, f.get("height", 26.0), f.get("checkpoints", 3), width,
+                                path + "/" + stop_names[-1])
+    if "track" in desc:
+        out += cutscenes.track(path, [pose_at(pts, cum, on_leg(leg, frac)) for leg, frac in desc["track"]], width)
+    if "pedestrians" in desc:
+        out += cutscenes.pedestrians(path, [pose_at(pts, cum, on_leg(leg, frac)) + (side,)
+                                            for leg, frac, side in desc["pedestrians"]], width)
+    return out
 
 
 def parking_level(level, desc):
@@ -483,6 +517,7 @@ def bus(index, spec, max_passengers):
         obj("FinalCamera", [{"type": "Camera"}], active=False, position=[-8.0, 5.0, 12.0], rotation=[15, 150, 0]),
         obj("DashBoardCamera", [{"type": "Camera"}], active=False, position=[-0.6, 2.4, 4.6]),
         obj("Paths", children=bus_paths(max_passengers)),
+        cutscenes.path_start(),
     ]
     return obj("Bus%d" % index, [
         {"type": "Rigidbody", "mass": spec["mass"]},
@@ -744,6 +779,9 @@ def scene(name, mode, content):
         "StatementPanel": "Canvas/StatementPanel",
         "ObjectiveText": "Canvas/StatementPanel/ObjectiveText",
         "SkipPanel": "Canvas/SkipPanel",
+        "BlackOutScreen": "Canvas/BlackOutScreen",
+        "Listner": "Sounds/Listner",
+        "FlySounds": "Sounds/FlySounds",
         "congratulatoinspanel": "Canvas/congratulatoinspanel",
         "CompletePanel": "Canvas/CompletePanel",
         "RateUSPanel": "Canvas/RateUSPanel",
@@ -809,7 +847,7 @@ def scene(name, mode, content):
         obj("Levels", children=levels),
         obj("ParkingLevels", children=parking),
         obj("Traffic", active=True, children=traffic or None), obj("TrafficScript", active=False),
-        obj("Civillians"), obj("Map", active=False),
+        obj("Civillians"), obj("Map", children=[cutscenes.navigation_line()], active=False),
         obj("HydrantBurst", [{"type": "ParticleSystem", "looping": True}], position=[0, -50, 0]),
         obj("Sounds", children=[
             sound("Ambience", "ambience_%s" % mode, loop=True, play_on_awake=True, volume=0.3),
@@ -830,7 +868,7 @@ def scene(name, mode, content):
             sound("Horn0", "horn0"),
             sound("Horn1", "horn1"),
             sound("Horn2", "horn2"),
-        ]),
+        ] + cutscenes.sounds()),
         obj("Radio", children=[obj("Station%d" % i, [{"type": "AudioSource", "clip": "radio%d" % i, "loop": True}],
                                    active=False) for i in (1, 2, 3)]),
         obj("Weather", [{"type": "WeatherSystem", "Day": "sky_day", "Rain": "sky_rain", "sunSet": "sky_sunset",
@@ -848,6 +886,7 @@ def scene(name, mode, content):
                                "intensity": 0.8}], active=False, rotation=[45, -30, 0])]),
         canvas(),
     ]
+    objects[-1]["children"] += cutscenes.canvas_children()
     return {"scene": name, "objects": objects}
 
 

@@ -27,7 +27,8 @@ void registerAdsCommands() {
                         eng::ads::settings().next = *eng::ads::nextShowFromName(a[1].text);
                     }
                     return true;
-                }});
+                },
+                "fill on|off | next reward|close|fail-open", "the simulated ad network fills load requests (or not); what the next full-screen ad shown does"});
     addCommand("app", {[](const std::vector<Token>& a, std::string& err) {
                            if (a.size() != 1 || (a[0].text != "pause" && a[0].text != "resume")) {
                                err = "usage: app pause|resume";
@@ -36,7 +37,8 @@ void registerAdsCommands() {
                        [](Runner&, const std::vector<Token>& a, std::string&) {
                            eng::engine().applicationPause(a[0].text == "pause");
                            return true;
-                       }});
+                       },
+                       "pause|resume", "the app goes to the background and comes back"});
 }
 
 const bool kRegistered = (registerAdsCommands(), true);

@@ -6,7 +6,13 @@
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/prefs.h"
+#include "platform/core/quit.h"
 #include "platform/core/random.h"
+#include "platform/media/render.h"
+#include "platform/media/audio.h"
+#include "platform/system/ads.h"
+#include "platform/physics/vehicle.h"
+#include "state/handover.h"
 
 #include <nlohmann/json.hpp>
 
@@ -66,6 +72,35 @@ bool startScene(const std::string& name) {
 void shutdown() {
     eng::engine().reset();
     eng::prefs().close();
+}
+
+bool restart(std::string& err) {
+    shutdown();
+    // What lives only in memory starts over, as in a new process; the device and the networks stay as they are.
+    handover::resetAll();
+    eng::VehiclePackage::automaticGear = true;
+    eng::VehiclePackage::mobileControlScheme = 0;
+    eng::audio::reset();
+    eng::app::clearQuitRequest();
+    const int memory = eng::device::memoryMB();
+    eng::render::reset();
+    eng::device::setMemoryMB(memory);
+    const eng::ads::Settings adSettings = eng::ads::settings();
+    eng::ads::reset();
+    eng::ads::settings() = adSettings;
+
+    // The random generator runs on: a second start is not a replay of the first.
+    eng::prefs().open(eng::paths::dataDir());
+    std::string listErr;
+    if (!readBuildList(listErr)) {
+        err = listErr;
+        return false;
+    }
+    if (!startScene("")) {
+        err = eng::engine().lastLoadError();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app

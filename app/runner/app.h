@@ -24,6 +24,13 @@ bool init(const Options& o);
 bool startScene(const std::string& name);
 // Flushes the store and closes services.
 void shutdown();
+// Quits as a player would (the scene torn down, every surviving object with it,
+// the store flushed and closed) and starts again at build index 0 on the same
+// data folder, with the app's in-memory state (statics, package switches,
+// listener volume, quit request, quality) as a fresh start has it. The
+// simulated networks keep their settings and what they received. False with
+// the loader's message when the first scene does not load.
+bool restart(std::string& err);
 
 // Reads content/build.json: the scene names by build index.
 bool readBuildList(std::string& err);

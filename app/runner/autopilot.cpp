@@ -1,5 +1,6 @@
 #include "app/runner/autopilot.h"
 
+#include "mission/drone_movement.h"
 #include "mission/game_manager.h"
 #include "platform/core/list.h"
 #include "platform/core/log.h"
@@ -20,7 +21,7 @@ namespace {
 // The volumes where a stop holds the bus.
 bool isStopTag(std::string_view t) {
     return t == "ParkingPoint" || t == "Point1" || t == "FuelPoint" || t == "WashPoint" || t == "WorkshopPoint" ||
-           t == "FinalPoint" || t == "Parked";
+           t == "FinalPoint" || t == "Parked" || t == "FlyON";
 }
 
 void collectStops(eng::SceneObject& o, std::vector<eng::SceneObject*>& out) {
@@ -53,6 +54,7 @@ const char* Autopilot::stateName(State s) {
         case State::Waiting: return "waiting";
         case State::Driving: return "driving";
         case State::Arrived: return "arrived";
+        case State::Flying: return "flying";
     }
     return "?";
 }
@@ -195,6 +197,12 @@ float Autopilot::headingChange(float from, float to) const {
 
 void Autopilot::physicsStep(float) {
     if (!enabled_) return;
+    if (driveSlalom()) return;
+    // A flying bus in the air has the controls, whatever the road bus is doing.
+    if (auto* drone = eng::engine().findObjectOfType<DroneMovement>(); drone && drone->enabled()) {
+        fly(*drone);
+        return;
+    }
     GameManager* gm = GameManager::Instance.get();
     eng::SceneObject* bus = gm ? gm->Player.get() : nullptr;
     eng::SceneObject* level = gm ? currentLevel(*gm) : nullptr;
@@ -309,6 +317,44 @@ void Autopilot::drive(GameManager& gm, eng::SceneObject& bus, eng::CarController
         hands.brake = std::clamp(-0.25f * error, 0.f, 1.f);
     }
     apply(car, hands);
+}
+
+// The next volume of the flight: the first air checkpoint still up, in the order of the section's objects, else
+// the goal.
+namespace {
+eng::SceneObject* nextAirVolume(eng::SceneObject& section) {
+    eng::SceneObject* goal = nullptr;
+    for (eng::SceneObject* o : section.children()) {
+        if (!o->activeInHierarchy()) continue;
+        if (o->compareTag("AirCheckPoint")) return o;
+        if (!goal && o->compareTag("FinalAir")) goal = o;
+    }
+    return goal;
+}
+}  // namespace
+
+void Autopilot::fly(DroneMovement& drone) {
+    // The bot's hands are on the flying bus's controls now, not the keys'.
+    drone.readPlayerInput = false;
+    drone.climb = drone.forward = drone.lateral = drone.turn = 0.f;
+    eng::SceneObject* section = drone.object().parent();
+    eng::SceneObject* target = section ? nextAirVolume(*section) : nullptr;
+    if (!drone.takeOffComplete || !target) {
+        enter(State::Waiting);
+        return;
+    }
+    enter(State::Flying);
+    const eng::Vec3 here = drone.transform().position();
+    const eng::Vec3 there = target->transform.position();
+    const eng::Vec3 to = flat(there - here);
+    const eng::Vec3 ahead = flat(drone.transform().forward());
+    const float off = std::atan2(ahead.x * to.z - ahead.z * to.x, glm::dot(ahead, to));  // positive: target left
+    drone.turn = std::clamp(-off * flightTurnGain, -1.f, 1.f);
+    drone.climb = std::clamp((there.y - here.y) * flightClimbGain, -1.f, 1.f);
+    // Full ahead when lined up, easing off to turn; slower when close so that the turn in stays tight.
+    const float distance = glm::length(to);
+    const float lined = std::clamp(1.f - std::fabs(off) / 0.6f, 0.f, 1.f);
+    drone.forward = lined * std::clamp(distance / 25.f, 0.35f, 1.f);
 }
 
 }  // namespace runner

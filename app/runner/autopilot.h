@@ -1,9 +1,12 @@
-// A driver bot for the player's bus in a mission level. It follows the level's
+// A driver bot for the player's bus in a mission level (and for the arcade
+// vehicle of a slalom level, through its pick-ups in order). It follows the level's
 // route (the points P0..Pn under the level object's "Route" child) with the
 // vehicle controls only — throttle, brake, steering, the engine switch and,
 // with a manual gearbox, first gear — through the real physics. It brakes
 // into each stop volume ahead, waits while a stop holds the bus or the
-// driving controls are away, and drives on when they come back.
+// driving controls are away, and drives on when they come back. A flying
+// bus in the air is flown with its own controls (climb, forward, turn)
+// through the air checkpoints of its section, in order, to the goal.
 #pragma once
 
 #include "platform/core/engine.h"
@@ -18,6 +21,7 @@ class Rigidbody;
 class SceneObject;
 }  // namespace eng
 
+class DroneMovement;
 class GameManager;
 
 namespace runner {
@@ -44,7 +48,7 @@ public:
     const Advice& advice() const { return advice_; }
 
     // What the bot is doing, for checks and messages.
-    enum class State { Off, NoLevel, Waiting, Driving, Arrived };
+    enum class State { Off, NoLevel, Waiting, Driving, Arrived, Flying };
     State state() const { return state_; }
     static const char* stateName(State s);
 
@@ -56,6 +60,10 @@ public:
     float braking = 1.6f;         // m/s^2 planned when slowing for a stop or a bend
     float lateral = 2.2f;         // m/s^2 allowed in bends
     float stopMargin = 1.f;       // m short of a stop's own place where its volume begins
+    float cruiseSlalom = 16.f;    // m/s of the arcade vehicle between pick-ups
+    float slowSlalom = 7.f;       // m/s into sharp turns
+    float flightTurnGain = 2.5f;  // turn control per radian off the heading to the next air volume
+    float flightClimbGain = 0.4f; // climb control per metre below (or above) it
 
     // Metres along the route of the bus now and of the next stop (negative when there is none).
     float progress() const { return progress_; }
@@ -73,9 +81,14 @@ private:
     };
 
     void forget();
+    // Drives the arcade vehicle of a slalom level through its pick-ups in
+    // order, through its player input; false when the scene has no slalom level.
+    bool driveSlalom();
     bool learnRoute(eng::SceneObject& level);
     void drive(GameManager& gm, eng::SceneObject& bus, eng::CarController& car, eng::Rigidbody& body);
     void handsOff(eng::CarController& car);
+    // Flies the flying bus towards its next air checkpoint or its goal.
+    void fly(DroneMovement& drone);
     void enter(State s);
     // Projects a world point on the route near segment `from`; returns metres along it.
     float project(eng::Vec3 p, int from, int to, int* segment) const;

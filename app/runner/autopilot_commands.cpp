@@ -30,11 +30,13 @@ const bool kRegistered = [] {
                              [](Runner&, const std::vector<Token>& a, std::string&) {
                                  Autopilot::get().setEnabled(a[0].text == "on");
                                  return true;
-                             }});
+                             },
+                             "on|off", "a driver bot drives the player's bus along the level's route to each of its stops"});
     addCommand(
         "autopilot",
         {[](const std::vector<Token>& a, std::string& err) {
-             const char* usage = "usage: autopilot off|\"no level\"|waiting|driving|arrived, or autopilot offset OP D";
+             const char* usage =
+                 "usage: autopilot off|\"no level\"|waiting|driving|arrived|flying, or autopilot offset OP D";
              if (a.size() == 3 && a[0].text == "offset") {
                  double d = 0;
                  if (!isOp(a[1].text) || a[2].quoted || !Runner::parseNumber(a[2].text, d)) err = usage;
@@ -45,7 +47,7 @@ const bool kRegistered = [] {
                  return;
              }
              for (auto s : {Autopilot::State::Off, Autopilot::State::NoLevel, Autopilot::State::Waiting,
-                            Autopilot::State::Driving, Autopilot::State::Arrived}) {
+                            Autopilot::State::Driving, Autopilot::State::Arrived, Autopilot::State::Flying}) {
                  if (a[0].text == Autopilot::stateName(s)) return;
              }
              err = usage;
@@ -58,7 +60,8 @@ const bool kRegistered = [] {
              }
              got = Autopilot::stateName(bot.state());
              return a[0].text == got;
-         }},
+         },
+         "off|\"no level\"|waiting|driving|arrived | offset OP D", "what the autopilot is doing; the farthest (m) the bus has been from the route"},
         true);
     return true;
 }();

@@ -79,7 +79,8 @@ const bool kRegistered = [] {
                                  car->*(control(a[i].text)->input) = std::strtof(a[i + 1].text.c_str(), nullptr);
                              }
                              return true;
-                         }});
+                         },
+                         "[throttle T] [steer S] [brake B]", "the vehicle controls of the player's bus (any subset, in any order)"});
     addCommand("teleport", {[](const std::vector<Token>& a, std::string& err) {
                                 if (a.size() != 1 || a[0].text.empty()) err = "usage: teleport PATH";
                             },
@@ -97,7 +98,8 @@ const bool kRegistered = [] {
                                     car->transform().setRotation(q);
                                 }
                                 return true;
-                            }});
+                            },
+                            "PATH", "put the player's bus on the position and rotation of that object, at rest"});
     return true;
 }();
 

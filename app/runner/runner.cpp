@@ -1,6 +1,7 @@
 #include "app/runner/runner.h"
 
 #include "app/runner/app.h"
+#include "app/runner/script_support.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/system/main_thread.h"
@@ -10,8 +11,11 @@
 #include "platform/ui/ui.h"
 #include "state/handover.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -30,6 +34,20 @@ std::map<std::string, CommandSpec>& checks() {
     return c;
 }
 
+std::map<std::string, std::vector<StaticOperation>>& staticServices() {
+    static std::map<std::string, std::vector<StaticOperation>> s;
+    return s;
+}
+
+const StaticOperation* staticOperation(const std::string& service, const std::string& op) {
+    auto it = staticServices().find(service);
+    if (it == staticServices().end()) return nullptr;
+    for (const StaticOperation& o : it->second) {
+        if (o.name == op) return &o;
+    }
+    return nullptr;
+}
+
 std::string joinTokens(const std::vector<Token>& t, size_t from = 0) {
     std::string s;
     for (size_t i = from; i < t.size(); ++i) {
@@ -39,45 +57,7 @@ std::string joinTokens(const std::vector<Token>& t, size_t from = 0) {
     return s;
 }
 
-bool compareNumbers(double a, const std::string& op, double b) {
-    if (op == "==") return a == b;
-    if (op == "!=") return a != b;
-    if (op == "<") return a < b;
-    if (op == "<=") return a <= b;
-    if (op == ">") return a > b;
-    if (op == ">=") return a >= b;
-    if (op == "~=") return std::fabs(a - b) <= 1e-4;
-    return false;
-}
-
-bool isCompareOp(const std::string& op) {
-    return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "~=";
-}
-
-void needArgs(const std::vector<Token>& a, size_t min, size_t max, const char* usage, std::string& err) {
-    if (a.size() < min || a.size() > max) err = std::string("usage: ") + usage;
-}
-
-void needNumber(const Token& t, std::string& err) {
-    double d = 0;
-    if (err.empty() && (t.quoted || !Runner::parseNumber(t.text, d))) err = "bad number \"" + t.text + "\"";
-}
-
-void needPath(const Token& t, std::string& err) {
-    if (!err.empty()) return;
-    if (t.text.empty() || t.text.find("//") != std::string::npos) err = "bad path \"" + t.text + "\"";
-    if (t.text[0] == '@' && t.text.size() < 2) err = "bad path \"" + t.text + "\"";
-}
-
-void needValue(const Token& t, std::string& err) {
-    eng::Value v;
-    if (err.empty() && !Runner::parseValue(t, v)) err = "bad value " + t.text + " (a number, true, false or a quoted string)";
-}
-
 eng::Button* buttonOf(eng::SceneObject* o) { return o ? o->getComponent<eng::Button>() : nullptr; }
-
-// What a player could reach: interactable, enabled, not under a locked group or a hidden canvas.
-bool buttonInteractable(eng::Button* b) { return b->canInteract(); }
 
 // The text as shown, without the size markup.
 std::string textOf(eng::SceneObject* o, bool& found) {
@@ -90,77 +70,101 @@ std::string textOf(eng::SceneObject* o, bool& found) {
     return {};
 }
 
-bool valuesEqual(const eng::Value& a, const eng::Value& b) {
-    if (a.isNumber() && b.isNumber()) return a.asNumber() == b.asNumber();
-    if (a.isBool() && b.isBool()) return a.asBool() == b.asBool();
-    if (a.isString() && b.isString()) return a.asString() == b.asString();
-    if (a.isNull() && b.isNull()) return true;
-    return false;
+// `@Type` alone, without a field or a walk down.
+bool isBareComponent(const std::string& s) {
+    return s.size() > 1 && s[0] == '@' && s.find_first_of("./[#") == std::string::npos;
 }
 
-bool compareValues(const eng::Value& a, const std::string& op, const eng::Value& b) {
-    if (a.isNumber() && b.isNumber()) return compareNumbers(a.asNumber(), op, b.asNumber());
-    if (op == "==") return valuesEqual(a, b);
-    if (op == "!=") return !valuesEqual(a, b);
-    return false;
-}
+// A scripted run sees the frame in which a scene was swapped end with the
+// new scene's start steps done, as the player's first look at it would.
+class SceneSwapWatch : public eng::EngineService {
+public:
+    void sceneLoaded() override { swapped = true; }
+    bool swapped = false;
+};
 
 // ---- the built-in commands ----
 
+bool loadByNameOrIndex(const Token& t) {
+    long long idx = 0;
+    if (!t.quoted && Runner::parseInt(t.text, 0, std::numeric_limits<int>::max(), idx)) {
+        return eng::engine().loadScene(static_cast<int>(idx));
+    }
+    return eng::engine().loadScene(t.text);
+}
+
 void registerBuiltins() {
     auto& c = commands();
-    c["seed"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "seed N", err); if (err.empty()) needNumber(a[0], err); },
+    c["seed"] = {[](auto& a, auto& err) {
+                     needArgs(a, 1, 1, "seed N", err);
+                     if (err.empty()) needInt(a[0], 0, std::numeric_limits<long long>::max(), err);
+                 },
                  [](Runner&, auto& a, auto&) {
                      eng::random::seed(static_cast<std::uint64_t>(std::strtoull(a[0].text.c_str(), nullptr, 10)));
                      return true;
-                 }};
-    c["step"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "step SECONDS", err); if (err.empty()) needNumber(a[0], err); },
-                 [](Runner& r, auto& a, auto& err) {
+                 },
+                 "N", "seed the game's random generator (before start)"};
+    c["step"] = {[](auto& a, auto& err) {
+                     needArgs(a, 1, 1, "step SECONDS", err);
+                     if (err.empty()) needNumber(a[0], err);
+                     double d = 0;
+                     if (err.empty() && (!Runner::parseNumber(a[0].text, d) || d <= 0 || d > 1)) {
+                         err = "the step is more than 0 and at most 1 second";
+                     }
+                 },
+                 [](Runner& r, auto& a, auto&) {
                      double d = 0;
                      Runner::parseNumber(a[0].text, d);
-                     if (d <= 0) {
-                         err = "the step must be positive";
-                         return false;
-                     }
                      r.setStep(static_cast<float>(d));
                      return true;
-                 }};
+                 },
+                 "SECONDS", "the frame step (default 1/60 s)"};
     c["start"] = {[](auto& a, auto& err) { needArgs(a, 0, 1, "start [SCENE]", err); },
-                  [](Runner&, auto& a, auto& err) {
+                  [](Runner& r, auto& a, auto& err) {
                       const std::string name = a.empty() ? std::string() : a[0].text;
                       if (!app::startScene(name)) {
                           err = "the scene did not load: " + eng::engine().lastLoadError();
                           return false;
                       }
+                      r.settleScene();
                       return true;
-                  }};
-    c["frames"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "frames N", err); if (err.empty()) needNumber(a[0], err); },
+                  },
+                  "[SCENE]", "start the app at build index 0, or at the named scene with the statics as set"};
+    c["frames"] = {[](auto& a, auto& err) {
+                       needArgs(a, 1, 1, "frames N", err);
+                       if (err.empty()) needInt(a[0], 0, std::numeric_limits<int>::max(), err);
+                   },
                    [](Runner& r, auto& a, auto&) {
-                       r.frames(std::atoi(a[0].text.c_str()));
+                       r.frames(std::atol(a[0].text.c_str()));
                        return true;
-                   }};
-    c["wait"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "wait SECONDS", err); if (err.empty()) needNumber(a[0], err); },
+                   },
+                   "N", "run N frames"};
+    c["wait"] = {[](auto& a, auto& err) {
+                     needArgs(a, 1, 1, "wait SECONDS", err);
+                     if (err.empty()) needNumber(a[0], err);
+                 },
                  [](Runner& r, auto& a, auto&) {
                      double d = 0;
                      Runner::parseNumber(a[0].text, d);
                      const double until = eng::engine().realTime() + d - 1e-9;
                      while (eng::engine().realTime() < until) r.frames(1);
                      return true;
-                 }};
+                 },
+                 "SECONDS", "run frames until that much real time has passed"};
     c["load"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "load SCENE", err); },
                  [](Runner& r, auto& a, auto& err) {
-                     double idx = 0;
-                     const bool ok = !a[0].quoted && Runner::parseNumber(a[0].text, idx)
-                                         ? eng::engine().loadScene(static_cast<int>(idx))
-                                         : eng::engine().loadScene(a[0].text);
-                     if (!ok) {
+                     if (!loadByNameOrIndex(a[0])) {
                          err = "no scene " + a[0].text + " in the build list";
                          return false;
                      }
                      r.frames(1);
                      return true;
-                 }};
-    c["press"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "press PATH", err); if (err.empty()) needPath(a[0], err); },
+                 },
+                 "SCENE", "load a scene by name or build index as the game does; its start steps have run after it"};
+    c["press"] = {[](auto& a, auto& err) {
+                      needArgs(a, 1, 1, "press PATH", err);
+                      if (err.empty()) needPath(a[0], err);
+                  },
                   [](Runner& r, auto& a, auto& err) {
                       eng::SceneObject* o = r.resolve(a[0].text, err);
                       if (!o) return false;
@@ -173,16 +177,26 @@ void registerBuiltins() {
                           err = "\"" + a[0].text + "\" has no button";
                           return false;
                       }
-                      if (!b->click()) {
+                      if (!b->canInteract()) {
                           err = "the button \"" + a[0].text + "\" is not interactable";
                           return false;
                       }
+                      if (!fingerReaches(*o, err)) return false;
+                      b->click();
                       return true;
-                  }};
+                  },
+                  "PATH", "click the UI button on that object as a player would"};
     c["call"] = {[](auto& a, auto& err) {
-                     if (!a.empty() && a[0].text.size() > 1 && a[0].text[0] == '@') {
+                     if (!a.empty() && isBareComponent(a[0].text) && !a[0].quoted) {
                          needArgs(a, 2, 3, "call @COMPONENT OPERATION [ARG]", err);
                          if (err.empty() && a.size() == 3) needValue(a[2], err);
+                     } else if (a.size() >= 2 && staticOperation(a[0].text, a[1].text)) {
+                         const StaticOperation* op = staticOperation(a[0].text, a[1].text);
+                         if (a.size() != static_cast<size_t>(op->args) + 2) {
+                             err = a[0].text + "." + op->name + " takes " + std::to_string(op->args) + " argument" +
+                                   (op->args == 1 ? "" : "s");
+                         }
+                         for (size_t i = 2; i < a.size(); ++i) needValue(a[i], err);
                      } else {
                          needArgs(a, 3, 4, "call PATH COMPONENT OPERATION [ARG]", err);
                          if (err.empty()) needPath(a[0], err);
@@ -190,10 +204,31 @@ void registerBuiltins() {
                      }
                  },
                  [](Runner& r, auto& a, auto& err) {
-                     const bool at = a[0].text[0] == '@' && a[0].text.find_first_of("./") == std::string::npos;
-                     eng::Component* comp = at ? r.component(a[0].text, "", err) : r.component(a[0].text, a[1].text, err);
+                     if (!isBareComponent(a[0].text)) {
+                         if (const StaticOperation* op = a.size() >= 2 ? staticOperation(a[0].text, a[1].text) : nullptr) {
+                             std::vector<std::string> args;
+                             for (size_t i = 2; i < a.size(); ++i) {
+                                 eng::Value v;
+                                 Runner::parseValue(a[i], v);
+                                 args.push_back(v.isString() ? v.asString() : v.describe());
+                             }
+                             op->call(args);
+                             return true;
+                         }
+                     }
+                     const bool bare = isBareComponent(a[0].text);
+                     eng::Component* comp = bare ? r.component(a[0].text, "", err) : r.component(a[0].text, a[1].text, err);
                      if (!comp) return false;
-                     const size_t opIndex = at ? 1 : 2;
+                     const size_t opIndex = bare ? 1 : 2;
+                     // A click through a call is a player's click: refused where a finger could not press it.
+                     if (auto* control = dynamic_cast<eng::Selectable*>(comp); control && a[opIndex].text == "Click") {
+                         if (!control->canInteract()) {
+                             err = "the " + control->classInfo().name + " on \"" + control->object().path() +
+                                   "\" is not interactable";
+                             return false;
+                         }
+                         if (!fingerReaches(control->object(), err)) return false;
+                     }
                      eng::Value arg;
                      if (a.size() > opIndex + 1) Runner::parseValue(a[opIndex + 1], arg);
                      const size_t before = eng::log::lines().size();
@@ -202,22 +237,35 @@ void registerBuiltins() {
                          return false;
                      }
                      return true;
-                 }};
-    c["static"] = {[](auto& a, auto& err) { needArgs(a, 2, 2, "static NAME VALUE", err); if (err.empty()) needValue(a[1], err); },
+                 },
+                 "PATH COMPONENT OPERATION [ARG] | @COMPONENT OPERATION [ARG] | SERVICE OPERATION [ARG...]",
+                 "call an operation as a button binding would, or a static service's"};
+    c["static"] = {[](auto& a, auto& err) {
+                       needArgs(a, 2, 2, "static NAME VALUE", err);
+                       if (err.empty()) needValue(a[1], err);
+                   },
                    [](Runner&, auto& a, auto& err) {
                        eng::Value v;
                        Runner::parseValue(a[1], v);
-                       if (!handover::set(a[0].text, v)) {
+                       if (!setStatic(a[0].text, v)) {
                            err = "no static " + a[0].text + " taking " + v.describe();
                            return false;
                        }
                        return true;
-                   }};
+                   },
+                   "NAME VALUE", "a hand-over static, automaticGear, mobileControlScheme, listenerVolume, fog, fogColor, fogDensity, ambientLight"};
     c["pref"] = {[](auto& a, auto& err) {
                      needArgs(a, 3, 3, "pref int|float|string KEY VALUE", err);
                      if (!err.empty()) return;
-                     if (a[0].text == "int" || a[0].text == "float") {
+                     if (a[0].text == "int") {
+                         needInt(a[2], std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), err);
+                     } else if (a[0].text == "float") {
                          needNumber(a[2], err);
+                         double d = 0;
+                         Runner::parseNumber(a[2].text, d);
+                         if (err.empty() && std::fabs(d) > std::numeric_limits<float>::max()) {
+                             err = "number out of range \"" + a[2].text + "\"";
+                         }
                      } else if (a[0].text == "string") {
                          if (!a[2].quoted) err = "a string value is written in double quotes";
                      } else {
@@ -230,9 +278,25 @@ void registerBuiltins() {
                      if (a[0].text == "float") p.setFloat(a[1].text, std::strtof(a[2].text.c_str(), nullptr));
                      if (a[0].text == "string") p.setString(a[1].text, a[2].text);
                      return true;
-                 }};
-    c["set"] = {[](auto& a, auto& err) { needArgs(a, 4, 4, "set PATH COMPONENT FIELD VALUE", err); if (err.empty()) needPath(a[0], err); if (err.empty()) needValue(a[3], err); },
+                 },
+                 "int|float|string KEY VALUE", "write a store key"};
+    c["set"] = {[](auto& a, auto& err) {
+                    if (a.size() == 3 && a[1].text == "tag" && !a[1].quoted) {
+                        needPath(a[0], err);
+                        if (err.empty() && !a[2].quoted) err = "the tag is written in double quotes";
+                        return;
+                    }
+                    needArgs(a, 4, 4, "set PATH COMPONENT FIELD VALUE | set PATH tag \"TAG\"", err);
+                    if (err.empty()) needPath(a[0], err);
+                    if (err.empty()) needValue(a[3], err);
+                },
                 [](Runner& r, auto& a, auto& err) {
+                    if (a.size() == 3) {
+                        eng::SceneObject* o = r.resolve(a[0].text, err);
+                        if (!o) return false;
+                        o->tag = a[2].text;
+                        return true;
+                    }
                     eng::Component* comp = r.component(a[0].text, a[1].text, err);
                     if (!comp) return false;
                     const eng::FieldInfo* f = comp->classInfo().field(a[2].text);
@@ -257,14 +321,18 @@ void registerBuiltins() {
                         return false;
                     }
                     return true;
-                }};
+                },
+                "PATH COMPONENT FIELD VALUE | PATH tag \"TAG\"",
+                "set a scene value as the scene file would (lists in brackets), or a tag"};
     c["dump"] = {[](auto& a, auto& err) { needArgs(a, 0, 0, "dump", err); },
                  [](Runner& r, auto&, auto&) {
                      dump(r.out());
                      return true;
-                 }};
+                 },
+                 "", "print the active scene, the tree of active objects, the statics and the store"};
+}
 
-    // ---- checks ----
+void registerBuiltinChecks() {
     auto& k = checks();
     k["log"] = {[](auto& a, auto& err) {
                     needArgs(a, 2, 2, "log contains \"S\"", err);
@@ -272,22 +340,30 @@ void registerBuiltins() {
                 },
                 [](Runner& r, auto& a, auto& got) {
                     const auto& lines = eng::log::lines();
-                    bool found = false;
-                    for (size_t i = std::min(r.logCursor(), lines.size()); i < lines.size(); ++i) {
-                        if (lines[i].text.find(a[1].text) != std::string::npos) found = true;
+                    const size_t from = std::min(r.logCursor(), lines.size());
+                    for (size_t i = from; i < lines.size(); ++i) {
+                        if (lines[i].text.find(a[1].text) != std::string::npos) {
+                            // Past this line only: the next check may match a later line of the same frame.
+                            r.logCursor() = i + 1;
+                            return true;
+                        }
                     }
-                    got = found ? "" : "no such line among " + std::to_string(lines.size() - std::min(r.logCursor(), lines.size())) + " new lines";
-                    if (found) r.logCursor() = lines.size();
-                    return found;
-                }};
+                    got = "no such line among " + std::to_string(lines.size() - from) + " new lines";
+                    return false;
+                },
+                "contains \"S\"", "a log line since the line the previous log check matched contains S"};
     k["scene"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "scene NAME", err); },
                   [](Runner&, auto& a, auto& got) {
                       got = "scene " + eng::engine().activeSceneName();
                       return eng::engine().activeSceneName() == a[0].text;
-                  }};
+                  },
+                  "NAME", "the active scene has that name"};
     for (const char* name : {"active", "inactive"}) {
         const bool want = std::string(name) == "active";
-        k[name] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "active|inactive PATH", err); if (err.empty()) needPath(a[0], err); },
+        k[name] = {[](auto& a, auto& err) {
+                       needArgs(a, 1, 1, "active|inactive PATH", err);
+                       if (err.empty()) needPath(a[0], err);
+                   },
                    [want](Runner& r, auto& a, auto& got) {
                        std::string err;
                        eng::SceneObject* o = r.resolve(a[0].text, err);
@@ -297,11 +373,15 @@ void registerBuiltins() {
                        }
                        got = o->activeInHierarchy() ? "active" : "inactive";
                        return o->activeInHierarchy() == want;
-                   }};
+                   },
+                   "PATH", want ? "the object exists and is active in the hierarchy" : "the object exists and is inactive"};
     }
     for (const char* name : {"interactable", "noninteractable"}) {
         const bool want = std::string(name) == "interactable";
-        k[name] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "interactable|noninteractable PATH", err); if (err.empty()) needPath(a[0], err); },
+        k[name] = {[](auto& a, auto& err) {
+                       needArgs(a, 1, 1, "interactable|noninteractable PATH", err);
+                       if (err.empty()) needPath(a[0], err);
+                   },
                    [want](Runner& r, auto& a, auto& got) {
                        std::string err;
                        eng::SceneObject* o = r.resolve(a[0].text, err);
@@ -310,10 +390,11 @@ void registerBuiltins() {
                            got = o ? "no button" : err;
                            return false;
                        }
-                       const bool on = buttonInteractable(b);
+                       const bool on = b->canInteract();
                        got = on ? "interactable" : "noninteractable";
                        return on == want;
-                   }};
+                   },
+                   "PATH", want ? "the UI button on that object can be clicked" : "the UI button cannot be clicked"};
     }
     k["text"] = {[](auto& a, auto& err) {
                      needArgs(a, 3, 3, "text PATH == \"S\" | text PATH contains \"S\"", err);
@@ -332,107 +413,50 @@ void registerBuiltins() {
                      }
                      got = "\"" + t + "\"";
                      return a[1].text == "==" ? t == a[2].text : t.find(a[2].text) != std::string::npos;
-                 }};
-    k["pref"] = {[](auto& a, auto& err) {
-                     if (!a.empty() && a[0].text == "missing") {
-                         needArgs(a, 2, 2, "pref missing KEY", err);
-                         return;
-                     }
-                     needArgs(a, 4, 4, "pref int|float|string KEY OP VALUE", err);
-                     if (!err.empty()) return;
-                     if (a[0].text == "int") {
-                         if (!isCompareOp(a[2].text) || a[2].text == "~=") err = "bad comparison " + a[2].text;
-                         needNumber(a[3], err);
-                     } else if (a[0].text == "float") {
-                         if (a[2].text != "~=") err = "float keys compare with ~=";
-                         needNumber(a[3], err);
-                     } else if (a[0].text == "string") {
-                         if (a[2].text != "==") err = "string keys compare with ==";
-                         if (err.empty() && !a[3].quoted) err = "the string is written in double quotes";
-                     } else {
-                         err = "unknown store type \"" + a[0].text + "\"";
-                     }
                  },
-                 [](Runner&, auto& a, auto& got) {
-                     auto& p = eng::prefs();
-                     if (a[0].text == "missing") {
-                         got = p.hasKey(a[1].text) ? "present" : "missing";
-                         return !p.hasKey(a[1].text);
-                     }
-                     if (a[0].text == "string") {
-                         got = "\"" + p.getString(a[1].text) + "\"";
-                         return p.getString(a[1].text) == a[3].text;
-                     }
-                     double want = 0;
-                     Runner::parseNumber(a[3].text, want);
-                     const double have = a[0].text == "int" ? static_cast<double>(p.getInt(a[1].text)) : static_cast<double>(p.getFloat(a[1].text));
-                     got = eng::Value(have).describe();
-                     return compareNumbers(have, a[2].text, want);
-                 }};
-    k["static"] = {[](auto& a, auto& err) { needArgs(a, 3, 3, "static NAME == VALUE", err); if (err.empty() && a[1].text != "==") err = "statics compare with =="; if (err.empty()) needValue(a[2], err); },
+                 "PATH == \"S\" | PATH contains \"S\"", "the text shown by the UI text on that object"};
+    k["static"] = {[](auto& a, auto& err) {
+                       const char* usage = "static NAME == VALUE | static NAME ~= VALUE [within D]";
+                       needArgs(a, 3, 5, usage, err);
+                       if (err.empty() && a[1].text != "==" && a[1].text != "~=") err = "statics compare with == or ~=";
+                       if (err.empty() && a.size() != 3 && (a.size() != 5 || a[1].text != "~=" || a[3].text != "within")) {
+                           err = std::string("usage: ") + usage;
+                       }
+                       if (err.empty()) needValue(a[2], err);
+                       if (err.empty() && a.size() == 5) needNumber(a[4], err);
+                   },
                    [](Runner&, auto& a, auto& got) {
                        eng::Value have, want;
-                       if (!handover::get(a[0].text, have)) {
+                       if (!getStatic(a[0].text, have)) {
                            got = "no static " + a[0].text;
                            return false;
                        }
                        Runner::parseValue(a[2], want);
                        got = have.describe();
-                       return valuesEqual(have, want);
-                   }};
-    k["timescale"] = {[](auto& a, auto& err) { needArgs(a, 2, 2, "timescale == X", err); if (err.empty() && a[0].text != "==") err = "timescale compares with =="; if (err.empty()) needNumber(a[1], err); },
+                       double tolerance = kDefaultTolerance;
+                       if (a.size() == 5) Runner::parseNumber(a[4].text, tolerance);
+                       return compareValues(have, a[1].text, want, tolerance);
+                   },
+                   "NAME == VALUE | NAME ~= VALUE [within D]", "a static, as `static` names them"};
+    k["timescale"] = {[](auto& a, auto& err) {
+                          needArgs(a, 2, 2, "timescale == X", err);
+                          if (err.empty() && a[0].text != "==") err = "timescale compares with ==";
+                          if (err.empty()) needNumber(a[1], err);
+                      },
                       [](Runner&, auto& a, auto& got) {
                           double want = 0;
                           Runner::parseNumber(a[1].text, want);
                           got = eng::Value(eng::engine().timeScale).describe();
                           return std::fabs(eng::engine().timeScale - want) <= 1e-6;
-                      }};
-    k["field"] = {[](auto& a, auto& err) {
-                      const bool at = !a.empty() && a[0].text.size() > 1 && a[0].text[0] == '@' && a.size() == 3;
-                      if (at) {
-                          if (a[0].text.find('.') == std::string::npos) err = "usage: field @COMPONENT.FIELD OP VALUE";
-                          if (err.empty() && !isCompareOp(a[1].text)) err = "bad comparison " + a[1].text;
-                          if (err.empty()) needValue(a[2], err);
-                      } else {
-                          needArgs(a, 5, 5, "field PATH COMPONENT FIELD OP VALUE", err);
-                          if (err.empty()) needPath(a[0], err);
-                          if (err.empty() && !isCompareOp(a[3].text)) err = "bad comparison " + a[3].text;
-                          if (err.empty()) needValue(a[4], err);
-                      }
-                  },
-                  [](Runner& r, auto& a, auto& got) {
-                      std::string err, type, fieldName, op;
-                      eng::Component* comp = nullptr;
-                      eng::Value want;
-                      if (a.size() == 3) {
-                          const std::string spec = a[0].text.substr(1);
-                          const size_t dot = spec.find('.');
-                          type = spec.substr(0, dot);
-                          fieldName = spec.substr(dot + 1);
-                          comp = r.component("@" + type, "", err);
-                          op = a[1].text;
-                          Runner::parseValue(a[2], want);
-                      } else {
-                          type = a[1].text;
-                          fieldName = a[2].text;
-                          comp = r.component(a[0].text, type, err);
-                          op = a[3].text;
-                          Runner::parseValue(a[4], want);
-                      }
-                      if (!comp) {
-                          got = err;
-                          return false;
-                      }
-                      const eng::FieldInfo* f = comp->classInfo().field(fieldName);
-                      if (!f) {
-                          got = type + " has no field " + fieldName;
-                          return false;
-                      }
-                      const eng::Value have = f->get(comp);
-                      got = have.describe();
-                      return compareValues(have, op, want);
-                  }};
-    k["distance"] = {[](auto& a, auto& err) { needArgs(a, 4, 4, "distance PATH PATH OP D", err); if (err.empty()) needPath(a[0], err); if (err.empty()) needPath(a[1], err); if (err.empty() && !isCompareOp(a[2].text)) err = "bad comparison " + a[2].text; if (err.empty()) needNumber(a[3], err); },
+                      },
+                      "== X", "the time scale"};
+    k["distance"] = {[](auto& a, auto& err) {
+                         needArgs(a, 4, 4, "distance PATH PATH OP D", err);
+                         if (err.empty()) needPath(a[0], err);
+                         if (err.empty()) needPath(a[1], err);
+                         if (err.empty() && !isCompareOp(a[2].text)) err = "bad comparison " + a[2].text;
+                         if (err.empty()) needNumber(a[3], err);
+                     },
                      [](Runner& r, auto& a, auto& got) {
                          std::string err;
                          eng::SceneObject* x = r.resolve(a[0].text, err);
@@ -445,41 +469,168 @@ void registerBuiltins() {
                          double want = 0;
                          Runner::parseNumber(a[3].text, want);
                          got = "distance " + eng::Value(d).describe();
-                         return compareNumbers(d, a[2].text, want);
-                     }};
-    k["position"] = {[](auto& a, auto& err) {
-                         needArgs(a, 7, 7, "position PATH near X Y Z within D", err);
-                         if (err.empty()) needPath(a[0], err);
-                         if (err.empty() && (a[1].text != "near" || a[5].text != "within")) err = "usage: position PATH near X Y Z within D";
-                         for (int i : {2, 3, 4, 6}) needNumber(a[static_cast<size_t>(i)], err);
+                         return compareNumbers(d, a[2].text, want, kDefaultTolerance);
                      },
-                     [](Runner& r, auto& a, auto& got) {
-                         std::string err;
-                         eng::SceneObject* o = r.resolve(a[0].text, err);
-                         if (!o) {
-                             got = err;
-                             return false;
-                         }
-                         double x, y, z, d;
-                         Runner::parseNumber(a[2].text, x);
-                         Runner::parseNumber(a[3].text, y);
-                         Runner::parseNumber(a[4].text, z);
-                         Runner::parseNumber(a[6].text, d);
-                         const eng::Vec3 p = o->transform.position();
-                         std::ostringstream s;
-                         s << "position " << p.x << " " << p.y << " " << p.z;
-                         got = s.str();
-                         return glm::distance(p, eng::Vec3(x, y, z)) <= d;
-                     }};
+                     "PATH PATH OP D", "the distance between the two objects' world positions"};
 }
 
-const bool kBuiltins = (registerBuiltins(), true);
+const bool kBuiltins = (registerBuiltins(), registerBuiltinChecks(), true);
 
 }  // namespace
+
+// ---- shared by the command files ----
+
+bool compareNumbers(double a, const std::string& op, double b, double tolerance) {
+    if (op == "~=") return std::fabs(a - b) <= tolerance;
+    // Fields and stored floats hold single precision: 0.3 in a scene reads back as 0.30000001.
+    // A value that is a float and not a whole number is compared at that precision.
+    if (std::floor(a) != a && static_cast<double>(static_cast<float>(a)) == a) {
+        a = static_cast<double>(static_cast<float>(a));
+        b = static_cast<double>(static_cast<float>(b));
+    }
+    if (op == "==") return a == b;
+    if (op == "!=") return a != b;
+    if (op == "<") return a < b;
+    if (op == "<=") return a <= b;
+    if (op == ">") return a > b;
+    if (op == ">=") return a >= b;
+    return false;
+}
+
+bool isCompareOp(const std::string& op) {
+    return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "~=";
+}
+
+namespace {
+
+bool valuesNear(const eng::Value& a, const eng::Value& b, double tolerance) {
+    if (a.isNumber() && b.isNumber()) return std::fabs(a.asNumber() - b.asNumber()) <= tolerance;
+    if (a.isList() && b.isList()) {
+        const auto& x = a.asList();
+        const auto& y = b.asList();
+        if (x.size() != y.size()) return false;
+        for (size_t i = 0; i < x.size(); ++i) {
+            if (!valuesNear(x[i], y[i], tolerance)) return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool valuesEqual(const eng::Value& a, const eng::Value& b) {
+    if (a.isNumber() && b.isNumber()) return compareNumbers(a.asNumber(), "==", b.asNumber(), 0);
+    if (a.isBool() && b.isBool()) return a.asBool() == b.asBool();
+    if (a.isString() && b.isString()) return a.asString() == b.asString();
+    if (a.isNull() && b.isNull()) return true;
+    if (a.isList() && b.isList()) {
+        if (a.asList().size() != b.asList().size()) return false;
+        for (size_t i = 0; i < a.asList().size(); ++i) {
+            if (!valuesEqual(a.asList()[i], b.asList()[i])) return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool compareValues(const eng::Value& a, const std::string& op, const eng::Value& b, double tolerance) {
+    if (a.isNumber() && b.isNumber()) return compareNumbers(a.asNumber(), op, b.asNumber(), tolerance);
+    if (op == "~=") return valuesNear(a, b, tolerance);
+    if (op == "==") return valuesEqual(a, b);
+    if (op == "!=") return !valuesEqual(a, b);
+    return false;
+}
+
+void needArgs(const std::vector<Token>& a, size_t min, size_t max, const std::string& usage, std::string& err) {
+    if (err.empty() && (a.size() < min || a.size() > max)) err = "usage: " + usage;
+}
+
+void needNumber(const Token& t, std::string& err) {
+    double d = 0;
+    if (err.empty() && (t.quoted || !Runner::parseNumber(t.text, d))) err = "bad number \"" + t.text + "\"";
+}
+
+void needInt(const Token& t, long long lo, long long hi, std::string& err) {
+    if (!err.empty()) return;
+    double d = 0;
+    long long i = 0;
+    if (t.quoted || !Runner::parseNumber(t.text, d)) {
+        err = "bad number \"" + t.text + "\"";
+    } else if (!Runner::parseInt(t.text, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), i)) {
+        err = "a whole number is needed, not \"" + t.text + "\"";
+    } else if (i < lo || i > hi) {
+        err = "number out of range \"" + t.text + "\" (" + std::to_string(lo) + " .. " + std::to_string(hi) + ")";
+    }
+}
+
+void needPath(const Token& t, std::string& err) {
+    if (!err.empty()) return;
+    if (t.text.empty() || t.text.find("//") != std::string::npos || t.text == "@" || t.text.back() == '/') {
+        err = "bad path \"" + t.text + "\"";
+    }
+}
+
+void needValue(const Token& t, std::string& err) {
+    eng::Value v;
+    if (err.empty() && !Runner::parseValue(t, v)) {
+        err = "bad value " + t.text + " (a number, true, false, a quoted string or a list in brackets)";
+    }
+}
+
+// ---- statics: the hand-over statics and the package-wide switches ----
+
+bool setStatic(const std::string& name, const eng::Value& v) {
+    if (const ExtraStatic* s = extraStatic(name)) return s->set(v);
+    return handover::set(name, v);
+}
+
+bool getStatic(const std::string& name, eng::Value& out) {
+    if (const ExtraStatic* s = extraStatic(name)) {
+        out = s->get();
+        return true;
+    }
+    return handover::get(name, out);
+}
+
+std::vector<ExtraStatic>& extraStatics() {
+    static std::vector<ExtraStatic> s;
+    return s;
+}
+
+const ExtraStatic* extraStatic(const std::string& name) {
+    for (const ExtraStatic& s : extraStatics()) {
+        if (s.name == name) return &s;
+    }
+    return nullptr;
+}
 
 void addCommand(const std::string& name, CommandSpec spec, bool check) {
     (check ? checks() : commands())[name] = std::move(spec);
 }
+
+void addStaticService(const std::string& name, std::vector<StaticOperation> operations) {
+    staticServices()[name] = std::move(operations);
+}
+
+std::string helpText() {
+    std::string s = "script commands (one a line; # starts a comment):\n";
+    auto line = [&s](const std::string& usage, const std::string& help) {
+        std::string head = "  " + usage;
+        head.resize(std::max<size_t>(head.size() + 2, 44), ' ');
+        s += head + help + '\n';
+    };
+    auto list = [&line](const std::map<std::string, CommandSpec>& table, const std::string& prefix) {
+        for (const auto& [name, spec] : table) line(prefix + name + (spec.usage.empty() ? "" : " " + spec.usage), spec.help);
+    };
+    list(commands(), "");
+    line("until CHECK [within SECONDS]", "run frames until the check holds (default 60 s)");
+    s += "checks (expect CHECK; OP is ==, !=, <, <=, >, >= or ~=):\n";
+    list(checks(), "expect ");
+    return s;
+}
+
+// ---- tokens and values ----
 
 bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err) {
     out.clear();
@@ -511,6 +662,40 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
                 err = "unclosed quote";
                 return false;
             }
+        } else if (line[i] == '(' || line[i] == '[') {
+            // A list: kept whole up to its closing bracket, spaces and quoted strings included.
+            int depth = 0;
+            bool inQuote = false;
+            bool closed = false;
+            while (i < line.size()) {
+                const char ch = line[i];
+                t.text += ch;
+                ++i;
+                if (inQuote) {
+                    if (ch == '\\' && i < line.size()) {
+                        t.text += line[i++];
+                    } else if (ch == '"') {
+                        inQuote = false;
+                    }
+                    continue;
+                }
+                if (ch == '"') inQuote = true;
+                if (ch == '(' || ch == '[') ++depth;
+                if (ch == ')' || ch == ']') {
+                    if (--depth == 0) {
+                        closed = true;
+                        break;
+                    }
+                }
+            }
+            if (inQuote) {
+                err = "unclosed quote";
+                return false;
+            }
+            if (!closed) {
+                err = "unclosed bracket";
+                return false;
+            }
         } else {
             while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) t.text += line[i++];
         }
@@ -519,13 +704,108 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
     return true;
 }
 
-Runner::Runner(std::ostream& out) : out_(out) {}
+namespace {
+
+// Reads one list entry or a whole list from `s` at `i`; false on a malformed list.
+bool parseListValue(const std::string& s, size_t& i, eng::Value& out, int depth);
+
+void skipSpaces(const std::string& s, size_t& i) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+}
+
+bool parseEntry(const std::string& s, size_t& i, eng::Value& out, int depth) {
+    skipSpaces(s, i);
+    if (i >= s.size()) return false;
+    if (s[i] == '(' || s[i] == '[') return parseListValue(s, i, out, depth + 1);
+    if (s[i] == '"') {
+        std::string text;
+        ++i;
+        while (i < s.size() && s[i] != '"') {
+            if (s[i] == '\\' && i + 1 < s.size()) ++i;
+            text += s[i++];
+        }
+        if (i >= s.size()) return false;
+        ++i;
+        out = eng::Value(std::move(text));
+        return true;
+    }
+    std::string word;
+    while (i < s.size() && s[i] != ',' && s[i] != ')' && s[i] != ']' && !std::isspace(static_cast<unsigned char>(s[i]))) {
+        word += s[i++];
+    }
+    if (word == "null") {
+        out = eng::Value();
+        return true;
+    }
+    Token t;
+    t.text = word;
+    return !word.empty() && Runner::parseValue(t, out);
+}
+
+bool parseListValue(const std::string& s, size_t& i, eng::Value& out, int depth) {
+    if (depth > 8 || i >= s.size() || (s[i] != '(' && s[i] != '[')) return false;
+    const char close = s[i] == '(' ? ')' : ']';
+    ++i;
+    eng::ValueList items;
+    skipSpaces(s, i);
+    if (i < s.size() && s[i] == close) {
+        ++i;
+        out = eng::Value(std::move(items));
+        return true;
+    }
+    for (;;) {
+        eng::Value v;
+        if (!parseEntry(s, i, v, depth)) return false;
+        items.push_back(std::move(v));
+        skipSpaces(s, i);
+        if (i >= s.size()) return false;
+        if (s[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (s[i] != close) return false;
+        ++i;
+        out = eng::Value(std::move(items));
+        return true;
+    }
+}
+
+}  // namespace
+
+struct Runner::SceneWatch {
+    SceneSwapWatch watch;
+};
+
+Runner::Runner(std::ostream& out) : out_(out), sceneWatch_(std::make_unique<SceneWatch>()) {
+    eng::engine().addService(&sceneWatch_->watch);
+}
+
+Runner::~Runner() { eng::engine().removeService(&sceneWatch_->watch); }
 
 bool Runner::parseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    size_t digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    }
+    if (digits == 0 || i != s.size()) return false;
+    out = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(out);
+}
+
+bool Runner::parseInt(const std::string& s, long long lo, long long hi, long long& out) {
+    const char* first = s.c_str();
+    const char* last = first + s.size();
+    if (first != last && *first == '+') ++first;
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || end != last || first == last) return false;
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
 }
 
 bool Runner::parseValue(const Token& t, eng::Value& out) {
@@ -537,19 +817,34 @@ bool Runner::parseValue(const Token& t, eng::Value& out) {
         out = eng::Value(t.text == "true");
         return true;
     }
+    if (!t.text.empty() && (t.text[0] == '(' || t.text[0] == '[')) {
+        size_t i = 0;
+        eng::Value v;
+        if (!parseListValue(t.text, i, v, 0)) return false;
+        skipSpaces(t.text, i);
+        if (i != t.text.size()) return false;
+        out = std::move(v);
+        return true;
+    }
     double d = 0;
     if (!parseNumber(t.text, d)) return false;
     out = eng::Value(d);
     return true;
 }
 
-void Runner::frames(int n) {
-    for (int i = 0; i < n; ++i) {
+void Runner::frames(long n) {
+    for (long i = 0; i < n; ++i) {
         // Worker results (speech, service checks) land in the frame after they were asked
         // for, whatever the machine's load, so a scripted run replays the same way.
         eng::waitForWorkers();
         eng::engine().frame(step_);
+        if (sceneWatch_->watch.swapped) settleScene();
     }
+}
+
+void Runner::settleScene() {
+    sceneWatch_->watch.swapped = false;
+    eng::engine().runStartSteps();
 }
 
 eng::SceneObject* Runner::resolve(const std::string& path, std::string& err) const {
@@ -567,42 +862,12 @@ eng::SceneObject* Runner::resolve(const std::string& path, std::string& err) con
         parts.push_back(cur);
     }
     eng::SceneObject* o = nullptr;
-    size_t i = 0;
-    if (!parts.empty() && !parts[0].empty() && parts[0][0] == '@') {
-        // @Type.field or @Type.field[K]
-        const std::string spec = parts[0].substr(1);
-        const size_t dot = spec.find('.');
-        if (dot == std::string::npos) {
-            err = "a path starting with @ names COMPONENT.FIELD: " + path;
-            return nullptr;
-        }
-        const std::string type = spec.substr(0, dot);
-        std::string fieldName = spec.substr(dot + 1);
-        int index = -1;
-        if (const size_t br = fieldName.find('['); br != std::string::npos) {
-            index = std::atoi(fieldName.c_str() + br + 1);
-            fieldName = fieldName.substr(0, br);
-        }
-        eng::Component* c = eng::engine().findComponentByName(type);
-        if (!c) {
-            err = "no active " + type;
-            return nullptr;
-        }
-        const eng::FieldInfo* f = c->classInfo().field(fieldName);
-        if (!f || !f->object) {
-            err = type + " has no reference field " + fieldName;
-            return nullptr;
-        }
-        o = f->object(c, index);
-        if (!o) {
-            err = "@" + spec + " refers to nothing";
-            return nullptr;
-        }
-        i = 1;
+    if (!parts[0].empty() && parts[0][0] == '@') {
+        o = resolveFieldPath(parts[0], err);
+        if (!o) return nullptr;
     } else {
-        const std::string& first = parts[0];
         for (eng::SceneObject* r : eng::engine().roots()) {
-            if (r->name == first) {
+            if (r->name == parts[0]) {
                 o = r;
                 break;
             }
@@ -611,14 +876,13 @@ eng::SceneObject* Runner::resolve(const std::string& path, std::string& err) con
             err = "no object \"" + path + "\"";
             return nullptr;
         }
-        i = 1;
     }
-    for (; i < parts.size(); ++i) {
+    for (size_t i = 1; i < parts.size(); ++i) {
         const std::string& p = parts[i];
         eng::SceneObject* next = nullptr;
-        if (!p.empty() && p[0] == '#') {
-            const int k = std::atoi(p.c_str() + 1);
-            if (k >= 0 && k < o->childCount()) next = o->children()[static_cast<size_t>(k)];
+        long long k = 0;
+        if (!p.empty() && p[0] == '#' && parseInt(p.substr(1), 0, std::numeric_limits<int>::max(), k)) {
+            if (k < o->childCount()) next = o->children()[static_cast<size_t>(k)];
         } else {
             for (eng::SceneObject* ch : o->children()) {
                 if (ch->name == p) {
@@ -637,11 +901,18 @@ eng::SceneObject* Runner::resolve(const std::string& path, std::string& err) con
 }
 
 eng::Component* Runner::component(const std::string& pathOrAt, const std::string& type, std::string& err) const {
-    if (pathOrAt.size() > 1 && pathOrAt[0] == '@' && pathOrAt.find_first_of("./") == std::string::npos) {
+    if (isBareComponent(pathOrAt)) {
         const std::string t = pathOrAt.substr(1);
         eng::Component* c = eng::engine().findComponentByName(t);
-        if (!c) err = "no active " + t;
-        return c;
+        if (!c) {
+            err = "no active " + t;
+            return nullptr;
+        }
+        // "@Trigger Collider": the collider on the trigger's object.
+        if (type.empty() || c->classInfo().isA(type)) return c;
+        eng::Component* other = c->object().getComponent(type);
+        if (!other) err = "\"" + pathOrAt + "\" has no " + type;
+        return other;
     }
     eng::SceneObject* o = resolve(pathOrAt, err);
     if (!o) return nullptr;
@@ -661,6 +932,19 @@ bool Runner::check(const std::vector<Token>& t, std::string& err, std::string& g
     return it->second.run(*this, args, got);
 }
 
+namespace {
+
+// The name of a check, with `no` folded into it: `no event "X"` is the check "no event".
+std::vector<Token> foldCheckName(std::vector<Token> args) {
+    if (args.size() >= 2 && !args[0].quoted && args[0].text == "no" && !args[1].quoted) {
+        args[1].text = "no " + args[1].text;
+        args.erase(args.begin());
+    }
+    return args;
+}
+
+}  // namespace
+
 int Runner::run(const std::string& text, const std::string& fileName) {
     struct Line {
         int number;
@@ -673,26 +957,30 @@ int Runner::run(const std::string& text, const std::string& fileName) {
         int n = 0;
         while (std::getline(in, raw)) {
             ++n;
+            // A comment is skipped whatever it holds, odd quotes included.
+            const size_t first = raw.find_first_not_of(" \t\r");
+            if (first == std::string::npos || raw[first] == '#') continue;
             std::vector<Token> tokens;
             std::string err;
             if (!tokenize(raw, tokens, err)) {
                 out_ << fileName << ":" << n << ": " << err << '\n';
                 return 2;
             }
-            if (tokens.empty() || (!tokens[0].quoted && tokens[0].text[0] == '#')) continue;
+            if (tokens.empty()) continue;
             // The whole script is checked before anything runs.
             const std::string& cmd = tokens[0].text;
             std::vector<Token> args(tokens.begin() + 1, tokens.end());
-            if (cmd == "expect" || cmd == "until") {
+            if (!tokens[0].quoted && (cmd == "expect" || cmd == "until")) {
                 std::vector<Token> checkArgs = args;
                 if (cmd == "until" && checkArgs.size() >= 2 && checkArgs[checkArgs.size() - 2].text == "within") {
                     double d = 0;
-                    if (!parseNumber(checkArgs.back().text, d)) {
+                    if (checkArgs.back().quoted || !parseNumber(checkArgs.back().text, d) || d < 0) {
                         out_ << fileName << ":" << n << ": bad number \"" << checkArgs.back().text << "\"\n";
                         return 2;
                     }
                     checkArgs.resize(checkArgs.size() - 2);
                 }
+                checkArgs = foldCheckName(std::move(checkArgs));
                 if (checkArgs.empty()) {
                     out_ << fileName << ":" << n << ": " << cmd << " needs a check\n";
                     return 2;
@@ -702,23 +990,21 @@ int Runner::run(const std::string& text, const std::string& fileName) {
                     out_ << fileName << ":" << n << ": unknown check \"" << checkArgs[0].text << "\"\n";
                     return 2;
                 }
-                std::string checkErr;
                 std::vector<Token> rest(checkArgs.begin() + 1, checkArgs.end());
-                if (it->second.validate) it->second.validate(rest, checkErr);
-                if (!checkErr.empty()) {
-                    out_ << fileName << ":" << n << ": " << checkErr << '\n';
+                if (it->second.validate) it->second.validate(rest, err);
+                if (!err.empty()) {
+                    out_ << fileName << ":" << n << ": " << err << '\n';
                     return 2;
                 }
             } else {
-                auto it = commands().find(cmd);
+                auto it = tokens[0].quoted ? commands().end() : commands().find(cmd);
                 if (it == commands().end()) {
                     out_ << fileName << ":" << n << ": unknown command \"" << cmd << "\"\n";
                     return 2;
                 }
-                std::string argErr;
-                if (it->second.validate) it->second.validate(args, argErr);
-                if (!argErr.empty()) {
-                    out_ << fileName << ":" << n << ": " << argErr << '\n';
+                if (it->second.validate) it->second.validate(args, err);
+                if (!err.empty()) {
+                    out_ << fileName << ":" << n << ": " << err << '\n';
                     return 2;
                 }
             }
@@ -737,21 +1023,21 @@ int Runner::run(const std::string& text, const std::string& fileName) {
                 parseNumber(args.back().text, within);
                 args.resize(args.size() - 2);
             }
-            const bool isLog = args[0].text == "log";
+            const std::vector<Token> folded = foldCheckName(args);
             std::string err, got;
             bool scriptError = false;
-            bool held = check(args, err, got, scriptError);
+            bool held = check(folded, err, got, scriptError);
             if (cmd == "until") {
                 const double deadline = eng::engine().realTime() + within;
                 while (!held && eng::engine().realTime() < deadline - 1e-9) {
                     frames(1);
-                    held = check(args, err, got, scriptError);
+                    held = check(folded, err, got, scriptError);
                 }
             }
-            (void)isLog;
             if (!held) {
-                out_ << where << "expected " << joinTokens(args) << (cmd == "until" ? " within " + eng::Value(within).describe() + " s" : "")
-                     << " got " << (got.empty() ? err : got) << '\n';
+                out_ << where << "expected " << joinTokens(args)
+                     << (cmd == "until" ? " within " + eng::Value(within).describe() + " s" : "") << " got "
+                     << (got.empty() ? err : got) << '\n';
                 status = 1;
             }
             continue;
@@ -770,25 +1056,45 @@ void dump(std::ostream& out) {
     eng::Engine& e = eng::engine();
     out << "scene: " << e.activeSceneName() << '\n';
     struct Walk {
-        static void print(std::ostream& out, eng::SceneObject* o, const std::string& prefix) {
-            if (!o->activeInHierarchy()) return;
+        static void print(std::ostream& out, eng::SceneObject* o, const std::string& prefix, int count) {
             const std::string p = prefix.empty() ? o->name : prefix + "/" + o->name;
             out << "  " << p;
             for (const auto& c : o->components()) out << " [" << c->typeName() << "]";
+            if (count > 1) out << " x" << count;
             out << '\n';
-            for (eng::SceneObject* ch : o->children()) print(out, ch, p);
+            children(out, o->children(), p);
+        }
+        // Siblings that share a name show once, the first of them, with their number.
+        static void children(std::ostream& out, const std::vector<eng::SceneObject*>& list, const std::string& prefix) {
+            std::map<std::string, int> counts;
+            for (eng::SceneObject* ch : list) {
+                if (ch->activeInHierarchy()) ++counts[ch->name];
+            }
+            for (eng::SceneObject* ch : list) {
+                if (!ch->activeInHierarchy()) continue;
+                auto it = counts.find(ch->name);
+                if (it->second == 0) continue;
+                print(out, ch, prefix, it->second);
+                it->second = 0;
+            }
         }
     };
     out << "objects:\n";
-    for (eng::SceneObject* r : e.roots()) Walk::print(out, r, "");
+    Walk::children(out, e.roots(), "");
     out << "statics:\n";
-    for (const std::string& n : handover::names()) {
+    for (const std::string& n : staticNames()) {
         eng::Value v;
-        handover::get(n, v);
+        getStatic(n, v);
         out << "  " << n << " = " << v.describe() << '\n';
     }
     out << "store:\n";
     for (const auto& entry : eng::prefs().entries()) out << "  " << entry.key << " = " << entry.text << '\n';
+}
+
+std::vector<std::string> staticNames() {
+    std::vector<std::string> n = handover::names();
+    for (const ExtraStatic& s : extraStatics()) n.push_back(s.name);
+    return n;
 }
 
 }  // namespace runner

@@ -37,7 +37,8 @@ const bool kRegistered = [] {
                        [](Runner& r, const std::vector<Token>& a, std::string&) {
                            r.out() << a[0].text << '\n';
                            return true;
-                       }});
+                       },
+                       "\"TEXT\"", "print a line of narration"});
     addCommand("show", {[](const std::vector<Token>& a, std::string& err) {
                             if (!a.empty()) err = "usage: show";
                         },
@@ -61,7 +62,8 @@ const bool kRegistered = [] {
                             g_eventsShown = events.size();
                             r.out() << '\n';
                             return true;
-                        }});
+                        },
+                        "", "print the scene, the panels shown, cash, progress and the events sent since the last show"});
     return true;
 }();
 

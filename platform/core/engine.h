@@ -66,6 +66,10 @@ public:
     float fixedDeltaTime = 0.02f;
     // The app goes to the background (true) or comes back (false): every active and enabled component hears it.
     void applicationPause(bool paused);
+    // Runs the before-first-frame hooks that are due now, as the next frame
+    // would before anything else (the headless runner shows a freshly swapped
+    // scene with its start steps done).
+    void runStartSteps() { runPendingStarts(); }
     void addService(EngineService* s);
     void removeService(EngineService* s);
 

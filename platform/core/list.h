@@ -6,11 +6,21 @@
 
 #include "platform/core/log.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace eng {
+
+// Keeps a record that only grows (sounds played, SDK calls) to its newest entries: once it holds twice `keep`,
+// the oldest half goes. Long play then costs a bounded amount of memory.
+template <class V>
+void trimHistory(V& history, std::size_t keep = 4096) {
+    if (history.size() < 2 * keep) return;
+    history.erase(history.begin(), history.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
 
 void logBadIndex(std::string_view list, long index, size_t size);
 

@@ -3,6 +3,7 @@
 // back from memory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,11 @@ int count(LogLevel level, std::string_view needle = {});
 // Standard error output on or off (tests silence it); the file and memory still get every line.
 void setEcho(bool on);
 
-// Opens the log file in the given folder (created when missing); empty closes it.
+// Opens the log file busgame.log in the given folder (created when missing); empty closes it. The file is cut at
+// 4 MB: it becomes busgame.log.1 and the older ones busgame.log.2 and .3; an older one is removed.
 void openFile(const std::string& folder);
+// Tests only: another size at which the file is cut.
+void setFileSizeLimitForTests(std::uintmax_t bytes);
 
 }  // namespace log
 }  // namespace eng

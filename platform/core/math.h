@@ -28,6 +28,16 @@ inline constexpr Vec3 kUp{0.f, 1.f, 0.f};
 inline constexpr Vec3 kRight{1.f, 0.f, 0.f};
 
 // Moves `current` towards `target` by at most `maxDelta`.
+// a + b, held at the int limits instead of wrapping round (stored counters such as cash).
+constexpr int saturatingAdd(int a, long long b) {
+    const long long sum = static_cast<long long>(a) + b;
+    if (sum > 2147483647LL) return 2147483647;
+    if (sum < -2147483648LL) return -2147483647 - 1;
+    return static_cast<int>(sum);
+}
+// Whether a number is a whole number that an int holds.
+constexpr bool fitsInt(double d) { return d >= -2147483648.0 && d <= 2147483647.0 && static_cast<double>(static_cast<long long>(d)) == d; }
+
 float moveTowards(float current, float target, float maxDelta);
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta);
 // Linear interpolation with t clamped to 0..1.

@@ -60,6 +60,9 @@ public:
 
     // Sets `key`, replacing whatever type it held. Keys are case-sensitive.
     void setInt(std::string_view key, int v);
+    // Adds `delta` to the int of `key` (0 when missing), held at the int limits rather than wrapping round.
+    // Returns the new value.
+    int addInt(std::string_view key, long long delta);
     void setFloat(std::string_view key, float v);
     void setString(std::string_view key, std::string_view v);
     void setFloats(std::string_view key, const std::vector<float>& v);
@@ -84,6 +87,10 @@ public:
 
     // Transactions written to the file since open.
     std::uint64_t saveCount() const;
+    // Attempts to save that failed since open. While saving keeps failing the attempts are spaced out (from
+    // every frame to every few seconds of real time), so a broken file does not cost every frame; flush always
+    // tries at once.
+    std::uint64_t failedAttempts() const;
 
     // Every key, sorted by key.
     std::vector<PrefEntry> entries() const;
@@ -105,7 +112,7 @@ private:
     bool connect();
     void merge(std::vector<std::pair<std::string, PrefValue>> rows);
     void queueAll();
-    bool save();
+    bool save(bool now = false);
     void failed(const std::string& reason);
 
     Map values_;
@@ -116,6 +123,10 @@ private:
     bool failing_ = false;
     bool unsynced_ = false;  // saved since the last sync to the disk
     std::uint64_t saves_ = 0;
+    std::uint64_t failedAttempts_ = 0;
+    double retryAt_ = 0.0;       // real seconds (steady clock) before which endFrame does not try again
+    double retryDelay_ = 0.0;    // the wait after the next failure
+    bool truncateLog_ = false;   // the disk was full: cut the log before writing again
     std::string folder_;
     std::string path_;
     std::unique_ptr<PrefsDatabase> db_;

@@ -157,7 +157,8 @@ bool convertArg(ArgKind kind, const Value& in, Value& out) {
             out = Value();
             return true;
         case ArgKind::Int:
-            if (!in.isNumber() || std::floor(in.asNumber()) != in.asNumber()) return false;
+            // A number beyond an int's range would not convert to one.
+            if (!in.isNumber() || !fitsInt(in.asNumber())) return false;
             out = in;
             return true;
         case ArgKind::Float:
@@ -184,7 +185,8 @@ bool callOperation(Component& c, std::string_view op, const Value& arg) {
     }
     Value a;
     if (!convertArg(info->arg, arg, a)) {
-        log::error(c.typeName() + "." + std::string(op) + " takes " + argKindName(info->arg) + ", not " +
+        log::error(c.typeName() + "." + std::string(op) + " takes " + argKindName(info->arg) +
+                   (info->arg == ArgKind::Int ? " (a whole number within an int's range)" : "") + ", not " +
                    arg.describe());
         return false;
     }

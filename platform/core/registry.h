@@ -61,11 +61,23 @@ struct FieldInfo {
     // For reference fields and lists of them: the object referred to (entry `index` of a list; -1 for a single
     // reference). Empty for other field types.
     std::function<SceneObject*(const void* self, int index)> object;
+    // For record fields and lists of records: the record type, and the record
+    // itself (entry `index` of a list, nullptr when out of range; -1 for a single
+    // record), so that a field inside it can be reached. Empty otherwise.
+    const ClassInfo* record = nullptr;
+    std::function<const void*(const void* self, int index)> element;
     // Runtime state: scene files may not set it (code and the test runner still can).
     bool readOnly = false;
 };
 
+template <class T>
+class RecordBuilder;
+
 namespace detail {
+// A plain record type: a struct with `static void bind(eng::RecordBuilder<T>&)`.
+template <class F>
+concept IsRecord = std::is_class_v<F> && requires(RecordBuilder<F>& b) { F::bind(b); };
+
 template <class F>
 struct ObjectOf {
     static constexpr bool kIsRef = false;
@@ -165,7 +177,19 @@ public:
                     if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
                     return detail::ObjectOf<typename F::value_type>::get(list[static_cast<size_t>(index)]);
                 };
+            } else if constexpr (detail::IsRecord<typename F::value_type>) {
+                f.record = &FieldTraits<typename F::value_type>::info();
+                f.element = [member](const void* self, int index) -> const void* {
+                    const F& list = static_cast<const T*>(self)->*member;
+                    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+                    return &list[static_cast<size_t>(index)];
+                };
             }
+        } else if constexpr (detail::IsRecord<F>) {
+            f.record = &FieldTraits<F>::info();
+            f.element = [member](const void* self, int index) -> const void* {
+                return index < 0 ? &(static_cast<const T*>(self)->*member) : nullptr;
+            };
         }
         info_.fields.push_back(std::move(f));
         return *this;

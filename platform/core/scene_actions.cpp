@@ -22,14 +22,4 @@ void ActiveSwitch::bind(ClassBuilder<ActiveSwitch>& b) {
 
 ENG_REGISTER(ActiveSwitch)
 
-void SceneLoader::Load(const std::string& sceneName) { engine().loadScene(sceneName); }
-
-void SceneLoader::LoadIndex(int buildIndex) { engine().loadScene(buildIndex); }
-
-void SceneLoader::bind(ClassBuilder<SceneLoader>& b) {
-    b.op("Load", &SceneLoader::Load).op("LoadIndex", &SceneLoader::LoadIndex);
-}
-
-ENG_REGISTER(SceneLoader)
-
 }  // namespace eng

@@ -1,5 +1,6 @@
 // Small scene-wired actions that button bindings need and that belong to no
-// component of the game: switching panels on and off, and loading a scene.
+// component of the game: switching panels on and off (the scene loader is in
+// platform/ui/scene_loader.h).
 #pragma once
 
 #include "platform/core/registry.h"
@@ -21,17 +22,6 @@ public:
     void Apply();
 
     static void bind(ClassBuilder<ActiveSwitch>& b);
-};
-
-// Loads a scene of the build list when a binding asks for it.
-class SceneLoader : public Component {
-    ENG_COMPONENT(SceneLoader)
-public:
-    // Replaces the active scene at the end of the frame; an unknown name is an error line.
-    void Load(const std::string& sceneName);
-    void LoadIndex(int buildIndex);
-
-    static void bind(ClassBuilder<SceneLoader>& b);
 };
 
 }  // namespace eng

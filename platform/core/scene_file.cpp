@@ -50,9 +50,24 @@ bool readVec3(const json& j, Vec3& out) {
     return true;
 }
 
+// Limits on one scene file, so that a hostile or broken file is refused instead of exhausting the stack or the
+// memory: JSON nesting (the game's scenes nest about 13 deep) and objects made by one load, template copies
+// included (the largest scene has about 3,000).
+constexpr int kMaxNesting = 200;
+constexpr std::size_t kMaxObjects = 100000;
+
+struct TooDeep {};
+
 struct Parser {
     SceneDef& def;
     std::string& err;
+
+    bool tooMany(const std::string& where) {
+        if (def.objects.size() < kMaxObjects) return false;
+        fail(where, "the scene makes more than " + std::to_string(kMaxObjects) +
+                        " objects (templates copied into templates?); refused");
+        return true;
+    }
 
     bool fail(const std::string& where, const std::string& what) {
         err = def.file + ": " + where + ": " + what;
@@ -60,7 +75,9 @@ struct Parser {
     }
 
     // Copies a parsed subtree (a template) under a new parent; returns the copy's index.
+    // -1 when the copy would pass the object limit.
     int copySubtree(int src, int parent, int root = -1) {
+        if (def.objects.size() >= kMaxObjects) return -1;
         const int dst = static_cast<int>(def.objects.size());
         def.objects.push_back(def.objects[static_cast<size_t>(src)]);
         if (root < 0) root = dst;
@@ -70,6 +87,7 @@ struct Parser {
         const std::vector<int> kids = def.objects[static_cast<size_t>(src)].children;
         for (int k : kids) {
             const int c = copySubtree(k, dst, root);
+            if (c < 0) return -1;
             def.objects[static_cast<size_t>(dst)].children.push_back(c);
         }
         return dst;
@@ -85,8 +103,13 @@ struct Parser {
             auto it = def.templates.find(j["template"].get<std::string>());
             if (it == def.templates.end()) return fail(where, "unknown template \"" + j["template"].get<std::string>() + "\"");
             index = copySubtree(it->second, parent);
+            if (index < 0) {
+                tooMany(where);
+                return false;
+            }
             if (name.empty()) name = def.objects[static_cast<size_t>(index)].name;
         } else {
+            if (tooMany(where)) return false;
             index = static_cast<int>(def.objects.size());
             def.objects.emplace_back();
             def.objects[static_cast<size_t>(index)].parent = parent;
@@ -162,7 +185,14 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
     def->file = file;
     json j;
     try {
-        j = json::parse(text);
+        // Nothing below walks a document deeper than this; the check runs as the parser goes down.
+        j = json::parse(text, [](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxNesting) throw TooDeep{};
+            return true;
+        });
+    } catch (const TooDeep&) {
+        err = file + ": nested more than " + std::to_string(kMaxNesting) + " levels deep; refused";
+        return nullptr;
     } catch (const json::parse_error& e) {
         // Report the line of the byte where parsing stopped.
         const size_t at = std::min(static_cast<size_t>(e.byte), text.size());

@@ -1,5 +1,7 @@
 #include "platform/media/audio.h"
 
+#include "platform/core/list.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/media/camera.h"
@@ -56,6 +58,7 @@ public:
         r.position = position;
         r.time = engine().time();
         records.push_back(std::move(r));
+        trimHistory(records);
     }
 
     void beginFrame() override {

@@ -136,7 +136,8 @@ std::vector<Voice> voices();
 // The share of a positional sound that reaches a listener `distance` metres away.
 float attenuation(float distance, float minDistance, float maxDistance);
 
-// Sounds started since start or the last clearPlayed(), oldest first.
+// Sounds started since start or the last clearPlayed(), oldest first: the newest 4096 at least, never more than
+// 8192.
 const std::vector<PlayRecord>& played();
 void clearPlayed();
 // Sounds sounding now: playing clips, one-shots and positional sounds.

@@ -313,6 +313,40 @@ Pcm failTone() {
     return p;
 }
 
+// The slalom vehicle's small engine: a buzzy four-stroke at a brisk idle, looped; its source's pitch follows the speed.
+Pcm slalomEngine() {
+    Pcm p = gen::silence(1.f);
+    Rumble r(31, 400.f);
+    for (size_t i = 0; i < p.samples.size(); ++i) {
+        const float t = at(i);
+        const float firing = 0.5f + 0.5f * std::sin(kTau * 20.f * t);
+        float s = 0.f;
+        for (int h = 1; h <= 8; ++h) s += std::sin(kTau * 80.f * static_cast<float>(h) * t) / static_cast<float>(h);
+        p.samples[i] = s * (0.5f + 0.5f * firing) + 0.8f * r.next();
+    }
+    gen::makeLoop(p, 0.05f);
+    gen::normalise(p, 0.5f);
+    return p;
+}
+
+// A bright rising fanfare for a slalom course taken in time.
+Pcm slalomSuccess() {
+    Pcm p = gen::silence(1.2f);
+    const float notes[] = {784.f, 988.f, 1175.f, 1568.f};
+    for (int k = 0; k < 4; ++k) gen::addTone(p, 0.1f * static_cast<float>(k), 0.7f, notes[k], 0.4f, 0.004f, 0.6f);
+    gen::normalise(p, 0.5f);
+    return p;
+}
+
+// A buzzer for a slalom clock run out.
+Pcm slalomFail() {
+    Pcm p = gen::silence(0.9f);
+    gen::addTone(p, 0.f, 0.8f, 220.f, 0.5f, 0.01f, 0.2f);
+    gen::addTone(p, 0.f, 0.8f, 233.1f, 0.4f, 0.01f, 0.2f);
+    gen::normalise(p, 0.45f);
+    return p;
+}
+
 // What a name outside the table gets: a soft blip whose pitch comes from the name.
 Pcm blipFor(std::string_view name) {
     std::uint32_t h = 2166136261u;
@@ -363,6 +397,9 @@ constexpr Row kClips[] = {
     {"click", click},
     {"reward", reward},
     {"level_failed", failTone},
+    {"slalom_engine", slalomEngine},
+    {"slalom_success", slalomSuccess},
+    {"slalom_fail", slalomFail},
 };
 
 const Row* row(std::string_view name) {

@@ -1,5 +1,6 @@
 #include "platform/system/ads.h"
 
+#include "platform/core/list.h"
 #include "platform/core/log.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ Sdk& sdk() {
 
 void record(AdKind kind, const std::string& unitId, Call call, std::string detail = {}) {
     sdk().calls.push_back({kind, unitId, call, std::move(detail), sdk().now});
+    trimHistory(sdk().calls);
 }
 
 std::uint64_t enqueue(double due, std::uint64_t target, std::function<void()> run, std::uint64_t session = 0,

@@ -350,7 +350,8 @@ struct CallRecord {
     double realTime = 0.0;
 };
 
-// Every call and delivered callback since start or reset(), oldest first.
+// The calls and delivered callbacks since start or reset(), oldest first: the newest 4096 at least, never more
+// than 8192 (long play keeps a bounded record).
 const std::vector<CallRecord>& calls();
 
 // Number of records of a kind and call.

@@ -1,15 +1,25 @@
 #include "platform/core/prefs.h"
 
 #include "platform/core/log.h"
+#include "platform/core/math.h"
 #include "platform/core/paths.h"
 #include "platform/system/internal/prefs_sqlite.h"
 
 #include <algorithm>
+#include <chrono>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 
 namespace eng {
+
+namespace {
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 namespace {
 
 bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
@@ -73,6 +83,10 @@ void PreferenceStore::open(const std::string& folder) {
     failing_ = false;
     unsynced_ = false;
     saves_ = 0;
+    failedAttempts_ = 0;
+    retryAt_ = 0.0;
+    retryDelay_ = 0.0;
+    truncateLog_ = false;
     folder_ = folder.empty() ? "." : folder;
     path_ = folder_ + "/prefs.sqlite3";
     open_ = true;
@@ -122,6 +136,12 @@ std::vector<float> PreferenceStore::getFloats(std::string_view key) const {
 }
 
 void PreferenceStore::setInt(std::string_view key, int v) { put(key, v); }
+
+int PreferenceStore::addInt(std::string_view key, long long delta) {
+    const int v = saturatingAdd(getInt(key), delta);
+    put(key, v);
+    return v;
+}
 void PreferenceStore::setFloat(std::string_view key, float v) { put(key, v); }
 void PreferenceStore::setString(std::string_view key, std::string_view v) { put(key, std::string(v)); }
 void PreferenceStore::setFloats(std::string_view key, const std::vector<float>& v) { put(key, v); }
@@ -153,7 +173,7 @@ void PreferenceStore::deleteAll() {
 }
 
 void PreferenceStore::flush() {
-    if (hasUnsavedWrites() && !save()) return;
+    if (hasUnsavedWrites() && !save(true)) return;
     if (!db_ || !unsynced_) return;
     std::string error;
     if (db_->sync(error)) {
@@ -172,6 +192,8 @@ bool PreferenceStore::hasUnsavedWrites() const { return clearQueued_ || !queued_
 bool PreferenceStore::isFailing() const { return failing_; }
 
 std::uint64_t PreferenceStore::saveCount() const { return saves_; }
+
+std::uint64_t PreferenceStore::failedAttempts() const { return failedAttempts_; }
 
 std::vector<PrefEntry> PreferenceStore::entries() const {
     std::vector<PrefEntry> out;
@@ -219,14 +241,25 @@ void PreferenceStore::queueAll() {
     for (auto it = values_.begin(); it != values_.end(); ++it) queue(it);
 }
 
-bool PreferenceStore::save() {
+bool PreferenceStore::save(bool now) {
+    if (!now && failing_ && steadySeconds() < retryAt_) return false;
     if (!db_ && !connect()) return false;
+    if (truncateLog_) {
+        std::string error;
+        if (!db_->truncateLog(error)) {
+            failed(error);
+            return false;
+        }
+        truncateLog_ = false;
+        log::info("prefs: cut the write-ahead log of " + path_ + " after the disk was full");
+    }
     std::vector<PrefWrite> rows;
     rows.reserve(queued_.size());
     for (const auto& it : queued_) rows.push_back({it->first, &it->second.value});
     std::string error;
     if (!db_->write(clearQueued_, rows, error)) {
         // The next try reconnects, which inspects the file again: that also catches a file damaged under us.
+        truncateLog_ = truncateLog_ || db_->lastFailureWasFull();
         db_.reset();
         failed(error);
         return false;
@@ -236,6 +269,7 @@ bool PreferenceStore::save() {
     clearQueued_ = false;
     unsynced_ = true;
     ++saves_;
+    retryDelay_ = 0.0;
     if (failing_) {
         failing_ = false;
         log::info("prefs: saving to " + path_ + " works again");
@@ -244,10 +278,14 @@ bool PreferenceStore::save() {
 }
 
 void PreferenceStore::failed(const std::string& reason) {
+    ++failedAttempts_;
+    // The first retry is the next frame; then the waits double up to a few seconds.
+    retryAt_ = steadySeconds() + retryDelay_;
+    retryDelay_ = retryDelay_ == 0.0 ? 0.1 : std::min(retryDelay_ * 2.0, 4.0);
     if (failing_) return;
     failing_ = true;
     log::error("prefs: cannot save to " + path_ + " (" + reason +
-               "); the values stay in memory and saving is tried again each frame");
+               "); the values stay in memory and saving is tried again, less often while it keeps failing");
 }
 
 PreferenceStore& prefs() {

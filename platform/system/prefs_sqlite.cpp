@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <ctime>
@@ -118,15 +119,20 @@ Inspection inspect(sqlite3* db) {
             return {Shape::NotAStore, std::string("integrity check: ") + (result ? result : "no result")};
         }
     }
+    // Our store holds one table and nothing else: a trigger could refuse or undo every save, a view or another
+    // table is not ours to keep.
     Statement tables;
     int rc = sqlite3_prepare_v2(db,
-                                "SELECT count(*), coalesce(sum(name = 'prefs'), 0) FROM sqlite_master "
-                                "WHERE type = 'table'",
+                                "SELECT count(*), coalesce(sum(type = 'table' AND name = 'prefs'), 0) "
+                                "FROM sqlite_master",
                                 -1, &tables.stmt, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(tables.stmt);
     if (rc != SQLITE_ROW) return failure(db, rc);
     if (sqlite3_column_int(tables.stmt, 0) == 0) return {Shape::Empty, {}};
     if (sqlite3_column_int(tables.stmt, 1) == 0) return {Shape::NotAStore, "it has no prefs table"};
+    if (sqlite3_column_int(tables.stmt, 0) != 1) {
+        return {Shape::NotAStore, "it holds triggers, views, indexes or tables besides the store's own"};
+    }
 
     Statement columns;
     rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &columns.stmt,
@@ -194,13 +200,117 @@ std::string fileUri(const std::string& path) {
     return uri;
 }
 
+// ---- a full disk on demand, for tests ----
+
+// A VFS over the default one whose writes fail with SQLITE_FULL while `g_diskFull` is set.
+std::atomic<bool> g_diskFull{false};
+sqlite3_vfs g_faultVfs;
+sqlite3_io_methods g_faultMethods;
+bool g_faultVfsReady = false;
+
+struct FaultFile {
+    sqlite3_file base;
+    sqlite3_file* real;  // the default VFS's file, allocated just after this struct
+};
+
+sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->real; }
+
+int faultOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* root = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    auto* ff = reinterpret_cast<FaultFile*>(file);
+    ff->real = reinterpret_cast<sqlite3_file*>(ff + 1);
+    ff->base.pMethods = nullptr;
+    const int rc = root->xOpen(root, name, ff->real, flags, outFlags);
+    if (rc != SQLITE_OK || !ff->real->pMethods) return rc;
+    const sqlite3_io_methods* m = ff->real->pMethods;
+    g_faultMethods.iVersion = m->iVersion;
+    g_faultMethods.xClose = [](sqlite3_file* f) { return realOf(f)->pMethods->xClose(realOf(f)); };
+    g_faultMethods.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
+        return realOf(f)->pMethods->xRead(realOf(f), p, n, o);
+    };
+    g_faultMethods.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
+        if (g_diskFull) return SQLITE_FULL;
+        return realOf(f)->pMethods->xWrite(realOf(f), p, n, o);
+    };
+    g_faultMethods.xTruncate = [](sqlite3_file* f, sqlite3_int64 s) {
+        return realOf(f)->pMethods->xTruncate(realOf(f), s);
+    };
+    g_faultMethods.xSync = [](sqlite3_file* f, int fl) { return realOf(f)->pMethods->xSync(realOf(f), fl); };
+    g_faultMethods.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) {
+        return realOf(f)->pMethods->xFileSize(realOf(f), s);
+    };
+    g_faultMethods.xLock = [](sqlite3_file* f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); };
+    g_faultMethods.xUnlock = [](sqlite3_file* f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); };
+    g_faultMethods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+        return realOf(f)->pMethods->xCheckReservedLock(realOf(f), r);
+    };
+    g_faultMethods.xFileControl = [](sqlite3_file* f, int op, void* a) {
+        return realOf(f)->pMethods->xFileControl(realOf(f), op, a);
+    };
+    g_faultMethods.xSectorSize = [](sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); };
+    g_faultMethods.xDeviceCharacteristics = [](sqlite3_file* f) {
+        return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
+    };
+    g_faultMethods.xShmMap = [](sqlite3_file* f, int r, int sz, int ext, void volatile** pp) {
+        return realOf(f)->pMethods->xShmMap(realOf(f), r, sz, ext, pp);
+    };
+    g_faultMethods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
+        return realOf(f)->pMethods->xShmLock(realOf(f), o, n, fl);
+    };
+    g_faultMethods.xShmBarrier = [](sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); };
+    g_faultMethods.xShmUnmap = [](sqlite3_file* f, int d) { return realOf(f)->pMethods->xShmUnmap(realOf(f), d); };
+    g_faultMethods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** pp) {
+        return realOf(f)->pMethods->xFetch(realOf(f), o, n, pp);
+    };
+    g_faultMethods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+        return realOf(f)->pMethods->xUnfetch(realOf(f), o, p);
+    };
+    if (m->iVersion < 3) {
+        g_faultMethods.xFetch = nullptr;
+        g_faultMethods.xUnfetch = nullptr;
+    }
+    if (m->iVersion < 2) {
+        g_faultMethods.xShmMap = nullptr;
+        g_faultMethods.xShmLock = nullptr;
+        g_faultMethods.xShmBarrier = nullptr;
+        g_faultMethods.xShmUnmap = nullptr;
+    }
+    file->pMethods = &g_faultMethods;
+    return SQLITE_OK;
+}
+
+const char* vfsName() { return g_faultVfsReady ? "busgame-faults" : nullptr; }
+
 }  // namespace
+
+void setPrefsDiskFullForTests(bool on) {
+    if (!g_faultVfsReady) {
+        sqlite3_vfs* root = sqlite3_vfs_find(nullptr);
+        g_faultVfs = *root;
+        g_faultVfs.zName = "busgame-faults";
+        g_faultVfs.pAppData = root;
+        g_faultVfs.szOsFile = static_cast<int>(sizeof(FaultFile)) + root->szOsFile;
+        g_faultVfs.xOpen = faultOpen;
+        g_faultVfs.pNext = nullptr;
+        sqlite3_vfs_register(&g_faultVfs, 0);
+        g_faultVfsReady = true;
+    }
+    g_diskFull = on;
+}
 
 std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, std::string& error) {
     bool replaced = false;
+    // Opening a FIFO or a device would block or read something that is not a file: only a regular file (or
+    // none, for a new store) is opened; anything else at the store's path is set aside first.
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
+        if (!setAside(path, "it is not a regular file", error)) return nullptr;
+        replaced = true;
+    }
     for (;;) {
         sqlite3* handle = nullptr;
-        const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfsName());
         std::unique_ptr<PrefsDatabase> db(new PrefsDatabase(handle));  // closes the handle on every way out
         if (rc != SQLITE_OK) {
             error = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
@@ -351,11 +461,18 @@ bool PrefsDatabase::write(bool clearFirst, const std::vector<PrefWrite>& rows, s
         ok = run(upsert_, error);
     }
     if (ok) ok = run(commit_, error);
+    lastFull_ = !ok && (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_FULL;
     if (!ok && !sqlite3_get_autocommit(db_)) {
         std::string ignored;
         run(rollback_, ignored);
     }
     return ok;
+}
+
+bool PrefsDatabase::truncateLog(std::string& error) {
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK) return true;
+    error = sqlite3_errmsg(db_);
+    return false;
 }
 
 bool PrefsDatabase::sync(std::string& error) {

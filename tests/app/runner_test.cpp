@@ -113,6 +113,50 @@ TEST(Runner, SavedStateSurvivesARestartOnOneDataDir) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Runner, RestartQuitsAndStartsAgainOnTheSameData) {
+    const Result r = runScript(R"(start
+pref int cash 250
+static LevelIndex 3
+load Second
+restart
+expect scene First
+expect pref int cash == 250
+expect static LevelIndex == 0
+restart
+expect scene First
+)");
+    EXPECT_EQ(r.code, 0) << r.out;
+}
+
+// What the program says on standard error and its exit code.
+Result runProgram(const std::string& args) {
+    const std::string cmd = std::string("BUSGAME_CONTENT=") + BUSGAME_TEST_DATA + "/runner_content " + BUSGAME_BINARY +
+                            " " + args + " 2>&1";
+    Result r{0, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(Runner, AFolderIsNotAScript) {
+    const Result r = runProgram("--script " + ::testing::TempDir());
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("is a folder, not a script"), std::string::npos) << r.out;
+    EXPECT_EQ(runProgram("--script /no/such/script.txt").code, 2);
+}
+
+TEST(Runner, TheHelpListsTheScriptCommandsOneLineEach) {
+    const Result r = runProgram("--help");
+    EXPECT_EQ(r.code, 0);
+    for (const char* line : {"\n  --script FILE", "\n  frames N ", "\n  restart ", "\n  teleport PATH ", "\n  autopilot on|off",
+                             "\n  expect event \"NAME\"", "\n  expect field PATH COMPONENT FIELD OP VALUE"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+}
+
 TEST(Runner, ASeededRunGivesTheSameOutputTwice) {
     const std::string script = "seed 42\nstart\nframes 30\ndump\n";
     const Result a = runScript(script);
@@ -120,6 +164,8 @@ TEST(Runner, ASeededRunGivesTheSameOutputTwice) {
     EXPECT_EQ(a.code, 0);
     EXPECT_EQ(a.out, b.out);
     EXPECT_NE(a.out.find("scene: First"), std::string::npos);
+    // Siblings that share a name are counted on one line.
+    EXPECT_NE(a.out.find("\n  Root/Same x2\n"), std::string::npos) << a.out;
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ TEST_F(Splash, NoticeShowsOnEveryStartUntilAcceptedAndEveryStartCounts) {
         EXPECT_EQ(prefs.getInt(keys::kLogin), start);
     }
     EXPECT_EQ(eng::analytics::secondary::initialisedCount(), 4);
+
+    // A start count at the largest int stays there rather than wrapping to a negative count.
+    prefs.setInt(keys::kLogin, 2147483647);
+    startSplash();
+    EXPECT_EQ(prefs.getInt(keys::kLogin), 2147483647);
 }
 
 TEST_F(Splash, OnlyTheValueOneCountsAsAccepted) {

@@ -161,6 +161,24 @@ TEST_F(GameManagerTest, CompletionPaysTheRewardAndAdvancesTheKeyOnlyWhenItEquals
     }
 }
 
+TEST_F(GameManagerTest, CashAndTheLevelIndexHoldAtTheIntLimits) {
+    constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+    GameManager* gm = start("CityMode", 2);
+    auto& p = eng::prefs();
+    p.setInt(keys::kCash, kMax);
+    gm->LevelComplete();
+    EXPECT_EQ(p.getInt(keys::kCash), kMax) << "a reward on top of the largest cash";
+    gm->RewardGiven();
+    EXPECT_EQ(p.getInt(keys::kCash), kMax) << "the double reward too";
+    p.setInt(keys::kCash, kMin);
+    gm->Hit();
+    EXPECT_EQ(p.getInt(keys::kCash), kMin) << "a hit below the smallest cash";
+
+    handover::LevelIndex = kMax;
+    gm->Next();
+    EXPECT_EQ(handover::LevelIndex, kMax);
+}
+
 TEST_F(GameManagerTest, NextGoesUpALevelAndWrapsToZeroAfterLevelFour) {
     for (const auto& [from, to] : std::vector<std::pair<int, int>>{{3, 4}, {4, 0}, {0, 1}}) {
         GameManager* gm = start("CityMode", from);

@@ -214,7 +214,7 @@ void collectClips(const nlohmann::json& j, std::set<std::string>& out) {
 
 TEST_F(AudioMixerTest, EveryClipTheScenesNameIsGenerated) {
     std::set<std::string> named;
-    for (const char* scene : {"GamePlay", "OffroadGameplay", "MainMenu", "Splash"}) {
+    for (const char* scene : {"GamePlay", "OffroadGameplay", "MainMenu", "Splash", "SlalomLevel1", "SlalomLevel2", "SlalomLevel3"}) {
         std::ifstream in(std::string(BUSGAME_CONTENT_DIR) + "/scenes/" + scene + ".json");
         ASSERT_TRUE(in) << scene;
         collectClips(nlohmann::json::parse(in), named);
@@ -232,7 +232,7 @@ TEST_F(AudioMixerTest, GeneratedClipsAreSoundAndLoopsCloseOnThemselves) {
         EXPECT_GT(peak, 0.05f) << n << " is silent";
         EXPECT_LE(peak, 1.f) << n;
     }
-    for (const char* loop : {"engine_idle", "ambience_city", "horn"}) {
+    for (const char* loop : {"engine_idle", "ambience_city", "horn", "slalom_engine"}) {
         // The step from the last sample back to the first is no bigger than the clip's own steps.
         const auto& s = clips::get(loop).samples;
         float steepest = 0.f;

@@ -224,3 +224,20 @@ TEST_F(AudioTest, ListenerVolumeStaysWithinZeroAndOne) {
 }
 
 }  // namespace
+
+TEST(AudioHistory, LongPlayKeepsABoundedRecordOfTheNewestSounds) {
+    eng::engine().reset();
+    eng::audio::reset();
+    std::string err;
+    auto def = eng::parseScene(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource"}]}]})", "s.json", err);
+    ASSERT_TRUE(def) << err;
+    ASSERT_TRUE(eng::engine().loadSceneFromDef(def));
+    auto* source = eng::engine().roots().back()->getComponent<eng::AudioSource>();
+    auto clip = eng::asset<eng::AudioClip>("tick");
+    for (int i = 0; i < 50000; ++i) source->playOneShot(clip);
+    EXPECT_LE(eng::audio::played().size(), 8192u);
+    EXPECT_GE(eng::audio::played().size(), 4096u);
+    EXPECT_EQ(eng::audio::played().back().clip, "tick");
+    eng::audio::reset();
+    eng::engine().reset();
+}

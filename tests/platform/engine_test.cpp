@@ -259,6 +259,9 @@ TEST_F(EngineTest, UnregisteredNamesAreErrorLinesNotCrashes) {
     EXPECT_EQ(log::count(LogLevel::Error, "SetTicks"), 1);
     EXPECT_FALSE(callOperation(*p, "Nope"));
     EXPECT_FALSE(callOperation(*p, "SetTicks", Value("seven")));
+    EXPECT_FALSE(callOperation(*p, "SetTicks", Value(3000000000.0))) << "beyond an int's range";
+    EXPECT_EQ(log::count(LogLevel::Error, "SetTicks takes an int (a whole number within an int's range)"), 2)
+        << "the word and the number beyond an int";
     EXPECT_TRUE(callOperation(*p, "SetTicks", Value(7)));
     EXPECT_EQ(p->ticks, 7);
     frames(120);

@@ -29,7 +29,7 @@ void collectMeshes(const nlohmann::json& j, std::set<std::string>& out) {
 
 TEST(MeshTest, EveryMeshTheScenesNameIsDefined) {
     std::set<std::string> named;
-    for (const char* scene : {"GamePlay", "OffroadGameplay", "MainMenu", "Splash"}) {
+    for (const char* scene : {"GamePlay", "OffroadGameplay", "MainMenu", "Splash", "SlalomLevel1", "SlalomLevel2", "SlalomLevel3"}) {
         std::ifstream in(std::string(BUSGAME_CONTENT_DIR) + "/scenes/" + scene + ".json");
         ASSERT_TRUE(in) << scene;
         collectMeshes(nlohmann::json::parse(in), named);

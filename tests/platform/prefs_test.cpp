@@ -1,12 +1,14 @@
 #include "platform/core/prefs.h"
 
 #include "platform/core/log.h"
+#include "platform/system/internal/prefs_sqlite.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -507,6 +509,39 @@ const BadFile badFiles[] = {
                                            "INSERT INTO scores VALUES ('ana', 10)");
      },
      false},
+    // A store with extra schema objects: a trigger could refuse every save or drop other keys at each one.
+    {"a store with a trigger that refuses every insert",
+     [](const TempDir& dir) {
+         makeStore(dir.path(), 5);
+         runSql(dir.file("prefs.sqlite3"), "CREATE TRIGGER no_saves BEFORE INSERT ON prefs "
+                                           "BEGIN SELECT RAISE(ABORT, 'no'); END");
+     },
+     false},
+    {"a store with a trigger that deletes the other keys",
+     [](const TempDir& dir) {
+         makeStore(dir.path(), 5);
+         runSql(dir.file("prefs.sqlite3"), "CREATE TRIGGER wipe AFTER INSERT ON prefs "
+                                           "BEGIN DELETE FROM prefs WHERE key != NEW.key; END");
+     },
+     false},
+    {"a store with a view",
+     [](const TempDir& dir) {
+         makeStore(dir.path(), 5);
+         runSql(dir.file("prefs.sqlite3"), "CREATE VIEW cash AS SELECT value FROM prefs WHERE key = 'cash'");
+     },
+     false},
+    {"a store with another table",
+     [](const TempDir& dir) {
+         makeStore(dir.path(), 5);
+         runSql(dir.file("prefs.sqlite3"), "CREATE TABLE extra (x INTEGER)");
+     },
+     false},
+    {"a store with an index",
+     [](const TempDir& dir) {
+         makeStore(dir.path(), 5);
+         runSql(dir.file("prefs.sqlite3"), "CREATE INDEX by_type ON prefs (type)");
+     },
+     false},
     {"an SQLite file whose prefs table has other columns",
      [](const TempDir& dir) {
          runSql(dir.file("prefs.sqlite3"), "CREATE TABLE prefs (name TEXT, number INTEGER); "
@@ -597,7 +632,7 @@ TEST(PrefsUnwritable, AFolderThatCannotBeCreatedKeepsValuesInMemoryAndRecovers) 
     EXPECT_EQ(log::count(LogLevel::Error), 1) << "one error line, not one a frame";
 
     fs::remove(dir.file("blocker"));
-    store.endFrame();
+    store.flush();
     EXPECT_FALSE(store.isFailing());
     EXPECT_FALSE(store.hasUnsavedWrites());
     EXPECT_EQ(log::count(LogLevel::Info, "works again"), 1);
@@ -678,7 +713,7 @@ TEST(PrefsUnwritable, WritesFailingMidSessionAreKeptAndSavedWhenWritingWorksAgai
 
         limit.rlim_cur = normal;
         setrlimit(RLIMIT_FSIZE, &limit);
-        store.endFrame();
+        store.flush();
         if (store.isFailing() || store.hasUnsavedWrites()) return 5;
         if (log::count(LogLevel::Info, "works again") != 1) return 6;
         store.close();
@@ -694,7 +729,105 @@ TEST(PrefsUnwritable, WritesFailingMidSessionAreKeptAndSavedWhenWritingWorksAgai
     EXPECT_FALSE(reopened.isFailing());
 }
 
+TEST(PrefsBadFiles, SomethingThatIsNotARegularFileIsSetAsideWithoutBeingOpened) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        // Opening a FIFO for reading blocks until a writer comes: the start-up would hang.
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir("prefs-odd");
+        c.make(dir.file("prefs.sqlite3"));
+        log::clearMemory();
+        PreferenceStore store;
+        store.open(dir.path());
+        EXPECT_EQ(setAsideFiles(dir.path()).size(), 1u);
+        EXPECT_EQ(errorLinesNaming({store.filePath(), "not a regular file"}), 1);
+        store.setInt("cash", 7);
+        store.endFrame();
+        EXPECT_FALSE(store.isFailing());
+        store.close();
+        PreferenceStore reopened;
+        reopened.open(dir.path());
+        EXPECT_EQ(reopened.getInt("cash"), 7);
+    }
+}
+
+TEST(PrefsUnwritable, AStoreThatKeepsFailingIsNotRetriedEveryFrame) {
+    TempDir dir("prefs-backoff");
+    log::clearMemory();
+    setPrefsDiskFullForTests(false);  // the store connects through the failing file layer, not failing yet
+    PreferenceStore store;
+    store.open(dir.path());
+    setPrefsDiskFullForTests(true);
+    store.setInt("cash", 1);
+    for (int frame = 0; frame < 200; ++frame) store.endFrame();
+    // 200 frames take far less than the first waits (next frame, 0.1 s, 0.2 s, ...).
+    EXPECT_LE(store.failedAttempts(), 3u);
+    EXPECT_TRUE(store.isFailing());
+    setPrefsDiskFullForTests(false);
+    store.flush();
+    EXPECT_FALSE(store.isFailing()) << "flush tries at once";
+    EXPECT_FALSE(store.hasUnsavedWrites());
+}
+
+TEST(PrefsUnwritable, AfterAFullDiskTheLogIsCutAndSavingResumes) {
+    TempDir dir("prefs-diskfull");
+    log::clearMemory();
+    const std::string wal = dir.file("prefs.sqlite3-wal");
+    setPrefsDiskFullForTests(false);  // the store connects through the failing file layer, not failing yet
+    {
+        PreferenceStore store;
+        store.open(dir.path());
+        // Grow the log: many frames of writes, none checkpointed yet.
+        for (int frame = 0; frame < 200; ++frame) {
+            for (int k = 0; k < 20; ++k) store.setString("key" + std::to_string(k), std::string(200, static_cast<char>('a' + frame % 26)));
+            store.endFrame();
+        }
+        const auto grown = fs::file_size(wal);
+        ASSERT_GT(grown, 100000u);
+
+        setPrefsDiskFullForTests(true);
+        store.setInt("cash", 500);
+        store.endFrame();
+        EXPECT_TRUE(store.isFailing());
+        setPrefsDiskFullForTests(false);
+        store.flush();
+        EXPECT_FALSE(store.isFailing());
+        EXPECT_EQ(log::count(LogLevel::Info, "cut the write-ahead log"), 1);
+        EXPECT_LT(fs::file_size(wal), grown / 4) << "the log gave back the space it had grown into";
+        store.close();
+    }
+    PreferenceStore reopened;
+    reopened.open(dir.path());
+    EXPECT_EQ(reopened.getInt("cash"), 500);
+    EXPECT_EQ(reopened.getString("key3"), std::string(200, static_cast<char>('a' + 199 % 26)));
+}
+
 TEST(PrefsProcess, TheGameHasOneStore) { EXPECT_EQ(&prefs(), &prefs()); }
+
+TEST(PrefsCounters, AddingHoldsAtTheIntLimitsInsteadOfWrapping) {
+    TempDir dir("prefs-counters");
+    PreferenceStore store;
+    store.open(dir.path());
+    struct Case {
+        int start;
+        long long delta;
+        int expected;
+    };
+    for (const Case& c : {Case{2147483647, 500, 2147483647}, Case{2147483000, 1000, 2147483647},
+                          Case{-2147483647 - 1, -10, -2147483647 - 1}, Case{100, -10, 90}, Case{0, 3500, 3500}}) {
+        store.setInt("cash", c.start);
+        EXPECT_EQ(store.addInt("cash", c.delta), c.expected) << c.start << " + " << c.delta;
+        EXPECT_EQ(store.getInt("cash"), c.expected);
+    }
+    EXPECT_EQ(store.addInt("Login", 1), 1) << "a missing key counts from 0";
+}
 
 }  // namespace
 }  // namespace eng

@@ -110,3 +110,51 @@ TEST_F(SceneFileTest, FieldsOfEveryKindLoadAndReadBack) {
 
 }  // namespace
 }  // namespace eng
+
+// ---- limits on hostile files ----
+
+namespace {
+
+std::string nested(int depth) {
+    std::string s = R"({"objects": [)";
+    std::string close;
+    for (int i = 0; i < depth; ++i) {
+        s += R"({"name": "n", "children": [)";
+        close += "]}";
+    }
+    return s + close + "]}";
+}
+
+// Each template holds two copies of the one before: 2^n objects from a file of a few hundred bytes.
+std::string doubling(int templates) {
+    std::string s = R"({"templates": [{"name": "T0"})";
+    for (int i = 1; i < templates; ++i) {
+        s += R"(, {"name": "T)" + std::to_string(i) + R"(", "children": [{"template": "T)" + std::to_string(i - 1) +
+             R"("}, {"template": "T)" + std::to_string(i - 1) + R"("}]})";
+    }
+    return s + R"(], "objects": [{"template": "T)" + std::to_string(templates - 1) + R"("}]})";
+}
+
+}  // namespace
+
+TEST(SceneFileLimits, DeepNestingAndRunawayTemplatesAreRefusedNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"10,000 levels deep", nested(10000), "nested more than"},
+        {"templates that double 40 times", doubling(40), "more than 100000 objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string err;
+        EXPECT_FALSE(eng::parseScene(c.text, "hostile.json", err));
+        EXPECT_EQ(err.rfind("hostile.json", 0), 0u) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    std::string err;
+    EXPECT_TRUE(eng::parseScene(nested(40), "deep.json", err)) << "a deep but sane scene still loads: " << err;
+    EXPECT_TRUE(eng::parseScene(doubling(12), "wide.json", err)) << err;
+}

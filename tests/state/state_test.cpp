@@ -33,6 +33,8 @@ TEST(Handover, InitialValuesAndTypedSetByName) {
     EXPECT_EQ(handover::LevelIndex, 2);
     EXPECT_FALSE(handover::set("LevelIndex", eng::Value("two")));
     EXPECT_FALSE(handover::set("LevelIndex", eng::Value(2.5)));
+    EXPECT_FALSE(handover::set("LevelIndex", eng::Value(3000000000.0))) << "beyond an int: refused, not wrapped";
+    EXPECT_FALSE(handover::set("CheckTruck", eng::Value(-3000000000.0)));
     EXPECT_FALSE(handover::set("Modename", eng::Value(1)));
     EXPECT_FALSE(handover::set("NoSuchStatic", eng::Value(1)));
     EXPECT_EQ(handover::LevelIndex, 2);

@@ -52,6 +52,13 @@ public:
     // Copies the log into the file and syncs both to the disk.
     bool sync(std::string& error);
 
+    // Copies the log into the file and cuts the log to nothing; used after a full disk, when the log would
+    // otherwise keep the space it grew into and the next writes fail again.
+    bool truncateLog(std::string& error);
+
+    // The last write failed because the disk (or the file system's quota) is full.
+    bool lastFailureWasFull() const { return lastFull_; }
+
 private:
     explicit PrefsDatabase(sqlite3* db) : db_(db) {}
     bool prepare(std::string& error);
@@ -59,6 +66,7 @@ private:
 
     sqlite3* db_;
     bool fresh_ = false;
+    bool lastFull_ = false;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
@@ -66,5 +74,9 @@ private:
     sqlite3_stmt* clear_ = nullptr;
     sqlite3_stmt* selectAll_ = nullptr;
 };
+
+// Tests only: while on, every write of the store's files fails as on a full disk. Takes effect for stores
+// connected after the change.
+void setPrefsDiskFullForTests(bool on);
 
 }  // namespace eng

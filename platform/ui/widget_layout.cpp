@@ -1,27 +1,25 @@
-#include "app/desktop/widget_tree.h"
+#include "platform/ui/widget_layout.h"
 
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
 #include <algorithm>
 
-namespace desktop {
+namespace eng::ui {
 namespace {
 
-using eng::Vec2;
-
-bool hasCanvasAbove(const eng::SceneObject& o) {
-    for (const eng::SceneObject* p = o.parent(); p; p = p->parent()) {
-        if (p->getComponent<eng::Canvas>()) return true;
+bool hasCanvasAbove(const SceneObject& o) {
+    for (const SceneObject* p = o.parent(); p; p = p->parent()) {
+        if (p->getComponent<Canvas>()) return true;
     }
     return false;
 }
 
 // The alpha an object's own canvas groups leave of what reaches it from above.
-float groupAlpha(const eng::SceneObject& o, float fromAbove) {
+float groupAlpha(const SceneObject& o, float fromAbove) {
     float own = 1.f;
     bool ignoreAbove = false;
-    for (const eng::CanvasGroup* g : o.getComponents<eng::CanvasGroup>()) {
+    for (const CanvasGroup* g : o.getComponents<CanvasGroup>()) {
         if (!g->enabled()) continue;
         own *= g->alpha();
         ignoreAbove = ignoreAbove || g->ignoreParentGroups;
@@ -29,21 +27,21 @@ float groupAlpha(const eng::SceneObject& o, float fromAbove) {
     return ignoreAbove ? own : fromAbove * own;
 }
 
-bool hiddenByCanvas(const eng::SceneObject& o) {
-    for (const eng::Canvas* c : o.getComponents<eng::Canvas>()) {
+bool hiddenByCanvas(const SceneObject& o) {
+    for (const Canvas* c : o.getComponents<Canvas>()) {
         if (!c->enabled()) return true;
     }
     return false;
 }
 
-void walk(eng::SceneObject& o, const CanvasRect& parent, float alphaAbove, const CanvasScale& scale,
+void walk(SceneObject& o, const CanvasRect& parent, float alphaAbove, const CanvasScale& scale,
           std::vector<Widget>& out) {
     if (!o.activeInHierarchy() || o.pendingDestroy() || hiddenByCanvas(o)) return;
-    const eng::RectTransform* rt = o.getComponent<eng::RectTransform>();
+    const RectTransform* rt = o.getComponent<RectTransform>();
     const CanvasRect rect = rt && rt->enabled() ? placeRect(*rt, parent) : parent;
     const float alpha = groupAlpha(o, alphaAbove);
     out.push_back({&o, scale.toScreen(rect), alpha});
-    for (eng::SceneObject* ch : o.children()) walk(*ch, rect, alpha, scale, out);
+    for (SceneObject* ch : o.children()) walk(*ch, rect, alpha, scale, out);
 }
 
 }  // namespace
@@ -62,7 +60,7 @@ ScreenRect CanvasScale::toScreen(const CanvasRect& r) const {
     return s;
 }
 
-CanvasRect placeRect(const eng::RectTransform& rt, const CanvasRect& parent) {
+CanvasRect placeRect(const RectTransform& rt, const CanvasRect& parent) {
     const Vec2 anchorLo = parent.min + parent.size * rt.anchorMin;
     const Vec2 anchorHi = parent.min + parent.size * rt.anchorMax;
     CanvasRect r;
@@ -74,25 +72,48 @@ CanvasRect placeRect(const eng::RectTransform& rt, const CanvasRect& parent) {
 }
 
 std::vector<Widget> collectWidgets(const CanvasScale& scale) {
-    std::vector<eng::Canvas*> roots;
-    for (eng::Canvas* c : eng::engine().findObjectsOfType<eng::Canvas>()) {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : engine().findObjectsOfType<Canvas>()) {
         if (!c->enabled() || hasCanvasAbove(c->object())) continue;
         const bool listed = std::any_of(roots.begin(), roots.end(),
-                                        [&](const eng::Canvas* r) { return &r->object() == &c->object(); });
+                                        [&](const Canvas* r) { return &r->object() == &c->object(); });
         if (!listed) roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(),
-                     [](const eng::Canvas* a, const eng::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<Widget> out;
     const CanvasRect whole{Vec2(0.f), scale.canvasSize};
-    for (eng::Canvas* c : roots) {
-        eng::SceneObject& o = c->object();
+    for (Canvas* c : roots) {
+        SceneObject& o = c->object();
         if (hiddenByCanvas(o)) continue;
         // The canvas spans the window whatever its own rectangle says.
         const float alpha = groupAlpha(o, 1.f);
-        for (eng::SceneObject* ch : o.children()) walk(*ch, whole, alpha, scale, out);
+        for (SceneObject* ch : o.children()) walk(*ch, whole, alpha, scale, out);
     }
     return out;
 }
 
-}  // namespace desktop
+SceneObject* widgetAt(const std::vector<Widget>& widgets, Vec2 point) {
+    for (size_t i = widgets.size(); i-- > 0;) {
+        SceneObject& o = *widgets[i].object;
+        if (!widgets[i].rect.contains(point)) continue;
+        bool catches = false;
+        for (const auto& c : o.components()) {
+            if (!c->enabled()) continue;
+            if (dynamic_cast<const Graphic*>(c.get()) || dynamic_cast<const Selectable*>(c.get())) catches = true;
+        }
+        if (catches && pointerReaches(o)) return &o;
+    }
+    return nullptr;
+}
+
+bool touchPoint(const std::vector<Widget>& widgets, const SceneObject& o, const CanvasScale& scale, Vec2& out) {
+    for (const Widget& w : widgets) {
+        if (w.object != &o) continue;
+        out = (w.rect.min + w.rect.max) * 0.5f;
+        return out.x >= 0.f && out.y >= 0.f && out.x < scale.windowSize.x && out.y < scale.windowSize.y;
+    }
+    return false;
+}
+
+}  // namespace eng::ui

@@ -1,0 +1,3 @@
+#include "slalom/vehicle_input_source.h"
+
+ENG_REGISTER(VehicleInputSource)

@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""Writes the slalom level scenes content/scenes/SlalomLevel1.json ... from content/levels/slalom.json: each level's
+pick-ups (in the order they are to be taken), time limit, start delay and intro lines come from there; this tool
+lays them out as objects (the ground, a gate of two posts around each pick-up, the arcade vehicle with the garage's
+buses on it, the camera, the clock and the end panels).
+
+    python3 tools/make_slalom_scenes.py                # rewrite the committed scenes
+    python3 tools/make_slalom_scenes.py --out DIR      # write them elsewhere
+    python3 tools/make_slalom_scenes.py --check DIR    # write into DIR and fail if they differ from the committed
+"""
+import argparse
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCENES = os.path.join(ROOT, "content", "scenes")
+LEVELS = os.path.join(ROOT, "content", "levels")
+BUS_COUNT = 12
+IGNORE_RAYCAST = 2
+UI_LAYER = 5
+
+
+class ContentError(Exception):
+    pass
+
+
+def obj(name, components=None, children=None, **kw):
+    o = {"name": name}
+    o.update(kw)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None):
+    r = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos),
+         "sizeDelta": list(size)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def full_rect():
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+
+
+def label(name, value, pos=(0, 0), size=(600, 80), font=32, anchor=(0.5, 0.5), pivot=None, extra=None, **kw):
+    return obj(name, [rect(pos, size, anchor, pivot), {"type": "Text", "text": value, "fontSize": font}] + (extra or []),
+               layer=UI_LAYER, **kw)
+
+
+def button(name, caption, pos, components, size=(320, 90)):
+    return obj(name, [rect(pos, size), {"type": "Image", "color": [0.15, 0.35, 0.6, 1]},
+                      {"type": "Text", "text": caption, "fontSize": 32}, {"type": "Button"}] + components,
+               layer=UI_LAYER)
+
+
+def heading(a, b):
+    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+
+
+def r3(v):
+    return [round(x, 3) for x in v]
+
+
+def course_gates(level, gate_width):
+    """Each pick-up with the heading of the course through it (from the point before to the point after)."""
+    points = [tuple(level["start"])] + [tuple(p) for p in level["pickups"]]
+    gates = []
+    for i in range(1, len(points)):
+        before = points[i - 1]
+        after = points[i + 1] if i + 1 < len(points) else None
+        h = heading(before, points[i]) if after is None else heading(before, after)
+        gates.append((points[i], h))
+    return gates
+
+
+def pickup(index, p):
+    # Pick-ups ignore raycasts, so the vehicle's ground ray never takes one for ground.
+    return obj("Pickup%d" % index, [
+        {"type": "SphereCollider", "isTrigger": True, "radius": 2.2, "center": [0, 0, 0]},
+        {"type": "Collectable"},
+    ], [obj("Model", [{"type": "MeshRenderer", "mesh": "slalom_pickup"}], layer=IGNORE_RAYCAST)],
+        layer=IGNORE_RAYCAST, position=[p[0], 1.3, p[1]])
+
+
+def gate(index, p, h, width):
+    rad = math.radians(h)
+    right = (math.cos(rad), -math.sin(rad))
+    posts = []
+    for side, name in ((-1, "Left"), (1, "Right")):
+        x = p[0] + right[0] * side * width / 2
+        z = p[1] + right[1] * side * width / 2
+        posts.append(obj(name, [{"type": "BoxCollider", "size": [0.5, 2.4, 0.5], "center": [0, 1.2, 0]}],
+                         [obj("Model", [{"type": "MeshRenderer", "mesh": "slalom_gate_post"}])],
+                         static=True, position=r3([x, 0, z]), rotation=[0, round(h, 2), 0]))
+    return obj("Gate%d" % index, children=posts)
+
+
+def bus_bodies(buses):
+    """The garage's buses in garage order, as bodies on the arcade vehicle; the chosen one is shown."""
+    return [obj("Bus%d" % i, [{"type": "MeshRenderer", "mesh": "slalom_bus_%d" % i}], active=False,
+                layer=IGNORE_RAYCAST, position=[0, 0.1, 0]) for i in range(BUS_COUNT)]
+
+
+def vehicle(level):
+    root = "PlayerVehicle"
+    start = level["start"]
+    first = level["pickups"][0]
+    wheels = []
+    for name, x, z, front in (("WheelFL", -0.85, 1.45, True), ("WheelFR", 0.85, 1.45, True),
+                              ("WheelRL", -0.85, -1.45, False), ("WheelRR", 0.85, -1.45, False)):
+        comps = [{"type": "MeshRenderer", "mesh": "slalom_wheel"}]
+        if front:
+            comps.append({"type": "VehicleWheelTurnEffect", "Vehicle": root, "maxAngle": 30})
+        wheels.append(obj(name, comps, layer=IGNORE_RAYCAST, position=[x, 0.35, z]))
+    return obj(root, [
+        {"type": "Rigidbody", "mass": 1200, "drag": 0.4, "angularDrag": 2, "useGravity": False, "constraints": 40},
+        {"type": "CapsuleCollider", "radius": 0.8, "height": 4.2, "direction": 2, "center": [0, 0.7, 0]},
+        {"type": "Vehicle", "stats": {"MaxSpeed": 30, "Acceleration": 24, "SteeringPower": 1.8, "Grip": 1}},
+        {"type": "VehiclePlayerInput", "moveAction": "Move"},
+        {"type": "AudioSource", "clip": "slalom_engine", "loop": True, "playOnAwake": True, "volume": 1},
+        {"type": "VehicleEngineAudioEffect", "Vehicle": root},
+    ], [obj("Buses", children=None)] + wheels + [
+        obj("Trail", [{"type": "TrailRenderer", "time": 2.5, "startWidth": 0.35, "endWidth": 0.1},
+                      {"type": "VehicleTrail", "Vehicle": root}], layer=IGNORE_RAYCAST, position=[0, 0.05, -1.6]),
+    ], tag="Player", layer=IGNORE_RAYCAST, position=[start[0], 0.1, start[1]],
+        rotation=[0, round(heading(start, first), 2), 0])
+
+
+def canvas(level, index, count, first_index):
+    loader = "SceneLoader"
+    next_build = first_index + index + 1
+    success_buttons = [
+        button("Retry", "Retry", (-360, -120), [{"type": "ReloadLevelButton"}]),
+        button("Menu", "Menu", (0, -120), [{"type": "LoadNextLevelButton"}]),
+    ]
+    if index + 1 < count:
+        success_buttons.append(button("NextLevel", "Next level", (360, -120),
+                                      [{"type": "LoadLevelButton", "index": next_build}]))
+    lines = []
+    for i, line in enumerate(level["intro"]):
+        lines.append(obj("Line%d" % i, [
+            rect((0, 0), (1100, 120)), {"type": "Text", "text": line, "fontSize": 34},
+            {"type": "DialogueText"},
+            {"type": "ReplaceInputDeviceText", "keyword": "{move}", "keyboardText": "the arrow keys or WASD",
+             "xboxControllerText": "the left stick"},
+        ], layer=UI_LAYER, active=False))
+        if "{continue}" in line:
+            lines[-1]["components"].append(
+                {"type": "ReplaceInputDeviceText", "keyword": "{continue}", "keyboardText": "Space",
+                 "xboxControllerText": "A"})
+    return obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
+        obj("Hud", [full_rect()], [
+            label("Level", "Level %d" % (index + 1), (30, -20), (300, 60), 32, (0, 1), (0, 1),
+                  extra=[{"type": "LevelNumberDisplay",
+                          "levelData": {"firstLevelIndex": first_index, "levelCount": count}}]),
+            label("Title", level["title"], (30, -80), (500, 50), 26, (0, 1), (0, 1)),
+            label("Countdown", "00:%02d:00" % level["timeLimit"], (0, -20), (400, 80), 48, (0.5, 1), (0.5, 1),
+                  extra=[{"type": "Countdown", "text": "Canvas/Hud/Countdown"}]),
+            obj("TimeBarBack", [rect((0, -110), (600, 24), (0.5, 1), (0.5, 1)),
+                                {"type": "Image", "color": [0, 0, 0, 0.5]}], layer=UI_LAYER),
+            obj("TimeBar", [rect((0, -110), (600, 24), (0.5, 1), (0.5, 1)),
+                            {"type": "Image", "color": [1, 0.8, 0.1, 1], "imageType": "filled",
+                             "fillMethod": "horizontal", "fillOrigin": 0}], layer=UI_LAYER),
+            label("Keys", "R retry   Esc menu", (-30, 20), (420, 50), 24, (1, 0), (1, 0)),
+        ], layer=UI_LAYER),
+        obj("IntroDialogue", [
+            rect((0, -300), (1200, 160)), {"type": "Image", "color": [0, 0, 0, 0.6]},
+            {"type": "Dialogue", "lineSeconds": 2.5},
+            {"type": "DisableOnRetry"},
+            {"type": "InputActionEvent", "inputAction": "Continue",
+             "OnPerformed": [{"target": "Canvas/IntroDialogue", "component": "Dialogue", "op": "Next"}]},
+        ], lines + [
+            obj("WhenDone", [{"type": "OnDialogueComplete", "dialogue": "Canvas/IntroDialogue",
+                              "actions": [{"target": "Canvas/Go", "component": "ActiveSwitch", "op": "Apply"}]}]),
+        ], layer=UI_LAYER),
+        obj("Go", [rect((0, 200), (600, 100)), {"type": "ActiveSwitch", "show": ["Canvas/Go/Label"]}],
+            [label("Label", "Go!", (0, 0), (600, 100), 64, active=False)], layer=UI_LAYER),
+        obj("SuccessPanel", [full_rect(), {"type": "Image", "color": [0, 0.2, 0, 0.6]}],
+            [label("Title", "Level complete!", (0, 120), (900, 100), 60)] + success_buttons,
+            layer=UI_LAYER, active=False),
+        obj("FailPanel", [full_rect(), {"type": "Image", "color": [0.25, 0, 0, 0.6]}], [
+            label("Title", "Time's up!", (0, 120), (900, 100), 60),
+            button("Retry", "Retry", (-180, -120), [{"type": "ReloadLevelButton"}]),
+            button("Menu", "Menu", (180, -120), [{"type": "LoadNextLevelButton"}]),
+        ], layer=UI_LAYER, active=False),
+        obj("Fade", [full_rect(), {"type": "Image", "color": [0, 0, 0, 1]},
+                     {"type": "CanvasGroup", "blocksRaycasts": False, "interactable": False}],
+            layer=UI_LAYER, active=False),
+    ], layer=UI_LAYER)
+
+
+def scene(level, index, content):
+    count = len(content["levels"])
+    first_index = content["firstLevelIndex"]
+    gates = course_gates(level, content["gateWidth"])
+    buses = content["buses"]
+    root = vehicle(level)
+    root["children"][0]["children"] = bus_bodies(buses)
+    bus_paths = ["PlayerVehicle/Buses/Bus%d" % i for i in range(BUS_COUNT)]
+    objects = [
+        obj("GameManager", [
+            {"type": "AudioSource", "playOnAwake": False},
+            {"type": "GameManagerSlalom", "countdown": "Canvas/Hud/Countdown", "startDelay": level["startDelay"],
+             "timeLimit": level["timeLimit"], "successSFX": "slalom_success", "failSFX": "slalom_fail",
+             "collectableManager": "Course/Pickups", "player": "PlayerVehicle", "fillImage": "Canvas/Hud/TimeBar",
+             "onComplete": [
+                 {"target": "Switches/ShowSuccess", "component": "ActiveSwitch", "op": "Apply"},
+                 {"target": "GameManager", "component": "LevelUnlocker", "op": "UnlockNextLevel"}],
+             "onFail": [{"target": "Switches/ShowFail", "component": "ActiveSwitch", "op": "Apply"}]},
+            {"type": "Slalom_GameManager", "Buses": bus_paths, "rigCamera": "PlayerCamera"},
+            {"type": "LevelUnlocker", "levelData": {"firstLevelIndex": first_index, "levelCount": count}},
+        ]),
+        obj("Switches", children=[
+            obj("ShowSuccess", [{"type": "ActiveSwitch", "show": ["Canvas/SuccessPanel"], "hide": ["Canvas/Hud/Keys"]}]),
+            obj("ShowFail", [{"type": "ActiveSwitch", "show": ["Canvas/FailPanel"], "hide": ["Canvas/Hud/Keys"]}]),
+        ]),
+        obj("InputActions", [{"type": "InputActionSettings", "actions": [
+            {"name": "Move", "type": "value",
+             "bindings": ["Keyboard/WASD", "Keyboard/Arrows", "Gamepad/LeftStick", "Gamepad/Dpad"]},
+            {"name": "Continue", "type": "button", "bindings": ["Keyboard/Space", "Keyboard/Return", "Gamepad/South"]},
+            {"name": "Reload", "type": "button", "bindings": ["Keyboard/R", "Gamepad/North"]},
+            {"name": "Exit", "type": "button", "bindings": ["Keyboard/Escape", "Gamepad/Start"]},
+        ]}]),
+        obj("LevelActions", [{"type": "ReloadButton", "reloadAction": "Reload"},
+                             {"type": "ExitLevelButton", "exitAction": "Exit"}]),
+        obj("SceneLoader", [{"type": "SceneLoader", "loadedplayableDirector": "Effects/FadeIn",
+                             "playableDirector": "Effects/FadeOut"}]),
+        obj("Effects", children=[
+            obj("FadeIn", [{"type": "Timeline", "playOnAwake": False, "unscaledTime": True, "tracks": [
+                {"name": "Fade", "mixer": "ScreenFadeMixer", "binding": "Canvas/Fade",
+                 "clips": [{"asset": "ScreenFade", "start": 0, "duration": 0.6, "easeOut": 0.6}]}]}]),
+            obj("FadeOut", [{"type": "Timeline", "playOnAwake": False, "unscaledTime": True, "tracks": [
+                {"name": "Fade", "mixer": "ScreenFadeMixer", "binding": "Canvas/Fade",
+                 "clips": [{"asset": "ScreenFade", "start": 0, "duration": 0.5, "easeIn": 0.5,
+                            "postExtrapolation": "hold"}]}]}]),
+        ]),
+        obj("Ground", [{"type": "BoxCollider", "size": [600, 1, 600]}],
+            [obj("Model", [{"type": "MeshRenderer", "mesh": "slalom_ground"}], scale=[600, 1, 600])],
+            static=True, position=[0, -0.5, 0]),
+        obj("Sun", [{"type": "Light", "lightType": "directional", "intensity": 1.1}], rotation=[50, -30, 0]),
+        obj("Course", children=[
+            obj("Pickups", [{"type": "CollectableManager"}], [pickup(i, p) for i, (p, _) in enumerate(gates)]),
+            obj("Gates", children=[gate(i, p, h, content["gateWidth"]) for i, (p, h) in enumerate(gates)]),
+        ]),
+        root,
+        obj("PlayerCamera", [{"type": "Camera", "fieldOfView": 60},
+                             {"type": "ChaseCamera", "target": "PlayerVehicle", "distance": 10, "height": 4.5,
+                              "lookHeight": 1.0}],
+            tag="MainCamera", position=[level["start"][0], 5, level["start"][1] - 10]),
+        canvas(level, index, count, first_index),
+    ]
+    return {"scene": level["scene"], "objects": objects}
+
+
+def load_content():
+    with open(os.path.join(LEVELS, "slalom.json"), encoding="utf-8") as f:
+        content = json.load(f)
+    with open(os.path.join(LEVELS, "buses.json"), encoding="utf-8") as f:
+        content["buses"] = json.load(f)["buses"]
+    with open(os.path.join(ROOT, "content", "build.json"), encoding="utf-8") as f:
+        build = json.load(f)["scenes"]
+    for i, level in enumerate(content["levels"]):
+        where = "slalom.json level %d" % (i + 1)
+        if not level.get("pickups"):
+            raise ContentError("%s has no pick-ups" % where)
+        if level.get("timeLimit", 0) <= 0:
+            raise ContentError("%s needs a time limit above 0" % where)
+        want = content["firstLevelIndex"] + i
+        if want >= len(build) or build[want] != level["scene"]:
+            raise ContentError("%s: scene %s is not at build index %d of build.json" % (where, level["scene"], want))
+    return content
+
+
+def scene_text(level, index, content):
+    return json.dumps(scene(level, index, content), indent=1) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes the slalom scenes from content/levels/slalom.json.")
+    group = parser.add_mutually_exclusive_group()
+    group.add_argument("--out", help="folder to write the scenes into (default: content/scenes)")
+    group.add_argument("--check", metavar="DIR",
+                       help="write the scenes into DIR and fail if they differ from the committed ones")
+    args = parser.parse_args()
+    try:
+        content = load_content()
+    except (ContentError, OSError, ValueError, KeyError) as e:
+        print("make_slalom_scenes: %s" % e, file=sys.stderr)
+        return 2
+    out = args.check or args.out or SCENES
+    os.makedirs(out, exist_ok=True)
+    stale = []
+    for i, level in enumerate(content["levels"]):
+        path = os.path.join(out, level["scene"] + ".json")
+        text = scene_text(level, i, content)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        if args.check:
+            committed = os.path.join(SCENES, level["scene"] + ".json")
+            try:
+                with open(committed, encoding="utf-8") as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                stale.append((committed, path))
+        else:
+            print("wrote", os.path.relpath(path, ROOT) if path.startswith(ROOT) else path)
+    for committed, fresh in stale:
+        print("%s is not what content/levels/slalom.json gives (fresh copy: %s); run python3 tools/make_slalom_scenes.py"
+              % (os.path.relpath(committed, ROOT), fresh), file=sys.stderr)
+    return 1 if stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
