@@ -14,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/quit.h"
+#include "platform/system/browser.h"
 #include "platform/media/render.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -22,6 +23,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_stdlib.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -237,6 +239,9 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     AdsOverlay ads(fonts);
     EventPump::Ownership ui;
     Controls controls;
+    // An address no opener could show (none installed, or it failed): the player gets it to open by hand.
+    std::string linkByHand;
+    eng::browser::setFallback([&linkByHand](const std::string& url) { linkByHand = url; });
     std::unique_ptr<PlayBot> bot;
     if (!settings.playTest.empty()) bot = std::make_unique<PlayBot>(window.sdl());
     std::string shotNow;  // the bot's moment to keep a picture of, saved after this frame is drawn
@@ -306,7 +311,25 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
             }
         }
         ads.draw(size);
-        ui.pointer = (!adOnScreen && widgets.pointerOverUi()) || ads.pointerOver();
+        bool linkHover = false;
+        if (!linkByHand.empty()) {
+            const float unit = std::min(size.x / 1920.f, size.y / 1080.f);
+            ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+            ImGui::SetNextWindowSize(ImVec2(std::max(900.f * unit, 360.f), 0.f));
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(18, 22, 32, 245));
+            ImGui::Begin("##link", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                                ImGuiWindowFlags_AlwaysAutoResize);
+            ImGui::PopStyleColor();
+            ImGui::PushFont(fonts.pick(std::max(30.f * unit, 14.f)));
+            ImGui::TextWrapped("No browser could be opened here. Open this address yourself:");
+            ImGui::SetNextItemWidth(-1.f);
+            ImGui::InputText("##address", &linkByHand, ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_AutoSelectAll);
+            if (ImGui::Button("Close")) linkByHand.clear();
+            ImGui::PopFont();
+            linkHover = ImGui::IsWindowHovered();
+            ImGui::End();
+        }
+        ui.pointer = (!adOnScreen && widgets.pointerOverUi()) || ads.pointerOver() || linkHover;
         ui.keyboard = ImGui::GetIO().WantTextInput;
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -354,6 +377,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         code = 1;
     }
     eng::log::info("desktop: the window closes after " + std::to_string(frames) + " frames");
+    eng::browser::setFallback({});
     pump.releaseAll();
     sound.close();
     speech.detach();
