@@ -2,6 +2,7 @@
 #include "app/desktop/desktop.h"
 #include "app/runner/app.h"
 #include "app/runner/runner.h"
+#include "frontend/bus_selection_handler.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 
@@ -26,6 +27,8 @@ void usage(std::ostream& out) {
            "  --screenshot FILE   in the window: save the last frame as a BMP picture\n"
            "  --play-test DIR     in the window: a bot plays city and parking level 0 through the window's\n"
            "                      events and keeps screenshots in DIR (exit code 3 when it fails)\n"
+           "  --window-script FILE  in the window: play a scenario script first, then go on in the window\n"
+           "  --developer-keys    the garage's developer keys: N deletes the saved game, P adds 10000 cash\n"
            "  --version           print the version\n"
            "  --help              print this help\n";
 }
@@ -98,15 +101,20 @@ int main(int argc, char** argv) {
             window.screenshot = next("a file");
         } else if (a == "--play-test") {
             window.playTest = next("a folder");
+        } else if (a == "--window-script") {
+            window.script = next("a file");
+        } else if (a == "--developer-keys") {
+            // Off unless asked for: on a desktop every player has a keyboard, and N wipes the saved game.
+            BusSelectionHandler::developerKeys = true;
         } else {
             std::cerr << "busgame: unknown option " << a << '\n';
             usage(std::cerr);
             return 2;
         }
     }
-    const bool windowOnly = window.frames > 0 || !window.screenshot.empty();
+    const bool windowOnly = window.frames > 0 || !window.screenshot.empty() || !window.script.empty();
     if (o.headless && windowOnly) {
-        std::cerr << "busgame: --desktop-frames and --screenshot need the window; leave out --headless and --script\n";
+        std::cerr << "busgame: --desktop-frames, --screenshot and --window-script need the window; leave out --headless and --script\n";
         return 2;
     }
     if (!o.headless) {

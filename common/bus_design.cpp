@@ -232,7 +232,8 @@ Geometry build(const Design& d) {
     add(g, Slot::Fixed, {0.f, glass.front().hi + 0.13f, front + 0.03f}, {w - 0.7f, 0.2f, 0.04f}, kSign);
 
     // Wheels: the front axle under the driver, the rear one (or pair) well back.
-    const float frontAxle = front - 1.45f;
+    // Behind the front door, as on a real bus: the door sits in the front overhang.
+    const float frontAxle = front - (d.length >= 10.f ? 2.75f : 2.5f);
     const float rearAxle = rear + (d.length >= 11.f ? 2.9f : 2.0f);
     std::vector<float> axles = {frontAxle, rearAxle};
     if (d.axles == 3) axles.push_back(rearAxle - 1.25f);
@@ -263,7 +264,7 @@ Geometry build(const Design& d) {
 
     // The flag on a short pole at the front right of the roof.
     const Vec3 pole{half - 0.2f, top + 0.55f, front - 0.45f};
-    add(g, Slot::Fixed, pole, {0.05f, 1.1f, 0.05f}, kPole);
+    g.pole.push_back({Shape::Kind::Box, pole, {0.05f, 1.1f, 0.05f}, kPole});
     g.flagCenter = {pole.x, top + 0.85f, front - 0.85f};
     add(g, Slot::Flag, g.flagCenter, {0.02f, 0.45f, 0.75f});
 

@@ -57,6 +57,8 @@ struct Geometry {
     // The seat of the driver (the driver models sit here) and the flag's cloth.
     eng::Vec3 driverSeat{0.f};
     eng::Vec3 flagCenter{0.f};
+    // The flag's pole: shown and hidden with the flag (drawn with the fixed parts' material).
+    std::vector<Shape> pole;
     // Where the front door is (the passengers' door in the mission scenes).
     eng::Vec3 frontDoor{0.f};
     float front = 0.f, rear = 0.f;  // z of the bumpers

@@ -225,6 +225,25 @@ Picture flagsPicture() {
     return p;
 }
 
+#if BUS_RENDER_LIBRARIES
+namespace {
+
+// The driver figures and the sticker and flag pictures do not depend on a design: they are in the libraries from
+// the start, so that scenes may name them before any bus has been built.
+const bool kSharedDefined = [] {
+    for (int k = 0; k < BusModel::kDrivers; ++k) {
+        eng::meshes::define(BusModel::driverMesh(k), [k](eng::Mesh& m) { toMesh(triangulate(driverShapes(k)), m); });
+    }
+    for (int k = 0; k < BusModel::kStickers; ++k) {
+        eng::textures::define(BusModel::stickerTexture(k), [k](eng::textures::Image& img) { toImage(stickerPicture(k), img); });
+    }
+    eng::textures::define(BusModel::kFlagsTexture, [](eng::textures::Image& img) { toImage(flagsPicture(), img); });
+    return true;
+}();
+
+}  // namespace
+#endif
+
 void defineMeshes(int n, const Design& d) {
 #if BUS_RENDER_LIBRARIES
     static std::set<int> defined;
@@ -236,17 +255,8 @@ void defineMeshes(int n, const Design& d) {
         const MeshData data = triangulate(g.of(slot));
         eng::meshes::define(BusModel::meshName(n, name), [data](eng::Mesh& m) { toMesh(data, m); });
     }
-    static bool shared = false;
-    if (shared) return;
-    shared = true;
-    for (int k = 0; k < BusModel::kDrivers; ++k) {
-        const MeshData data = triangulate(driverShapes(k));
-        eng::meshes::define(BusModel::driverMesh(k), [data](eng::Mesh& m) { toMesh(data, m); });
-    }
-    for (int k = 0; k < BusModel::kStickers; ++k) {
-        eng::textures::define(BusModel::stickerTexture(k), [k](eng::textures::Image& img) { toImage(stickerPicture(k), img); });
-    }
-    eng::textures::define(BusModel::kFlagsTexture, [](eng::textures::Image& img) { toImage(flagsPicture(), img); });
+    const MeshData pole = triangulate(g.pole);
+    eng::meshes::define(BusModel::meshName(n, "pole"), [pole](eng::Mesh& m) { toMesh(pole, m); });
 #else
     (void)n;
     (void)d;

@@ -28,7 +28,7 @@ MeshData triangulate(const std::vector<Shape>& shapes);
 // The shapes of driver figure k, seated, in the seat's frame.
 std::vector<Shape> driverShapes(int k);
 
-// Defines the meshes of bus n ("bus<n>_body", "_window", "_sticker", "_flag", "_fixed"), the driver figures
+// Defines the meshes of bus n ("bus<n>_body", "_window", "_sticker", "_flag", "_fixed", "_pole"), the driver figures
 // and the sticker and flag pictures, once per run.
 void defineMeshes(int n, const Design& d);
 

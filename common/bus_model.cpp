@@ -12,6 +12,9 @@
 #include "state/handover.h"
 #include "state/keys.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -117,6 +120,7 @@ void BusModel::awake() {
     drawWith(*sticker, meshName(n, "sticker"), stickerMaterial(n));
     eng::SceneObject* flag = childNamed(*exterior, "Flag");
     drawWith(*flag, meshName(n, "flag"), flagMaterial(n));
+    drawWith(*childNamed(*flag, "Pole"), meshName(n, "pole"), fixedMaterial());
 
     const bus::Geometry g = bus::build(*d);
     eng::SceneObject* drivers = childNamed(self, "Drivers");
@@ -147,8 +151,23 @@ void BusModel::awake() {
     }
 }
 
+std::string BusModel::paint() const {
+    if (builtFor < 0) return "";
+    const Color c = bodyMaterial(builtFor)->color();
+    char hex[8];
+    const auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+    return hex;
+}
+
+void BusModel::refusePaint(std::string) {
+    eng::log::warning("BusModel on \"" + object().path() + "\": paint is read only; the customization screen paints");
+}
+
 void BusModel::bind(eng::ClassBuilder<BusModel>& b) {
-    b.field("bus", &BusModel::bus).field("builtFor", &BusModel::builtFor);
+    b.field("bus", &BusModel::bus)
+        .field("builtFor", &BusModel::builtFor)
+        .property("paint", &BusModel::paint, &BusModel::refusePaint);
 }
 
 ENG_REGISTER(BusModel)

@@ -42,7 +42,13 @@ public:
     // Puts the saved paint, sticker and flag of bus n on its shared materials.
     static void applySaved(int n);
 
+    // The body colour its bus shows now, as "#rrggbb" (read only: scene checks).
+    std::string paint() const;
+
     void awake() override;
 
     static void bind(eng::ClassBuilder<BusModel>& b);
+
+private:
+    void refusePaint(std::string);
 };

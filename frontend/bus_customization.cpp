@@ -400,7 +400,8 @@ void BusCustomization::UnlockButtons() {
                 setChildActive(b, kHighlight, false);
             }
         }
-        if (colours) continue;
+        // Colours have no highlight; a kind the scene offers no buttons for has nothing to mark.
+        if (colours || k.buttons->empty()) continue;
         if (const eng::ObjRef* b = eng::at(*k.buttons, getInt(r.choiceKey), k.name)) {
             setScale(*b, kChosenScale);
             setChildActive(*b, kHighlight, true);

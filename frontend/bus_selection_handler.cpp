@@ -79,9 +79,12 @@ void BusSelectionHandler::playDoor(int n, const char* state) {
     if (auto* a = (*door)->getComponent<eng::Animator>()) a->play(state);
 }
 
-void BusSelectionHandler::lightUp(int n) {
-    // The bus browsed to must be there to be seen, even after SelectTruck has hidden the others.
+void BusSelectionHandler::showOnlyTruck(int n) {
+    for (const auto& t : Trucks) setActive(t, false);
     if (const eng::ObjRef* t = eng::at(Trucks, n, "Trucks")) setActive(*t, true);
+}
+
+void BusSelectionHandler::lightUp(int n) {
     if (const eng::ObjRef* l = eng::at(busPointLights, n, "busPointLights")) setActive(*l, true);
     playDoor(n, "DoorOpen");
     if (const eng::ObjRef* t = eng::at(Trucks, n, "Trucks"); t && *t) {
@@ -159,6 +162,8 @@ void BusSelectionHandler::developerKeysCheck() {
 
 void BusSelectionHandler::Next() {
     const int n = ++CheckTruck;
+    // The showroom shows the bus browsed to, alone, as SelectTruck does.
+    showOnlyTruck(n);
     lightsOff();
     playDoor(n - 1, "DoorClose");
     lightUp(n);
@@ -170,6 +175,7 @@ void BusSelectionHandler::Next() {
 
 void BusSelectionHandler::Previous() {
     const int n = --CheckTruck;
+    showOnlyTruck(n);
     lightsOff();
     playDoor(n + 1, "DoorClose");
     lightUp(n);
@@ -182,8 +188,7 @@ void BusSelectionHandler::Previous() {
 
 void BusSelectionHandler::SelectTruck(int a) {
     CheckTruck = a;
-    for (const auto& t : Trucks) setActive(t, false);
-    if (const eng::ObjRef* t = eng::at(Trucks, a, "Trucks")) setActive(*t, true);
+    showOnlyTruck(a);
 
     if (SpawnParicle) {
         if (const eng::Color* c = eng::at(particlcolors, a, "particlcolors")) {

@@ -100,6 +100,7 @@ private:
     int price(int n) const;
     void fillBars(int n);
     void lightsOff();
+    void showOnlyTruck(int n);
     // Spotlight, open door, hazard lights and indicator object of bus n.
     void lightUp(int n);
     void playDoor(int n, const char* state);

@@ -240,6 +240,10 @@ private:
     // The cabin set-up at scene start: control scheme, pictures, radio station.
     void setUpCabin();
     void showSchemeMarks(int stored);
+    // The engine sound follows the bus: pitch with speed, volume with the throttle.
+    void engineSound();
+    static constexpr float kEngineIdlePitch = 0.8f;
+    static constexpr float kEngineTopPitch = 1.9f;
     eng::Routine reloadAfter(float seconds, bool nextLevel, bool restart);
     eng::Routine engineSoundAfter(float seconds);
 };

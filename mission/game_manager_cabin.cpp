@@ -385,6 +385,7 @@ void GameManager::DashbordOFF() {
 
 void GameManager::fixedUpdate() {
     const float dt = eng::time::deltaTime();
+    engineSound();
     if (FuelIcon) {
         const eng::CarController* car = Player ? Player->getComponent<eng::CarController>() : nullptr;
         // The gauge stops at the threshold: the low state only prompts, the bus never runs dry.
@@ -411,6 +412,17 @@ void GameManager::fixedUpdate() {
             invoke(&GameManager::FuelClose, 1.f);
         }
     }
+}
+
+void GameManager::engineSound() {
+    if (!mainSound || !Player) return;
+    eng::AudioSource* engine = mainSound->getComponent<eng::AudioSource>();
+    const eng::CarController* car = Player->getComponent<eng::CarController>();
+    if (!engine || !car) return;
+    // The engine's note rises with the bus's speed and it gets louder on the throttle.
+    const float load = std::clamp(car->speedKmh() / std::max(1.f, car->topSpeed), 0.f, 1.f);
+    engine->setPitch(kEngineIdlePitch + (kEngineTopPitch - kEngineIdlePitch) * load);
+    engine->setVolume(0.55f + 0.35f * std::clamp(car->throttleInput, 0.f, 1.f));
 }
 
 void GameManager::FuelbtnClick() {

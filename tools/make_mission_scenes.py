@@ -284,9 +284,11 @@ def bus_paths(count):
     return paths
 
 
-def route_level(prefix, level, mode, desc, world_x, traffic):
-    """A city or off-road level: road, stops, checkpoints, hints, pads, scenery, and its route for the autopilot.
-    Parked traffic goes into `traffic` (children of the scene's Traffic object, in world space)."""
+def route_level(prefix, level, mode, desc, world_x, traffic, looks):
+    """A city or off-road level: stops, checkpoints, hints, pads, props, and its route for the autopilot.
+    Parked traffic goes into `traffic` (children of the scene's Traffic object, in world space); what the level
+    looks like (road, buildings or rocks, stops, water) goes into `looks`, the scenery description that the pack
+    builder turns into the environment pack."""
     city = mode == "city"
     width = 10.0 if city else 8.0
     pts, straights = build_path(desc["legs"])
@@ -378,7 +380,7 @@ def route_level(prefix, level, mode, desc, world_x, traffic):
                 q = offset(p, h, side * (width / 2 + (10.0 if city else 9.0)))
                 if footprint_clear(q, h, size, pts, width / 2 + 2.0) and all(
                         math.hypot(q[0] - s[1][0], q[1] - s[1][1]) > 14.0 for s in route):
-                    scenery.append(solid("Building%d" % n if city else "Rock%d" % n, "Environment", q, h, size))
+                    scenery.append([q[0], q[1], h] + list(size))
                     n += 1
             d += step
     for i, (d, kind) in enumerate(stops):
@@ -409,10 +411,15 @@ def route_level(prefix, level, mode, desc, world_x, traffic):
     marks = sorted([(cum[i], p) for i, p in enumerate(pts) if cum[i] < final_d] + route, key=lambda m: m[0])
     route_pts = [obj("P%d" % i, position=[round(p[0], 3), 0.0, round(p[1], 3)]) for i, (_, p) in enumerate(marks)]
     # The road runs on a little past the final stop.
-    road_pts = [p for i, p in enumerate(pts)]
+    looks.append({
+        "level": level, "offset": [world_x, 0.0], "width": width, "road": [list(p) for p in pts],
+        "straights": [list(st) for st in straights],
+        "solids": scenery,
+        "stops": [list(pose_at(pts, cum, d)[0]) + [pose_at(pts, cum, d)[1], kind] for d, kind in stops],
+        "water": [[c["position"][0], c["position"][2], c["rotation"][1]] + c["components"][0]["size"]
+                  for c in children if c.get("tag") == "water"],
+    })
     children += [
-        obj("Road", children=road(road_pts, width)),
-        obj("Scenery", children=scenery or None),
         obj("Props", children=props or None),
         obj("Route", children=route_pts),
     ]
@@ -521,6 +528,8 @@ def bus(index, spec, max_passengers):
     ]
     return obj("Bus%d" % index, [
         {"type": "Rigidbody", "mass": spec["mass"]},
+        # The bus's look: its body, the saved paint, sticker and flag, and the chosen driver (docs/bus_models.md).
+        {"type": "BusModel", "bus": index},
         {"type": "CarController", "maxEngineTorque": torque, "topSpeed": top, "steerAngle": steer,
          "wheels": [path + "/" + w["name"] for w in wheels],
          "leftIndicators": [path + "/IndicatorLeft"], "rightIndicators": [path + "/IndicatorRight"]},
@@ -600,12 +609,12 @@ def cabin_panels():
         obj("SeatBeltImage", [at(0, 300, 500, 90), {"type": "Image"}], [text("Label", "Seat belt on: +50")],
             active=False),
         panel("FuelPanel", [
-            text("Title", "Refuel for 3500?"),
+            obj("Title", [at(0, 130, 600, 60), {"type": "Text", "text": "Refuel for 3500?"}]),
             obj("Fuelbar", [at(0, 0, 600, 40), {"type": "Image", "imageType": "filled", "fillMethod": "horizontal",
                                                  "fillAmount": 0}]),
             obj("Fueltxt", [at(0, 60, 300, 60), {"type": "Text", "text": ""}]),
-            button("Buy", "PurchaseFuel"),
-            button("Close", "FuelClose"),
+            cabin_button("Buy", [("PurchaseFuel", None)], (-160, -130), "Buy 3500", ),
+            cabin_button("Close", [("FuelClose", None)], (160, -130), "Close"),
         ]),
         panel("Dashboard", [
             obj("DashSteering", [at(-300, -300, 360, 360), {"type": "Image"}]),
@@ -701,6 +710,7 @@ def canvas():
                 [text("Label", "Start")]),
         ]),
         panel("FadePanel"),
+        panel("ResourcesLoadPanel", [text("Label", "Loading scenery...")]),
     ] + cabin_panels() + [
         panel("HitConterImage", [text("HitText", "0/3")]),
         panel("Gear"),
@@ -741,13 +751,14 @@ def clear_of_roads(car, paths, margin):
     return all(distance_to_path(q, p) > margin for p in paths)
 
 
-def scene(name, mode, content):
+def scene(name, mode, content, looks=None):
     prefix = "City" if mode == "city" else "Offroad"
     descs = content[mode]
     buses = content["buses"]
     talk = content["talk"]
     traffic = []
-    levels = [route_level(prefix, i, mode, descs[i], i * LEVEL_SPACING, traffic) for i in range(10)]
+    looks = [] if looks is None else looks
+    levels = [route_level(prefix, i, mode, descs[i], i * LEVEL_SPACING, traffic, looks) for i in range(10)]
     # Parked cars stay off every level's road, since all of them stand in the scene at once.
     roads = [[(p[0] + i * LEVEL_SPACING, p[1]) for p in build_path(d["legs"])[0]] for i, d in enumerate(descs)]
     traffic = [c for c in traffic if clear_of_roads(c, roads, 6.0)]
@@ -887,7 +898,28 @@ def scene(name, mode, content):
         canvas(),
     ]
     objects[-1]["children"] += cutscenes.canvas_children()
+    objects += environment(mode)
     return {"scene": name, "objects": objects}
+
+
+OFFROAD_MATERIALS = ("Road", "Terrain", "Trees", "Tunnel", "Rock", "Park", "Outer", "Other", "Fence")
+
+
+def environment(mode):
+    """The scenery loader of the scene (its pack is built by tools/env_packs from content/scenery/), and off-road
+    the texture sets of the nine scenery materials."""
+    loader = "CityAssetBundleManager" if mode == "city" else "OffroadAssetBundleManager"
+    objects = [obj("EnvironmentLoader", [{
+        "type": loader, "templateName": "CityEnvironment" if mode == "city" else "OffroadEnvironment",
+        "position": [0, 0, 0], "rotation": [0, 0, 0, 1], "resourcesLoadPanelM": "Canvas/ResourcesLoadPanel"}])]
+    if mode == "offroad":
+        sets = []
+        for suffix in ("", "_snow"):
+            sets.append({m + "Tex": "offroad/%s%s" % (m.lower(), suffix) for m in OFFROAD_MATERIALS})
+        env = {"type": "OffroadEnvironments", "Env": sets, "DirectionalLight": "Light"}
+        env.update({m: "offroad/" + m for m in OFFROAD_MATERIALS})
+        objects.append(obj("OffroadEnvironments", [env]))
+    return objects
 
 
 def rounded(v):
@@ -982,14 +1014,22 @@ def apply_layout(data):
     return data
 
 
-def scene_text(name, mode, content):
-    text = json.dumps(rounded(apply_layout(scene(name, mode, content))), indent=1)
+def compact(data):
+    text = json.dumps(rounded(data), indent=1)
     # Vectors and other short lists of numbers on one line each.
     text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]",
                   lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
     return text + "\n"
 
 
+def scene_texts(name, mode, content):
+    """The scene file and the scenery description of one mission scene."""
+    looks = []
+    scene_json = compact(apply_layout(scene(name, mode, content, looks)))
+    return scene_json, compact({"mode": mode, "levels": looks})
+
+
+SCENERY = os.path.join(ROOT, "content", "scenery")
 SCENE_MODES = (("GamePlay", "city"), ("OffroadGameplay", "offroad"))
 
 
@@ -1005,25 +1045,27 @@ def main():
     except ContentError as e:
         print("make_mission_scenes: %s" % e, file=sys.stderr)
         return 2
-    out = args.check or args.out or SCENES
-    os.makedirs(out, exist_ok=True)
+    out = args.check or args.out
     stale = []
     for name, mode in SCENE_MODES:
-        path = os.path.join(out, name + ".json")
-        text = scene_text(name, mode, content)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-        if args.check:
-            committed = os.path.join(SCENES, name + ".json")
-            try:
-                with open(committed, encoding="utf-8") as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                stale.append((committed, path))
-        else:
-            print("wrote", os.path.relpath(path, ROOT) if path.startswith(ROOT) else path)
+        scene_json, scenery_json = scene_texts(name, mode, content)
+        for folder, file, text in ((SCENES, name + ".json", scene_json), (SCENERY, mode + ".json", scenery_json)):
+            where = os.path.join(out, os.path.basename(folder)) if out else folder
+            os.makedirs(where, exist_ok=True)
+            path = os.path.join(where, file)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            if args.check:
+                committed = os.path.join(folder, file)
+                try:
+                    with open(committed, encoding="utf-8") as f:
+                        same = f.read() == text
+                except OSError:
+                    same = False
+                if not same:
+                    stale.append((committed, path))
+            else:
+                print("wrote", os.path.relpath(path, ROOT) if path.startswith(ROOT) else path)
     for committed, fresh in stale:
         print("%s is not what content/levels/ gives (fresh copy: %s); run python3 tools/make_mission_scenes.py"
               % (os.path.relpath(committed, ROOT), fresh), file=sys.stderr)

@@ -19,6 +19,8 @@ SCENES = os.path.join(ROOT, "content", "scenes")
 LEVELS = os.path.join(ROOT, "content", "levels")
 BUS_COUNT = 12
 IGNORE_RAYCAST = 2
+# The buses' models are full size (about 11 m); the arcade vehicle carries them at this scale.
+BUS_SCALE = 0.4
 UI_LAYER = 5
 
 
@@ -95,16 +97,17 @@ def gate(index, p, h, width):
     for side, name in ((-1, "Left"), (1, "Right")):
         x = p[0] + right[0] * side * width / 2
         z = p[1] + right[1] * side * width / 2
-        posts.append(obj(name, [{"type": "BoxCollider", "size": [0.5, 2.4, 0.5], "center": [0, 1.2, 0]}],
-                         [obj("Model", [{"type": "MeshRenderer", "mesh": "slalom_gate_post"}])],
+        posts.append(obj(name, [{"type": "BoxCollider", "size": [0.5, 2.4, 0.5], "center": [0, 1.2, 0]},
+                                {"type": "MeshRenderer", "mesh": "slalom_gate_post"}],
                          static=True, position=r3([x, 0, z]), rotation=[0, round(h, 2), 0]))
     return obj("Gate%d" % index, children=posts)
 
 
 def bus_bodies(buses):
-    """The garage's buses in garage order, as bodies on the arcade vehicle; the chosen one is shown."""
-    return [obj("Bus%d" % i, [{"type": "MeshRenderer", "mesh": "slalom_bus_%d" % i}], active=False,
-                layer=IGNORE_RAYCAST, position=[0, 0.1, 0]) for i in range(BUS_COUNT)]
+    """The garage's buses in garage order, each built with its saved paint, sticker, flag and driver by its
+    BusModel, at the arcade vehicle's size; the one chosen in the garage is shown."""
+    return [obj("Bus%d" % i, [{"type": "BusModel", "bus": i}], active=False, layer=IGNORE_RAYCAST,
+                position=[0, 0.1, 0], scale=[BUS_SCALE] * 3) for i in range(BUS_COUNT)]
 
 
 def vehicle(level):
@@ -112,15 +115,14 @@ def vehicle(level):
     start = level["start"]
     first = level["pickups"][0]
     wheels = []
-    for name, x, z, front in (("WheelFL", -0.85, 1.45, True), ("WheelFR", 0.85, 1.45, True),
-                              ("WheelRL", -0.85, -1.45, False), ("WheelRR", 0.85, -1.45, False)):
-        comps = [{"type": "MeshRenderer", "mesh": "slalom_wheel"}]
-        if front:
-            comps.append({"type": "VehicleWheelTurnEffect", "Vehicle": root, "maxAngle": 30})
-        wheels.append(obj(name, comps, layer=IGNORE_RAYCAST, position=[x, 0.35, z]))
+    # The front wheels turn with the steering, over the model's own.
+    for name, x in (("WheelFL", -0.48), ("WheelFR", 0.48)):
+        comps = [{"type": "MeshRenderer", "mesh": "slalom_wheel"},
+                 {"type": "VehicleWheelTurnEffect", "Vehicle": root, "maxAngle": 30}]
+        wheels.append(obj(name, comps, layer=IGNORE_RAYCAST, position=[x, 0.24, 1.45]))
     return obj(root, [
         {"type": "Rigidbody", "mass": 1200, "drag": 0.4, "angularDrag": 2, "useGravity": False, "constraints": 40},
-        {"type": "CapsuleCollider", "radius": 0.8, "height": 4.2, "direction": 2, "center": [0, 0.7, 0]},
+        {"type": "CapsuleCollider", "radius": 0.6, "height": 4.4, "direction": 2, "center": [0, 0.5, 0]},
         {"type": "Vehicle", "stats": {"MaxSpeed": 30, "Acceleration": 24, "SteeringPower": 1.8, "Grip": 1}},
         {"type": "VehiclePlayerInput", "moveAction": "Move"},
         {"type": "AudioSource", "clip": "slalom_engine", "loop": True, "playOnAwake": True, "volume": 1},
@@ -145,8 +147,8 @@ def canvas(level, index, count, first_index):
     lines = []
     for i, line in enumerate(level["intro"]):
         lines.append(obj("Line%d" % i, [
-            rect((0, 0), (1100, 120)), {"type": "Text", "text": line, "fontSize": 34},
-            {"type": "DialogueText"},
+            rect((0, 0), (1100, 120)), {"type": "Text", "text": "", "fontSize": 34},
+            {"type": "DialogueText", "text": line},
             {"type": "ReplaceInputDeviceText", "keyword": "{move}", "keyboardText": "the arrow keys or WASD",
              "xboxControllerText": "the left stick"},
         ], layer=UI_LAYER, active=False))
@@ -155,7 +157,7 @@ def canvas(level, index, count, first_index):
                 {"type": "ReplaceInputDeviceText", "keyword": "{continue}", "keyboardText": "Space",
                  "xboxControllerText": "A"})
     return obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
-        obj("Hud", [full_rect()], [
+        obj("Hud", [full_rect(), {"type": "ActiveSwitch", "show": ["Canvas/Hud/Goal"]}], [
             label("Level", "Level %d" % (index + 1), (30, -20), (300, 60), 32, (0, 1), (0, 1),
                   extra=[{"type": "LevelNumberDisplay",
                           "levelData": {"firstLevelIndex": first_index, "levelCount": count}}]),
@@ -167,6 +169,9 @@ def canvas(level, index, count, first_index):
             obj("TimeBar", [rect((0, -110), (600, 24), (0.5, 1), (0.5, 1)),
                             {"type": "Image", "color": [1, 0.8, 0.1, 1], "imageType": "filled",
                              "fillMethod": "horizontal", "fillOrigin": 0}], layer=UI_LAYER),
+            label("Pickups", "0 / %d" % len(level["pickups"]), (-30, -20), (300, 60), 36, (1, 1), (1, 1),
+                  extra=[{"type": "CollectedCounter", "collectableManager": "Course/Pickups"}]),
+            label("Goal", "Take every pick-up!", (0, -150), (600, 50), 28, (0.5, 1), (0.5, 1), active=False),
             label("Keys", "R retry   Esc menu", (-30, 20), (420, 50), 24, (1, 0), (1, 0)),
         ], layer=UI_LAYER),
         obj("IntroDialogue", [
@@ -177,10 +182,8 @@ def canvas(level, index, count, first_index):
              "OnPerformed": [{"target": "Canvas/IntroDialogue", "component": "Dialogue", "op": "Next"}]},
         ], lines + [
             obj("WhenDone", [{"type": "OnDialogueComplete", "dialogue": "Canvas/IntroDialogue",
-                              "actions": [{"target": "Canvas/Go", "component": "ActiveSwitch", "op": "Apply"}]}]),
+                              "actions": [{"target": "Canvas/Hud", "component": "ActiveSwitch", "op": "Apply"}]}]),
         ], layer=UI_LAYER),
-        obj("Go", [rect((0, 200), (600, 100)), {"type": "ActiveSwitch", "show": ["Canvas/Go/Label"]}],
-            [label("Label", "Go!", (0, 0), (600, 100), 64, active=False)], layer=UI_LAYER),
         obj("SuccessPanel", [full_rect(), {"type": "Image", "color": [0, 0.2, 0, 0.6]}],
             [label("Title", "Level complete!", (0, 120), (900, 100), 60)] + success_buttons,
             layer=UI_LAYER, active=False),
@@ -240,9 +243,8 @@ def scene(level, index, content):
                  "clips": [{"asset": "ScreenFade", "start": 0, "duration": 0.5, "easeIn": 0.5,
                             "postExtrapolation": "hold"}]}]}]),
         ]),
-        obj("Ground", [{"type": "BoxCollider", "size": [600, 1, 600]}],
-            [obj("Model", [{"type": "MeshRenderer", "mesh": "slalom_ground"}], scale=[600, 1, 600])],
-            static=True, position=[0, -0.5, 0]),
+        obj("Ground", [{"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "MeshRenderer", "mesh": "slalom_ground"}],
+            static=True, position=[0, -0.5, 0], scale=[600, 1, 600]),
         obj("Sun", [{"type": "Light", "lightType": "directional", "intensity": 1.1}], rotation=[50, -30, 0]),
         obj("Course", children=[
             obj("Pickups", [{"type": "CollectableManager"}], [pickup(i, p) for i, (p, _) in enumerate(gates)]),

@@ -11,6 +11,7 @@
 #include "app/desktop/sound_out.h"
 #include "app/desktop/speech_audio.h"
 #include "app/desktop/widget_drawer.h"
+#include "app/runner/runner.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/quit.h"
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace desktop {
@@ -234,6 +236,19 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         return 2;
     }
     eng::log::info("desktop: the window is open");
+    if (!settings.script.empty()) {
+        // The script sets the scene up (its frames run at the runner's fixed step); the window carries on from there.
+        std::ifstream in(settings.script);
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        const int scriptCode = in ? runner::Runner(std::cerr).run(text.str(), settings.script) : 2;
+        if (!in) std::cerr << "busgame: cannot read " << settings.script << '\n';
+        if (scriptCode != 0) {
+            speech.detach();
+            app::shutdown();
+            return scriptCode;
+        }
+    }
 
     WidgetDrawer widgets(fonts);
     AdsOverlay ads(fonts);

@@ -16,6 +16,7 @@ struct Settings {
     // The play test: a bot plays city and parking level 0 through the window's events, on a fixed frame step of
     // 1/60 s, saving "menu", "driving" and "pause" screenshots (BMP) in this folder. Exit code 3 when it fails.
     std::string playTest;
+    std::string script;      // a scenario script played once the first scene is up, before the window's frames
 };
 
 // Plays the game in a window until the player closes it, the game asks to

@@ -6,6 +6,7 @@
 #include "platform/media/material.h"
 #include "platform/media/mesh_renderer.h"
 #include "platform/media/texture.h"
+#include "platform/media/static_batching.h"
 #include "platform/media/texture_library.h"
 #include "platform/physics/physics.h"
 
@@ -105,6 +106,11 @@ void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& ou
             break;
         }
     }
+    // A renderer merged by static batching is drawn with its batch.
+    if (renderer && eng::render::batchOf(*renderer)) {
+        for (const eng::SceneObject* ch : o.children()) collect(*ch, cull, out);
+        return;
+    }
     const Mat4 world = o.transform.localToWorld();
     auto colliderBox = [&](const eng::BoxCollider& c) {
         return world * glm::translate(Mat4(1.f), c.center()) * glm::scale(Mat4(1.f), c.size());
@@ -199,6 +205,25 @@ std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect) {
     }
     std::vector<Box> out;
     for (const eng::SceneObject* root : eng::engine().roots()) collect(*root, cull, out);
+    // Static batches: one draw of a shared world-space mesh per material.
+    for (const auto& batch : eng::render::staticBatches()) {
+        const eng::SceneObject* root = batch->root.get();
+        if (!root || !root->activeInHierarchy() || batch->mesh->indices.empty()) continue;
+        Box b;
+        b.mesh = batch->mesh;
+        b.texture = batch->mesh->texture;
+        b.color = Color(1.f);
+        if (batch->material) {
+            b.color = batch->material->color();
+            if (const auto t = batch->material->mainTexture(); t && eng::textures::defined(t->name)) {
+                b.texture = t->name;
+                b.uvScale = batch->material->mainTextureScale();
+                b.uvOffset = batch->material->mainTextureOffset();
+            }
+        }
+        b.bounds = batch->mesh->bounds;
+        if (cull.draws(*root, b.bounds)) out.push_back(std::move(b));
+    }
     return out;
 }
 

@@ -11,6 +11,7 @@ struct Folders {
     std::string data;
     std::string state;
     std::string content;
+    std::string readOnlyData;
 };
 
 Folders& folders() {
@@ -54,6 +55,17 @@ std::string contentDir() {
 }
 
 void setContentDir(const std::string& dir) { folders().content = dir; }
+
+std::string readOnlyDataDir() {
+    Folders& f = folders();
+    if (f.readOnlyData.empty()) {
+        const char* v = std::getenv("BUSGAME_DATA");
+        f.readOnlyData = (v && *v) ? v : BUSGAME_DATA_DIR;
+    }
+    return f.readOnlyData;
+}
+
+void setReadOnlyDataDir(const std::string& dir) { folders().readOnlyData = dir; }
 
 bool makeDirs(const std::string& dir) {
     std::error_code ec;

@@ -18,6 +18,11 @@ void setStateDir(const std::string& dir);
 std::string contentDir();
 void setContentDir(const std::string& dir);
 
+// The read-only data folder shipped with the game (built files such as the packed environments); the build's
+// data folder unless BUSGAME_DATA or a setter says otherwise.
+std::string readOnlyDataDir();
+void setReadOnlyDataDir(const std::string& dir);
+
 // Creates a folder and its parents; false when that fails.
 bool makeDirs(const std::string& dir);
 

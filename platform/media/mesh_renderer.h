@@ -14,6 +14,16 @@
 
 namespace eng {
 
+struct StaticBatch;
+class SceneObject;
+class MeshRenderer;
+namespace render {
+std::shared_ptr<const StaticBatch> batchOf(const MeshRenderer& r);
+namespace detail {
+int mergeStatic(SceneObject& root);
+}
+}  // namespace render
+
 // A renderer of a mesh.
 class MeshRenderer : public Renderer {
     ENG_COMPONENT(MeshRenderer)
@@ -23,6 +33,11 @@ public:
     bool receiveShadows = true;
 
     static void bind(ClassBuilder<MeshRenderer>& b);
+
+private:
+    friend int render::detail::mergeStatic(SceneObject& root);
+    friend std::shared_ptr<const StaticBatch> render::batchOf(const MeshRenderer& r);
+    std::weak_ptr<StaticBatch> staticBatch_;  // set when static batching merged this renderer
 };
 
 }  // namespace eng

@@ -49,7 +49,8 @@ ObjectTemplate PackedFile::loadTemplate(std::string_view name, std::string& err)
         if (!reader_->readMaterial(use.name, m, err)) return {};
         auto mat = eng::asset<Material>(use.name);
         mat->setColor(m.color);
-        mat->setMainTexture(m.texture.empty() ? nullptr : eng::asset<Texture>(m.texture));
+        // A material the game has already dressed (an off-road snow set) keeps its texture.
+        if (!mat->mainTexture()) mat->setMainTexture(m.texture.empty() ? nullptr : eng::asset<Texture>(m.texture));
         remember("material", use.name);
     }
     for (const auto& use : t.uses) {

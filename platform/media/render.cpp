@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/media/static_batching.h"
 
 #include <algorithm>
 #include <cmath>
@@ -350,6 +351,7 @@ void combineStatic(SceneObject* root) {
         return;
     }
     RenderBackend::get().batchRoots.push_back(root->path());
+    detail::mergeStatic(*root);
 }
 
 const std::vector<std::string>& staticBatchRoots() { return RenderBackend::get().batchRoots; }
@@ -363,6 +365,7 @@ void reset() {
     b.targetFrameRate = -1;
     b.memoryMB = 4096;
     b.batchRoots.clear();
+    detail::clearBatches();
 }
 
 }  // namespace render

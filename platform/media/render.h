@@ -19,6 +19,7 @@
 #include "platform/media/particle_system.h"
 #include "platform/media/render_settings.h"
 #include "platform/media/scene_render_settings.h"
+#include "platform/media/static_batching.h"
 #include "platform/core/assets.h"
 #include "platform/core/fields.h"
 #include "platform/core/math.h"
@@ -62,7 +63,7 @@ void setMemoryMB(int mb);
 
 namespace render {
 
-// Combines the static meshes under `root` into batches (headless: records the root).
+// Combines the static meshes under `root` into one batch per material (static_batching.h) and records the root.
 void combineStatic(SceneObject* root);
 // The roots combined so far, as object paths, oldest first.
 const std::vector<std::string>& staticBatchRoots();

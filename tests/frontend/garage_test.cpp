@@ -314,6 +314,7 @@ TEST_F(Garage, NextAndPreviousMoveTheLightsDoorsAndCameraTarget) {
     call("Next");
     EXPECT_EQ(BusSelectionHandler::CheckTruck, 1);
     EXPECT_TRUE(active(bus(1))) << "the bus browsed to shows, though SelectTruck hid it";
+    EXPECT_FALSE(active(bus(0))) << "alone";
     EXPECT_FALSE(active(bus(0) + "/Spot"));
     EXPECT_FALSE(active(bus(0) + "/Indicator"));
     EXPECT_EQ(obj(bus(0) + "/Door")->getComponent<eng::Animator>()->currentState(), "DoorClose");
