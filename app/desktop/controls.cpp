@@ -11,6 +11,8 @@
 namespace desktop {
 
 eng::CarController* Controls::drivenBus() {
+    // The splash and the menu (build indices 0 and 1) drive nothing, whatever bus the garage shows.
+    if (eng::engine().activeSceneBuildIndex() <= 1) return nullptr;
     for (eng::CarController* c : eng::engine().findObjectsOfType<eng::CarController>()) {
         if (c->isActiveAndEnabled() && c->canControl) return c;
     }
