@@ -48,7 +48,10 @@ void EnvironmentBundleLoader::OffRecourceM() {
 
 eng::Routine EnvironmentBundleLoader::load(std::string path) {
     auto open = eng::pack::openAsync(path);
-    while (!open->isDone()) co_await eng::WaitRealSeconds{0.1f};
+    // The first look is 0.1 s in, so the panel always shows before the scenery (or the error) does.
+    do {
+        co_await eng::WaitRealSeconds{0.1f};
+    } while (!open->isDone());
     std::unique_ptr<eng::pack::PackReader> reader = open->take();
     if (!reader) {
         eng::log::error("ENV Asset Bundle not loaded: " + open->error() + " (template \"" + templateName + "\")");

@@ -187,6 +187,9 @@ public:
     static constexpr int kFuelPrice = 3500;
     static constexpr float kRefillPerSecond = 0.6f;
     static constexpr int kSeatBeltBonus = 50;
+    // The engine sound's pitch at rest and at the bus's top speed.
+    static constexpr float kEngineIdlePitch = 0.8f;
+    static constexpr float kEngineTopPitch = 1.9f;
 
     void ControlSettings();
     void Controls();
@@ -242,8 +245,7 @@ private:
     void showSchemeMarks(int stored);
     // The engine sound follows the bus: pitch with speed, volume with the throttle.
     void engineSound();
-    static constexpr float kEngineIdlePitch = 0.8f;
-    static constexpr float kEngineTopPitch = 1.9f;
+
     eng::Routine reloadAfter(float seconds, bool nextLevel, bool restart);
     eng::Routine engineSoundAfter(float seconds);
 };

@@ -572,7 +572,8 @@ def cabin_rig():
     right = 880
     return [
         cabin_button("ControlBtn", [("Controls", None)], (right, 300), children=[
-            icon("Icon", "Controls"), icon("Buttons", "Buttons", active=False), icon("Wheel", "Wheel")]),
+            obj("Icon", [{"type": "RectTransform"}]), icon("Buttons", "Buttons", active=False),
+            icon("Wheel", "Wheel")]),
         cabin_button("SeatBelt", [("SeatBeltDone", None)], (right, 180), children=[
             icon("seatBeltWear", "Belt"), icon("seatBeltNotWear", "Unbelt", active=False)]),
         cabin_button("SeatBeltButton", [("SeatBelt", None), ("SeatBeltDone", None)], (right - 130, -180),
@@ -600,7 +601,6 @@ def cabin_rig():
             cabin_button(n, [(op, None)], (x, 0), label) for n, op, x, label in (
                 ("Sunny", "OnSunnyButtonClicked", -180, "Sun"), ("Snow", "OnSnowButtonClicked", -60, "Snow"),
                 ("Rain", "OnRainButtonClicked", 60, "Rain"), ("Sunset", "OnSunSetButtonClicked", 180, "Sunset"))]),
-        obj("SteeringWheel", [at(-700, -330, 260, 260), {"type": "Image"}]),
     ]
 
 
@@ -617,6 +617,7 @@ def cabin_panels():
             cabin_button("Close", [("FuelClose", None)], (160, -130), "Close"),
         ]),
         panel("Dashboard", [
+            obj("DriverSteering", [at(-700, -330, 260, 260), {"type": "Image"}]),
             obj("DashSteering", [at(-300, -300, 360, 360), {"type": "Image"}]),
             obj("MainScreen", [at(300, -300, 420, 260), {"type": "Image"}], [
                 obj("Map%d" % i, [{"type": "RectTransform"}, {"type": "Image"}], active=False)
@@ -635,7 +636,7 @@ def cabin_fields():
         "LeftRight": "Canvas/ControlSchemes/LeftRight", "Tilt": "Canvas/ControlSchemes/Tilt",
         "Steering": "Canvas/ControlSchemes/Steering",
         "ControlBtn": rig + "ControlBtn",
-        "steeringimg": rig + "SteeringWheel", "dashboargSteering": "Canvas/Dashboard/DashSteering",
+        "steeringimg": "Canvas/Dashboard/DriverSteering", "dashboargSteering": "Canvas/Dashboard/DashSteering",
         "dashBoardSteeringlist": ["steering_wheel_%d" % i for i in range(STEERING_DESIGNS)],
         "dashBoardMainScreen": "Canvas/Dashboard/MainScreen",
         "dashBoardMainScreenlist": ["dashboard_%d" % i for i in range(DASHBOARD_DESIGNS)],

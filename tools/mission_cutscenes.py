@@ -53,7 +53,7 @@ def nav_road(points, width):
         a, b = points[i], points[i + 1]
         length = math.hypot(b[0] - a[0], b[1] - a[1])
         mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-        boxes.append(_obj("Nav%d" % i, [{"type": "BoxCollider", "size": [width, 0.1, round(length + width, 3)],
+        boxes.append(_obj("Nav%d" % i, [{"type": "BoxCollider", "size": [width, 0.1, round(length + width * 0.5, 3)],
                                          "center": [0, -0.05, 0]}],
                           static=True, layer=NAV_LAYER, position=_pos(mid), rotation=[0, round(_heading(a, b), 3), 0]))
     return boxes
@@ -101,8 +101,7 @@ def intro(level_path, start_p, start_h, line):
              "clips": [{"asset": "SubtitleData", "start": 1.5, "duration": 5.0, "easeIn": 0.3, "easeOut": 0.3,
                         "subtitleData": {"text": line}}]}],
          "signals": [
-             _sig(1.0, ("GameManager", "GameManager", "DelaySKip"), (path, "CutsceneScript", "PlayWalk"),
-                  (path + "/Walker", "PathFollower", "StartMovement")),
+             _sig(1.0, ("GameManager", "GameManager", "DelaySKip")),
              _sig(1.6, (path, "OratoSet", "StartToSpeak")),
              _sig(INTRO_SECONDS, (path, "CutsceneScript", "AfterCutscene"))]}], [
         _obj("IntroCamera", [{"type": "Camera", "depth": 1},
@@ -111,7 +110,12 @@ def intro(level_path, start_p, start_h, line):
              tag="MainCamera", position=_pos(cam_from, 7.0), rotation=[14, round(look, 3), 0]),
         _obj("WalkPath", [{"type": "PathContainer", "curved": False,
                            "points": [_pos(walk_a), _pos(walk_b)]}]),
-        _obj("Walker", [{"type": "Animator", "states": ["Idle", "Walk"], "defaultState": "Idle"},
+        # The figure's own animation sets it off a second in: an animation event of its idle state.
+        _obj("Walker", [{"type": "Animator", "states": ["Idle", "Walk"], "defaultState": "Idle", "events": [
+                            {"state": "Idle", "time": 1.0, "onEvent": [
+                                {"target": path, "component": "CutsceneScript", "op": "PlayWalk"},
+                                {"target": path + "/Walker", "component": "PathFollower", "op": "StartMovement"},
+                                {"target": path + "/Walker", "component": "Animator", "op": "Play", "arg": "Walk"}]}]},
                         {"type": "PathFollower", "path": path + "/WalkPath", "speed": 1.4},
                         {"type": "MeshRenderer", "mesh": "passenger"}],
              position=_pos(walk_a), rotation=[0, round(start_h, 3), 0]),

@@ -2,6 +2,7 @@
 
 #include "app/desktop/widget_drawer.h"
 #include "platform/system/ads.h"
+#include "platform/system/ads_consent.h"
 
 #include <imgui.h>
 
@@ -61,6 +62,44 @@ std::vector<ScreenRect> AdsOverlay::bannerRects(eng::Vec2 size) {
 
 bool AdsOverlay::fullScreen() const { return eng::ads::showing().has_value(); }
 
+void AdsOverlay::drawConsentForm(eng::Vec2 size) {
+    if (!eng::ads::consent::formShowing()) return;
+    // A dim backdrop over the whole window: the game waits for the answer.
+    ImGui::SetNextWindowPos(ImVec2(0.f, 0.f));
+    ImGui::SetNextWindowSize(ImVec2(size.x, size.y));
+    ImGui::SetNextWindowFocus();
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 150));
+    ImGui::Begin("##consent_backdrop", nullptr, kPanelFlags);
+    ImGui::PopStyleColor();
+    const float unit = std::min(size.x / 1920.f, size.y / 1080.f);
+    const ImVec2 form(std::max(1000.f * unit, 320.f), std::max(520.f * unit, 200.f));
+    const ImVec2 at((size.x - form.x) * 0.5f, (size.y - form.y) * 0.5f);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(at, ImVec2(at.x + form.x, at.y + form.y), IM_COL32(248, 248, 250, 255), 12.f * unit);
+    const float pad = 40.f * unit;
+    drawText(draw, fonts_, std::max(46.f * unit, 16.f),
+             ScreenRect{eng::Vec2(at.x, at.y + pad), eng::Vec2(at.x + form.x, at.y + pad + 70.f * unit)},
+             IM_COL32(30, 30, 40, 255), "Your privacy");
+    drawText(draw, fonts_, std::max(30.f * unit, 12.f),
+             ScreenRect{eng::Vec2(at.x + pad, at.y + 130.f * unit), eng::Vec2(at.x + form.x - pad, at.y + 330.f * unit)},
+             IM_COL32(50, 50, 60, 255),
+             "This game shows ads. May our ad partners use data from this device\nto choose the ads you see?");
+    const ImVec2 button(std::max(360.f * unit, 120.f), std::max(90.f * unit, 36.f));
+    const float y = at.y + form.y - button.y - pad;
+    ImGui::PushFont(fonts_.pick(button.y * 0.4f));
+    ImGui::SetWindowFontScale(button.y * 0.4f / ImGui::GetFont()->FontSize);
+    ImGui::SetCursorScreenPos(ImVec2(at.x + form.x * 0.5f - button.x - 20.f * unit, y));
+    const bool accept = ImGui::Button("Consent", button);
+    ImGui::SetCursorScreenPos(ImVec2(at.x + form.x * 0.5f + 20.f * unit, y));
+    const bool decline = ImGui::Button("Do not consent", button);
+    ImGui::SetWindowFontScale(1.f);
+    ImGui::PopFont();
+    ImGui::End();
+    pointerOver_ = true;
+    if (accept) eng::ads::consent::acceptForm();
+    else if (decline) eng::ads::consent::declineForm();
+}
+
 std::string AdsOverlay::adText() {
     const auto ad = eng::ads::showing();
     if (!ad) return {};
@@ -109,6 +148,7 @@ void AdsOverlay::draw(eng::Vec2 size) {
         if (close) eng::ads::closeShowing();
     }
     drawBanners(size);
+    drawConsentForm(size);
 }
 
 void AdsOverlay::drawBanners(eng::Vec2 size) {

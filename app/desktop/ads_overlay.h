@@ -1,6 +1,7 @@
 // The simulated ads on the desktop, inside an ImGui frame: a full-window test
-// ad with its close button and reward countdown while one shows, and each
-// visible banner as a labelled rectangle in its slot.
+// ad with its close button and reward countdown while one shows, each
+// visible banner as a labelled rectangle in its slot, and the ads SDK's
+// consent form while it waits for the player's answer.
 #pragma once
 
 #include "app/desktop/widget_tree.h"
@@ -34,6 +35,7 @@ public:
 
 private:
     void drawBanners(eng::Vec2 size);
+    void drawConsentForm(eng::Vec2 size);
 
     const Fonts& fonts_;
     bool pointerOver_ = false;

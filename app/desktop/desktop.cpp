@@ -7,6 +7,7 @@
 #include "app/desktop/frame_gate.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/play_bot.h"
+#include "app/desktop/render_quality.h"
 #include "app/desktop/scene_view.h"
 #include "app/desktop/sound_out.h"
 #include "app/desktop/speech_audio.h"
@@ -19,6 +20,7 @@
 #include "platform/media/render.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
+#include "platform/media/screen_keyboard.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -222,6 +224,8 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     if (!renderer.init(whyNot)) return std::nullopt;
 
     if (!app::init(options)) return 2;
+    // A real keyboard types into the text fields themselves: no on-screen keyboard opens here.
+    eng::ScreenKeyboard::setSupported(false);
     EventPump pump;
     const eng::Vec2 start = window.size();
     pump.resized(static_cast<int>(start.x), static_cast<int>(start.y));
@@ -298,8 +302,11 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         window.drawableSize(fbWidth, fbHeight);
         const eng::Camera* camera = viewCamera();
         const float aspect = static_cast<float>(fbWidth) / static_cast<float>(fbHeight);
-        const std::vector<Box> boxes = collectBoxes(camera, aspect);
-        const View view = makeView(camera, boxes, aspect);
+        // The settings panel's quality: the sun's shadows and how far the camera sees.
+        const RenderQuality quality = renderQuality(eng::quality::level());
+        renderer.setShadows(quality.shadows);
+        const std::vector<Box> boxes = collectBoxes(camera, aspect, quality.farClipScale);
+        const View view = makeView(camera, boxes, aspect, quality.farClipScale);
         // The play test draws the world only now and then (and for its pictures): a software renderer on a
         // virtual display would otherwise take the whole test's time; the widgets are drawn every frame.
         if (!bot || frames % 30 == 1 || !shotNow.empty()) {

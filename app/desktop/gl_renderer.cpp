@@ -351,23 +351,27 @@ void GlRenderer::draw(const View& view, const std::vector<Box>& boxes, const Sun
     const eng::Mat4 light = lightSpace(sun, eng::Vec3(ahead.x, 0.f, ahead.z));
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, kShadowSize, kShadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    // A clear writes depth only through an open depth mask; the last frame's markers may have closed it.
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.f, 4.f);
-    glUseProgram(shadowProgram_);
-    glUniformMatrix4fv(at(shadowProgram_, "uLightSpace"), 1, GL_FALSE, glm::value_ptr(light));
-    const GLint shadowModel = at(shadowProgram_, "uModel");
-    for (const Box& b : boxes) {
-        if (b.translucent || !b.castShadows) continue;
-        const GpuMesh& g = upload(meshOf(b));
-        glUniformMatrix4fv(shadowModel, 1, GL_FALSE, glm::value_ptr(b.model));
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Without shadows the map stays cleared and is never read.
+    if (shadows_) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.f, 4.f);
+        glUseProgram(shadowProgram_);
+        glUniformMatrix4fv(at(shadowProgram_, "uLightSpace"), 1, GL_FALSE, glm::value_ptr(light));
+        const GLint shadowModel = at(shadowProgram_, "uModel");
+        for (const Box& b : boxes) {
+            if (b.translucent || !b.castShadows) continue;
+            const GpuMesh& g = upload(meshOf(b));
+            glUniformMatrix4fv(shadowModel, 1, GL_FALSE, glm::value_ptr(b.model));
+            glBindVertexArray(g.vao);
+            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -442,7 +446,7 @@ void GlRenderer::draw(const View& view, const std::vector<Box>& boxes, const Sun
     const GLint uvOffset = at(program_, "uUvOffset");
     const GLint worldUv = at(program_, "uWorldUv");
     glUniform1i(lit, 1);
-    glUniform1i(shadows, 1);
+    glUniform1i(shadows, shadows_ ? 1 : 0);
     glUniform1i(worldUv, 0);
 
     auto drawOne = [&](const Box& b) {

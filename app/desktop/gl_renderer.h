@@ -30,6 +30,10 @@ public:
     void draw(const View& view, const std::vector<Box>& boxes, const Sun& sun, const eng::RenderSettings& settings,
               int width, int height);
 
+    // Whether the sun casts shadows (the quality setting); on unless switched off.
+    void setShadows(bool on) { shadows_ = on; }
+    bool shadows() const { return shadows_; }
+
     // Meshes uploaded so far (each once, again when it changes).
     int meshesUploaded() const { return static_cast<int>(meshes_.size()); }
 
@@ -47,6 +51,7 @@ private:
     unsigned skyVao_ = 0;
     unsigned shadowFbo_ = 0, shadowMap_ = 0;
     unsigned white_ = 0;
+    bool shadows_ = true;
     std::unordered_map<const eng::Mesh*, GpuMesh> meshes_;
     std::map<std::string, unsigned, std::less<>> textures_;
 };

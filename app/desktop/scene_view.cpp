@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/media/camera.h"
 #include "platform/media/light.h"
+#include "platform/media/line_renderer.h"
 #include "platform/media/material.h"
 #include "platform/media/mesh_renderer.h"
 #include "platform/media/texture.h"
@@ -97,6 +98,38 @@ void addMarker(const eng::SceneObject& o, const Mat4& zone, Color c, const Culle
     if (cull.draws(o, beacon.bounds)) out.push_back(beacon);
 }
 
+// A line renderer's line as flat strips, one per leg, lying along its points at its widths and colours.
+void addLine(const eng::LineRenderer& line, const Mat4& world, const Culler& cull, std::vector<Box>& out) {
+    std::vector<Vec3> points;
+    for (const Vec3& p : line.positions) points.push_back(line.useWorldSpace ? p : Vec3(world * eng::Vec4(p, 1.f)));
+    if (line.loop && points.size() > 2) points.push_back(points.front());
+    float total = 0.f;
+    for (size_t i = 1; i < points.size(); ++i) total += glm::length(points[i] - points[i - 1]);
+    float along = 0.f;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const Vec3 a = points[i - 1], b = points[i];
+        const float length = glm::length(b - a);
+        if (length < 1e-3f) continue;
+        const float t = total > 0.f ? (along + length * 0.5f) / total : 0.f;
+        along += length;
+        const float width = glm::mix(line.startWidth, line.endWidth, t);
+        const Vec3 z = (b - a) / length;
+        Vec3 x = glm::cross(eng::kUp, z);
+        x = glm::length(x) < 1e-4f ? eng::kRight : glm::normalize(x);
+        const Vec3 y = glm::cross(z, x);
+        Box box;
+        // Each strip runs half a width on past its ends, so the legs meet without gaps at the corners.
+        box.model = Mat4(eng::Vec4(x * width, 0.f), eng::Vec4(y * 0.05f, 0.f), eng::Vec4(z * (length + width * 0.5f), 0.f),
+                         eng::Vec4((a + b) * 0.5f, 1.f));
+        box.mesh = unitCube();
+        box.color = glm::mix(line.startColor, line.endColor, t);
+        box.translucent = box.color.a < 0.999f;
+        box.castShadows = false;
+        box.bounds = box.mesh->bounds.transformed(box.model);
+        if (cull.draws(line.object(), box.bounds)) out.push_back(std::move(box));
+    }
+}
+
 void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& out) {
     if (!o.activeInHierarchy() || o.pendingDestroy()) return;
     const eng::MeshRenderer* renderer = nullptr;
@@ -169,6 +202,9 @@ void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& ou
             if (cull.draws(o, b.bounds)) out.push_back(std::move(b));
         }
     }
+    for (const eng::LineRenderer* l : o.getComponents<eng::LineRenderer>()) {
+        if (l->enabled()) addLine(*l, world, cull, out);
+    }
     for (const eng::SceneObject* ch : o.children()) collect(*ch, cull, out);
 }
 
@@ -195,11 +231,11 @@ bool inView(const Mat4& viewProjection, const Bounds& b) {
     return true;
 }
 
-std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect) {
+std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect, float farClipScale) {
     Culler cull;
     cull.camera = camera;
     if (camera) {
-        const View v = makeView(camera, {}, aspect);
+        const View v = makeView(camera, {}, aspect, farClipScale);
         cull.viewProjection = v.projection * v.view;
         cull.eye = v.eye;
     }
@@ -227,7 +263,7 @@ std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect) {
     return out;
 }
 
-View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float aspect) {
+View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float aspect, float farClipScale) {
     View v;
     if (!(aspect > 0.f) || !std::isfinite(aspect)) aspect = 16.f / 9.f;
     if (camera) {
@@ -236,7 +272,8 @@ View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float as
         v.forward = t.forward();
         v.view = glm::lookAtLH(v.eye, v.eye + t.forward(), t.up());
         const float nearPlane = std::max(camera->nearClipPlane, 0.01f);
-        const float farPlane = std::max(camera->farClipPlane, nearPlane * 2.f);
+        const float scale = std::isfinite(farClipScale) ? std::clamp(farClipScale, 0.05f, 1.f) : 1.f;
+        const float farPlane = std::max(camera->farClipPlane * scale, nearPlane * 2.f);
         const float fov = std::clamp(camera->fieldOfView, 1.f, 179.f);
         v.projection = glm::perspectiveLH_NO(glm::radians(fov), aspect, nearPlane, farPlane);
         v.fromCamera = true;

@@ -51,17 +51,19 @@ struct Sun {
 eng::Camera* viewCamera();
 
 // Everything drawn of the active objects: meshes through their transforms, box colliders of what has no mesh,
-// the route's stops, checkpoints and final stop as coloured markers with a beacon over them. With a camera,
+// the route's stops, checkpoints and final stop as coloured markers with a beacon over them, and the lines of
+// line renderers as flat strips along their points. With a camera,
 // what lies outside its view (for a window of `aspect`), on a layer it leaves out, or farther than the layer's
 // cull distance (measured to the nearest point of the thing's bounds) is left out.
-std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect = 16.f / 9.f);
+// `farClipScale` shortens the camera's far clip plane (the quality setting's view distance).
+std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect = 16.f / 9.f, float farClipScale = 1.f);
 
 // Whether any part of `b` lies inside the view volume of `viewProjection`.
 bool inView(const eng::Mat4& viewProjection, const eng::Bounds& b);
 
 // The camera's view and projection for a window of `aspect` (width / height); without a camera a view from above
 // and behind that takes in every box.
-View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float aspect);
+View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float aspect, float farClipScale = 1.f);
 
 // The first active directional light, else a light from high in the south-west.
 Sun mainLight();

@@ -1,6 +1,8 @@
 #include "app/runner/app.h"
 
 #include "platform/system/browser.h"
+#include "platform/media/screen_keyboard.h"
+#include "platform/system/remote_config.h"
 #include "app/core_services.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -44,6 +46,8 @@ bool init(const Options& o) {
     if (!o.dataDir.empty()) {
         eng::paths::setDataDir(o.dataDir);
         eng::paths::setStateDir(o.dataDir + "/state");
+        // The remote configuration's cache belongs with the saves it was fetched for.
+        eng::remote::setCacheDir(o.dataDir + "/cache");
     }
     eng::log::openFile(eng::paths::stateDir());
     if (o.seedSet) eng::random::seed(o.seed);
@@ -88,6 +92,9 @@ bool restart(std::string& err) {
     const eng::ads::Settings adSettings = eng::ads::settings();
     eng::ads::reset();
     eng::ads::settings() = adSettings;
+    // The remote configuration is fetched again (its cache file stays); an open on-screen keyboard goes.
+    eng::remote::newRun();
+    eng::ScreenKeyboard::reset();
 
     // The random generator runs on: a second start is not a replay of the first.
     eng::prefs().open(eng::paths::dataDir());

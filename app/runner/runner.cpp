@@ -4,6 +4,7 @@
 #include "app/runner/script_support.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/math.h"
 #include "platform/system/main_thread.h"
 #include "platform/core/prefs.h"
 #include "platform/core/random.h"
@@ -206,12 +207,9 @@ void registerBuiltins() {
                  [](Runner& r, auto& a, auto& err) {
                      if (!isBareComponent(a[0].text)) {
                          if (const StaticOperation* op = a.size() >= 2 ? staticOperation(a[0].text, a[1].text) : nullptr) {
+                             // Each argument as written: a service takes text.
                              std::vector<std::string> args;
-                             for (size_t i = 2; i < a.size(); ++i) {
-                                 eng::Value v;
-                                 Runner::parseValue(a[i], v);
-                                 args.push_back(v.isString() ? v.asString() : v.describe());
-                             }
+                             for (size_t i = 2; i < a.size(); ++i) args.push_back(a[i].text);
                              op->call(args);
                              return true;
                          }
@@ -503,8 +501,30 @@ bool isCompareOp(const std::string& op) {
 
 namespace {
 
+bool numberList(const eng::Value& v, size_t n, double* out) {
+    if (!v.isList() || v.asList().size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!v.asList()[i].isNumber()) return false;
+        out[i] = v.asList()[i].asNumber();
+    }
+    return true;
+}
+
 bool valuesNear(const eng::Value& a, const eng::Value& b, double tolerance) {
     if (a.isNumber() && b.isNumber()) return std::fabs(a.asNumber() - b.asNumber()) <= tolerance;
+    // A rotation field reads as Euler degrees; a script may give it as a quaternion (x, y, z, w),
+    // which matches with either sign.
+    double e[3], q[4];
+    if (numberList(a, 3, e) && numberList(b, 4, q)) {
+        const eng::Quat have = eng::fromEuler(eng::Vec3(static_cast<float>(e[0]), static_cast<float>(e[1]), static_cast<float>(e[2])));
+        const double h[4] = {have.x, have.y, have.z, have.w};
+        bool same = true, opposite = true;
+        for (int i = 0; i < 4; ++i) {
+            same = same && std::fabs(h[i] - q[i]) <= tolerance;
+            opposite = opposite && std::fabs(h[i] + q[i]) <= tolerance;
+        }
+        return same || opposite;
+    }
     if (a.isList() && b.isList()) {
         const auto& x = a.asList();
         const auto& y = b.asList();
@@ -600,7 +620,7 @@ std::vector<ExtraStatic>& extraStatics() {
 
 const ExtraStatic* extraStatic(const std::string& name) {
     for (const ExtraStatic& s : extraStatics()) {
-        if (s.name == name) return &s;
+        if (s.name == name || (!s.alias.empty() && s.alias == name)) return &s;
     }
     return nullptr;
 }
@@ -799,7 +819,10 @@ bool Runner::parseNumber(const std::string& s, double& out) {
 bool Runner::parseInt(const std::string& s, long long lo, long long hi, long long& out) {
     const char* first = s.c_str();
     const char* last = first + s.size();
-    if (first != last && *first == '+') ++first;
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-') return false;
+    }
     long long v = 0;
     const auto [end, ec] = std::from_chars(first, last, v);
     if (ec != std::errc() || end != last || first == last) return false;
@@ -945,6 +968,13 @@ std::vector<Token> foldCheckName(std::vector<Token> args) {
 
 }  // namespace
 
+int Runner::validate(const std::string& text, const std::string& fileName) {
+    validateOnly_ = true;
+    const int status = run(text, fileName);
+    validateOnly_ = false;
+    return status;
+}
+
 int Runner::run(const std::string& text, const std::string& fileName) {
     struct Line {
         int number;
@@ -1011,6 +1041,7 @@ int Runner::run(const std::string& text, const std::string& fileName) {
             lines.push_back({n, std::move(tokens)});
         }
     }
+    if (validateOnly_) return 0;
 
     int status = 0;
     for (const Line& line : lines) {

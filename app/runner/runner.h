@@ -61,6 +61,8 @@ public:
 
     // Runs a whole script; returns the exit code: 0 all held, 1 an expectation failed, 2 the script is wrong.
     int run(const std::string& text, const std::string& fileName);
+    // Reads and checks a whole script without running it: 0 when it is well formed, 2 (with the message) when not.
+    int validate(const std::string& text, const std::string& fileName);
 
     // Runs frames of the fixed step. When a frame swapped the scene, the new
     // scene's start steps run before this returns, as the player's first
@@ -97,6 +99,7 @@ private:
     std::ostream& out_;
     float step_ = 1.f / 60.f;
     bool started_ = false;
+    bool validateOnly_ = false;
     size_t logCursor_ = 0;
     size_t eventCursor_ = 0;
     struct SceneWatch;

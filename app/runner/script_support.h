@@ -49,6 +49,7 @@ struct ExtraStatic {
     std::string name;
     std::function<eng::Value()> get;
     std::function<bool(const eng::Value&)> set;  // false: a value of the wrong kind
+    std::string alias;                            // the engine's own name for it ("AudioListener.volume")
 };
 std::vector<ExtraStatic>& extraStatics();
 const ExtraStatic* extraStatic(const std::string& name);

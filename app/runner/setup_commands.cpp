@@ -28,28 +28,35 @@ void registerStatics() {
                                   if (!v.isBool()) return false;
                                   eng::VehiclePackage::automaticGear = v.asBool();
                                   return true;
-                              }});
+                              },
+                              "VehiclePackage.automaticGear"});
     extraStatics().push_back({"mobileControlScheme", [] { return eng::Value(eng::VehiclePackage::mobileControlScheme); },
                               [](const eng::Value& v) {
                                   if (!wholeNumber(v)) return false;
                                   eng::VehiclePackage::setMobileController(static_cast<int>(v.asNumber()));
                                   return true;
-                              }});
+                              },
+                              "VehiclePackage.mobileControlScheme"});
     // The running game's fog and ambient light, as the weathers and scenes leave them.
     extraStatics().push_back({"fog", [] { return eng::Value(eng::renderSettings().fog); },
                               [](const eng::Value& v) {
                                   if (!v.isBool()) return false;
                                   eng::renderSettings().fog = v.asBool();
                                   return true;
-                              }});
+                              },
+                              ""});
     extraStatics().push_back({"fogDensity", [] { return eng::Value(eng::renderSettings().fogDensity); },
                               [](const eng::Value& v) {
                                   if (!v.isNumber()) return false;
                                   eng::renderSettings().fogDensity = static_cast<float>(v.asNumber());
                                   return true;
-                              }});
-    for (auto [name, member] : {std::pair{"fogColor", &eng::RenderSettings::fogColor},
-                                std::pair{"ambientLight", &eng::RenderSettings::ambientLight}}) {
+                              },
+                              ""});
+    for (auto entry : {std::pair{"fogColor", &eng::RenderSettings::fogColor},
+                       std::pair{"ambientLight", &eng::RenderSettings::ambientLight}}) {
+        // Named copies, not structured bindings: clang (the fuzz build) cannot capture those yet.
+        const char* name = entry.first;
+        eng::Color eng::RenderSettings::*member = entry.second;
         extraStatics().push_back({name, [member] {
                                       const eng::Color c = eng::renderSettings().*member;
                                       return eng::Value(eng::ValueList{c.r, c.g, c.b, c.a});
@@ -63,14 +70,16 @@ void registerStatics() {
                                       }
                                       eng::renderSettings().*member = eng::Color(f[0], f[1], f[2], f[3]);
                                       return true;
-                                  }});
+                                  },
+                                  ""});
     }
     extraStatics().push_back({"listenerVolume", [] { return eng::Value(eng::AudioListener::volume()); },
                               [](const eng::Value& v) {
                                   if (!v.isNumber()) return false;
                                   eng::AudioListener::setVolume(static_cast<float>(v.asNumber()));
                                   return true;
-                              }});
+                              },
+                              "AudioListener.volume"});
 }
 
 struct DependencyName {

@@ -234,6 +234,8 @@ Pcm radioWith(float root, std::uint32_t seed) {
 Pcm radio1() { return radioWith(196.f, 41); }
 Pcm radio2() { return radioWith(220.f, 42); }
 Pcm radio3() { return radioWith(174.6f, 43); }
+// The main menu's background tune, a station of its own.
+Pcm menuMusic() { return radioWith(130.8f, 51); }
 
 // A bed of distant noise for the loops under a level; `cutoff` sets how dull it is.
 Pcm bed(std::uint32_t seed, float cutoff, float seconds, float level) {
@@ -389,6 +391,7 @@ constexpr Row kClips[] = {
     {"radio1", radio1},
     {"radio2", radio2},
     {"radio3", radio3},
+    {"menu_music", menuMusic},
     {"ambience_city", ambienceCity},
     {"ambience_offroad", ambienceOffroad},
     {"terminal_ambience", terminalAmbience},

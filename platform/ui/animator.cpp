@@ -12,6 +12,7 @@ ENG_REGISTER(Animator)
 void Animator::bind(ClassBuilder<Animator>& b) {
     b.field("states", &Animator::states)
         .field("defaultState", &Animator::defaultState)
+        .field("events", &Animator::events)
         .op("Play", &Animator::playOperation);
 }
 
@@ -43,6 +44,25 @@ void Animator::onEnable() {
     if (!defaultState.empty()) play(defaultState);
 }
 
-void Animator::update() { stateTime_ += engine().deltaTime(); }
+void AnimationEvent::bind(RecordBuilder<AnimationEvent>& b) {
+    b.field("state", &AnimationEvent::state).field("time", &AnimationEvent::time).field("onEvent", &AnimationEvent::onEvent);
+}
+
+void Animator::update() {
+    const float before = stateTime_;
+    stateTime_ += engine().deltaTime();
+    if (events.empty()) return;
+    // An event's binding may play another state: the events of the state that was playing stop there.
+    const std::string state = current_;
+    const int plays = plays_;
+    const std::vector<AnimationEvent> due = events;
+    for (const AnimationEvent& e : due) {
+        if (e.state != state) continue;
+        const bool passed = (e.time > before || (before == 0.f && e.time <= 0.f)) && e.time <= stateTime_;
+        if (!passed) continue;
+        e.onEvent.invoke();
+        if (plays_ != plays || !isActiveAndEnabled()) return;
+    }
+}
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 // played and the parameters stay readable for tests and the runner.
 #pragma once
 
+#include "platform/core/binding.h"
 #include "platform/core/registry.h"
 
 #include <map>
@@ -11,6 +12,15 @@
 #include <vector>
 
 namespace eng {
+
+// A moment of an animation state whose bindings run when the state's playing passes it (an animation event).
+struct AnimationEvent {
+    static constexpr const char* kRecordName = "AnimationEvent";
+    std::string state;
+    float time = 0.f;  // seconds into the state
+    SceneEvent<> onEvent;
+    static void bind(RecordBuilder<AnimationEvent>& b);
+};
 
 // The animation controller of one object. Disabling it freezes its state;
 // enabling it enters the default state again (when it has one).
@@ -21,6 +31,8 @@ public:
     std::vector<std::string> states;
     // Entered each time the animator is enabled; empty: none.
     std::string defaultState;
+    // Run as the current state's time passes them (each once per entry into its state).
+    std::vector<AnimationEvent> events;
 
     // Enters a state from its beginning. An unknown state is a warning and changes nothing.
     void play(std::string_view state);

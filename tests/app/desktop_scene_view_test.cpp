@@ -210,3 +210,31 @@ TEST_F(DesktopSceneViewTest, SunShinesAlongTheDirectionalLight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesktopSceneViewTest, ALineIsAFlatStripPerLegAlongItsPoints) {
+    // A line in its object's space (the object 0.3 m up), two legs at right angles, 3 m wide, see-through blue.
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Line", "position": [0, 0.3, 0], "components": [ { "type": "LineRenderer", "useWorldSpace": false,
+          "positions": [[0, 0, 0], [0, 0, 20], [10, 0, 20]], "startWidth": 3, "endWidth": 3,
+          "startColor": [0.1, 0.7, 1, 0.8], "endColor": [0.1, 0.7, 1, 0.8] } ] },
+      { "name": "Off", "components": [ { "type": "LineRenderer", "enabled": false, "positions": [[0, 0, 0], [5, 0, 0]] } ] },
+      { "name": "Dot", "components": [ { "type": "LineRenderer", "positions": [[4, 0, 4]] } ] } ] })");
+    const auto boxes = desktop::collectBoxes(nullptr);
+    ASSERT_EQ(boxes.size(), 2u) << "one strip per leg; a disabled line and a single point draw nothing";
+    EXPECT_NEAR(glm::distance(boxCentre(boxes[0]), Vec3(0.f, 0.3f, 10.f)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(boxCentre(boxes[1]), Vec3(5.f, 0.3f, 20.f)), 0.f, 1e-4f);
+    // The first leg runs along +z: 3 m across x, flat, its length plus half a width along z.
+    EXPECT_NEAR(glm::length(Vec3(boxes[0].model[0])), 3.f, 1e-4f);
+    EXPECT_NEAR(std::fabs(boxes[0].model[0].x), 3.f, 1e-4f);
+    EXPECT_LT(glm::length(Vec3(boxes[0].model[1])), 0.1f);
+    EXPECT_NEAR(boxes[0].model[2].z, 21.5f, 1e-4f);
+    // The second along +x.
+    EXPECT_NEAR(boxes[1].model[2].x, 11.5f, 1e-4f);
+    EXPECT_TRUE(boxes[0].translucent);
+    EXPECT_FALSE(boxes[0].castShadows);
+    EXPECT_NEAR(boxes[1].color.b, 1.f, 1e-5f);
+}
+
+}  // namespace

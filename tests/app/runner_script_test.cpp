@@ -253,6 +253,11 @@ TEST_F(RunnerScript, FieldsCompareAtTheirPrecisionAndWithinATolerance) {
         {"start\nexpect field Probe ScriptProbe points ~= [(0, 0, 0), (1, 2, 3.001)] within 0.01\n", 0, ""},
         {"start\nexpect field Probe ScriptProbe points ~= [(0, 0, 0)] within 0.01\n", 1, "got [[0, 0, 0], [1, 2, 3]]"},
         {"start\nexpect field @ScriptProbe.tint ~= (1, 0.5, 0, 1) within 0.01\n", 0, ""},
+        // A rotation reads as Euler degrees and compares with a quaternion (x, y, z, w) of either sign.
+        {"start\nset Probe ScriptProbe turn (0, 90, 0)\nexpect field Probe ScriptProbe turn ~= (0, 90, 0) within 0.01\n"
+         "expect field Probe ScriptProbe turn ~= (0, 0.7071, 0, 0.7071) within 0.001\n"
+         "expect field Probe ScriptProbe turn ~= (0, -0.7071, 0, -0.7071) within 0.001\n", 0, ""},
+        {"start\nexpect field Probe ScriptProbe turn ~= (0, 0.7071, 0, 0.7071) within 0.001\n", 1, ", 0, 0]"},
         {"start\nexpect field Probe ScriptProbe speed == 0.3 within 0.1\n", 2, "only ~= takes a tolerance"},
         {"start\nexpect field Probe ScriptProbe tint ~= (1, 0.5\n", 2, "unclosed bracket"},
         {"start\nexpect field Probe ScriptProbe tint ~= (1,, 0.5)\n", 2, "bad value"},
@@ -378,6 +383,8 @@ TEST_F(RunnerScript, StaticsOfTheVehiclePackageAndTheListener) {
     runCases({
         {"expect static automaticGear == true\nstatic automaticGear false\nexpect static automaticGear == false\n", 0, ""},
         {"static mobileControlScheme 2\nexpect static mobileControlScheme == 2\n", 0, ""},
+        {"static VehiclePackage.mobileControlScheme 1\nexpect static mobileControlScheme == 1\n"
+         "expect static AudioListener.volume == 1\n", 0, ""},
         {"expect static listenerVolume == 1\nstatic listenerVolume 0\nexpect static listenerVolume == 0\n", 0, ""},
         {"static listenerVolume 0.3\nexpect static listenerVolume ~= 0.3\n", 0, ""},
         {"static automaticGear 1\n", 1, "no static automaticGear taking 1"},
@@ -438,6 +445,23 @@ analytics check unavailable
         {"start\nset Depot tag Finish\n", 2, "the tag is written in double quotes"},
         // A record is not a value a script writes.
         {"start\nset Probe ScriptProbe missions [{}]\n", 2, "t.txt:2: bad value [{}]"},
+    });
+}
+
+TEST_F(RunnerScript, WrongUsesOfTheNewCommandsNameTheLine) {
+    runCases({
+        {"start\nrestart now\n", 2, "t.txt:2: usage: restart"},
+        {"start\ndevice memory\n", 2, "t.txt:2: usage: device memory MB"},
+        {"start\nanalytics check maybe\n", 2, "t.txt:2: usage: analytics fail on|off"},
+        {"start\nanalytics check error unquoted\n", 2, "t.txt:2: usage: analytics"},
+        {"start\nexpect pref exists\n", 2, "t.txt:2: usage: pref missing|exists KEY"},
+        {"start\nexpect scale Spun near 1 1 1\n", 2, "t.txt:2: usage: scale PATH near X Y Z within D"},
+        {"start\nexpect playing\n", 2, "t.txt:2: usage: playing|silent PATH"},
+        {"start\nexpect count Cars/*\n", 2, "t.txt:2: usage: count PATTERN OP N"},
+        {"start\nexpect list @ScriptProbe size == 1\n", 2, "t.txt:2: usage: list PATH COMPONENT FIELD size OP N"},
+        {"start\nexpect static fogDensity ~= 1 within x\n", 2, "t.txt:2: bad number \"x\""},
+        {"start\nexpect animator Anim bool Open == yes\n", 2, "t.txt:2: usage: animator PATH"},
+        {"start\nexpect field Probe ScriptProbe prices[x] == 1\n", 1, "bad index in \"prices[x]\""},
     });
 }
 

@@ -67,11 +67,12 @@ protected:
         }
         return false;
     }
-    // Frames until the panel goes (at most ~5 s of frames, each given real time to let the worker finish).
+    // Frames until the panel goes; the worker gets wall time between them (up to 10 s on a busy machine).
     static void untilPanelGoes() {
-        for (int i = 0; i < 300 && panelUp(); ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (panelUp() && std::chrono::steady_clock::now() < until) {
             eng::engine().frame(1.f / 60.f);
-            if (i % 10 == 9) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 };

@@ -87,3 +87,49 @@ TEST_F(AnimatorTest, BoolParametersReadBackAndAMissingOneIsFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnimationEvents, EachRunsOnceAsItsStatePassesItsTimeAndAgainOnTheNextEntry) {
+    engine().reset();
+    log::clearMemory();
+    std::string err;
+    // The door's "Open" state plays the latch at 0.5 s, the lamp's "Close" at once, and at 1 s it closes itself;
+    // the event of a state that is not playing never runs.
+    auto def = parseScene(R"({"objects": [
+        {"name": "Door", "components": [{"type": "Animator", "states": ["Idle", "Open", "Close"], "defaultState": "Idle",
+           "events": [
+             {"state": "Open", "time": 0.5, "onEvent": [{"target": "Latch", "component": "Animator", "op": "Play", "arg": "Click"}]},
+             {"state": "Open", "time": 1.0, "onEvent": [{"target": "Door", "component": "Animator", "op": "Play", "arg": "Close"}]},
+             {"state": "Close", "time": 0, "onEvent": [{"target": "Lamp", "component": "Animator", "op": "Play", "arg": "Off"}]},
+             {"state": "Open", "time": 1.0, "onEvent": [{"target": "Lamp", "component": "Animator", "op": "Play", "arg": "Never"}]}]}]},
+        {"name": "Latch", "components": [{"type": "Animator"}]},
+        {"name": "Lamp", "components": [{"type": "Animator"}]}]})",
+                          "animation_events.json", err);
+    ASSERT_TRUE(def) << err;
+    ASSERT_TRUE(engine().loadSceneFromDef(def)) << engine().lastLoadError();
+    auto* door = engine().find("Door")->getComponent<Animator>();
+    auto* latch = engine().find("Latch")->getComponent<Animator>();
+    auto* lamp = engine().find("Lamp")->getComponent<Animator>();
+    frames(60);
+    EXPECT_EQ(latch->playCount(), 0) << "Idle has no events";
+    door->play("Open");
+    frames(29);
+    EXPECT_EQ(latch->playCount(), 0);
+    frames(2);
+    EXPECT_EQ(latch->playCount(), 1);
+    EXPECT_TRUE(latch->isInState("Click"));
+    frames(30);
+    EXPECT_TRUE(door->isInState("Close")) << "the event at 1 s played the next state";
+    EXPECT_NE(lamp->currentState(), "Never") << "events of a state left by an earlier event stop there";
+    frames(1);
+    EXPECT_TRUE(lamp->isInState("Off")) << "an event at 0 s runs in the state's first frame";
+    frames(120);
+    EXPECT_EQ(latch->playCount(), 1) << "once per entry";
+    door->play("Open");
+    frames(31);
+    EXPECT_EQ(latch->playCount(), 2) << "and again on the next entry";
+    engine().reset();
+}
+
+}  // namespace

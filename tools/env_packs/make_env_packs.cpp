@@ -460,7 +460,7 @@ json offroadLevel(Pack& p, const json& lv) {
     };
 
     MeshData road = named(pre + "road");
-    ribbon(road, line, -hw, hw, 0.03f, 8.f);
+    ribbon(road, line, -hw, hw, 0.05f, 8.f);
     put("Road", std::move(road), "Road");
 
     // Terrain: a grid around the road, flat near it and rising into hills away from it.
@@ -476,7 +476,7 @@ json offroadLevel(Pack& p, const json& lv) {
                          lo.y + (hi.y - lo.y) * static_cast<float>(j) / static_cast<float>(nz));
             const float away = std::clamp((line.distance(q) - hw - 14.f) / 30.f, 0.f, 1.f);
             height[static_cast<std::size_t>(j * (nx + 1) + i)] =
-                -0.05f + away * away * 14.f * smoothNoise(q.x / 40.f + static_cast<float>(level) * 7.f, q.y / 40.f, 3);
+                0.02f + away * away * 14.f * smoothNoise(q.x / 40.f + static_cast<float>(level) * 7.f, q.y / 40.f, 3);
         }
     }
     for (int j = 0; j < nz; ++j) {

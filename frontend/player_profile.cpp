@@ -1,0 +1,107 @@
+#include "frontend/player_profile.h"
+
+#include "platform/core/callback.h"
+#include "platform/core/list.h"
+#include "platform/core/prefs.h"
+#include "services/admob_ad_manager.h"
+#include "state/keys.h"
+
+namespace {
+
+void show(const eng::Ref<eng::Image>& image, const std::shared_ptr<eng::Sprite>* sprite) {
+    if (image && sprite) image->sprite = *sprite;
+}
+
+void setText(const eng::Ref<eng::Text>& label, const std::string& text) {
+    if (label) label->setText(text);
+}
+
+}  // namespace
+
+void PlayerProfile::awake() {
+    if (DriverAge) {
+        endEditListener_ = DriverAge->onEndEdit.addListener(
+            eng::whileAlive(this, [](PlayerProfile& p, const std::string& text) { p.ShowKeyboard(text); }));
+        DriverAge->setContentType(eng::ContentType::IntegerNumber);
+    }
+    eng::PreferenceStore& store = eng::prefs();
+    const auto* avatar = eng::at(Avatars, store.getInt(keys::kPlayerImage), "PlayerProfile.Avatars");
+    show(mainAvatar, avatar);
+    show(profileAvatar, avatar);
+    show(mainScreenAvatar, avatar);
+    const std::string name = store.getString(keys::kDriverName);
+    const std::string age = store.getString(keys::kDriverAge);
+    if (DriverProfileName) DriverProfileName->setTextWithoutNotify(name);
+    if (DriverAge) DriverAge->setTextWithoutNotify(age);
+    setText(mainScreenNameText, name);
+    setText(mainScreenAgeText, age);
+    const auto* flag = eng::at(flagLogo, store.getInt(keys::kLogoImage), "PlayerProfile.flagLogo");
+    show(mainLogo, flag);
+    show(profileLogo, flag);
+    show(mainScreenFlag, flag);
+}
+
+void PlayerProfile::onDestroy() {
+    if (DriverAge && endEditListener_) DriverAge->onEndEdit.removeListener(endEditListener_);
+    // The pad belongs to the panel: it does not stay open over the next scene.
+    if (keyboard) keyboard->cancel();
+    keyboard.reset();
+}
+
+void PlayerProfile::update() {
+    if (keyboard && keyboard->active() && DriverAge) DriverAge->setTextWithoutNotify(keyboard->text());
+}
+
+void PlayerProfile::AvatarImageChange(int num) {
+    const auto* avatar = eng::at(Avatars, num, "PlayerProfile.Avatars");
+    show(mainAvatar, avatar);
+    show(profileAvatar, avatar);
+    eng::prefs().setInt(keys::kPlayerImage, num);
+}
+
+void PlayerProfile::FlagImageChange(int num) {
+    const auto* flag = eng::at(flagLogo, num, "PlayerProfile.flagLogo");
+    show(mainLogo, flag);
+    show(profileLogo, flag);
+    eng::prefs().setInt(keys::kLogoImage, num);
+}
+
+void PlayerProfile::ShowKeyboard(const std::string& ageInput) {
+    keyboard = eng::ScreenKeyboard::open("", eng::KeyboardLayout::NumberPad);
+    if (!keyboard) return;
+    keyboard->setActive(true);
+    keyboard->setText(ageInput);
+}
+
+void PlayerProfile::SaveProfile() {
+    eng::PreferenceStore& store = eng::prefs();
+    store.setString(keys::kDriverName, DriverProfileName ? DriverProfileName->text() : std::string());
+    store.setString(keys::kDriverAge, DriverAge ? DriverAge->text() : std::string());
+    store.flush();
+    setText(mainScreenNameText, store.getString(keys::kDriverName));
+    show(mainScreenAvatar, eng::at(Avatars, store.getInt(keys::kPlayerImage), "PlayerProfile.Avatars"));
+    show(mainScreenFlag, eng::at(flagLogo, store.getInt(keys::kLogoImage), "PlayerProfile.flagLogo"));
+    setText(mainScreenAgeText, store.getString(keys::kDriverAge));
+    if (AdmobAdManager* ads = AdmobAdManager::instance.get()) ads->ShowAdmobInterstitialAd();
+}
+
+void PlayerProfile::bind(eng::ClassBuilder<PlayerProfile>& b) {
+    b.field("Avatars", &PlayerProfile::Avatars)
+        .field("mainAvatar", &PlayerProfile::mainAvatar)
+        .field("profileAvatar", &PlayerProfile::profileAvatar)
+        .field("DriverProfileName", &PlayerProfile::DriverProfileName)
+        .field("DriverAge", &PlayerProfile::DriverAge)
+        .field("mainScreenNameText", &PlayerProfile::mainScreenNameText)
+        .field("mainScreenAgeText", &PlayerProfile::mainScreenAgeText)
+        .field("mainScreenAvatar", &PlayerProfile::mainScreenAvatar)
+        .field("flagLogo", &PlayerProfile::flagLogo)
+        .field("mainLogo", &PlayerProfile::mainLogo)
+        .field("profileLogo", &PlayerProfile::profileLogo)
+        .field("mainScreenFlag", &PlayerProfile::mainScreenFlag)
+        .op("AvatarImageChange", &PlayerProfile::AvatarImageChange)
+        .op("FlagImageChange", &PlayerProfile::FlagImageChange)
+        .op("SaveProfile", &PlayerProfile::SaveProfile)
+        .op("ShowKeyboard", &PlayerProfile::ShowKeyboard);
+}
+
+ENG_REGISTER(PlayerProfile)

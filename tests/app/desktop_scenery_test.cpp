@@ -1,0 +1,131 @@
+// The packed scenery as a player sees it: city level 0 and off-road level 0
+// opened straight in a window on a virtual display (a content folder whose
+// build list starts with the level's scene), the last frame checked by region:
+// not one flat colour, sky above, the road below, and buildings or hills and
+// trees beside it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    std::string out;
+};
+
+Run shell(const std::string& command) {
+    Run r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;
+    // The share of pixels in the region (fractions of the picture) that `test` accepts.
+    template <class F>
+    double share(double x0, double y0, double x1, double y1, F test) const {
+        int hit = 0, all = 0;
+        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y) {
+            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+                const std::uint8_t* p = &rgb[static_cast<std::size_t>((y * w + x) * 3)];
+                hit += test(p[0], p[1], p[2]) ? 1 : 0;
+                ++all;
+            }
+        }
+        return all ? static_cast<double>(hit) / all : 0.0;
+    }
+};
+
+// Opens `scene` first in the window and returns the last of `frames` frames.
+bool shoot(const std::string& scene, Picture& pic, std::string& why) {
+    const std::string dir = ::testing::TempDir() + "/scenery_" + scene + "_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/content");
+    for (const auto& e : std::filesystem::directory_iterator(std::string(BUSGAME_SOURCE_DIR) + "/content")) {
+        if (e.path().filename() != "build.json") {
+            std::filesystem::create_symlink(e.path(), dir + "/content/" + e.path().filename().string());
+        }
+    }
+    std::ofstream(dir + "/content/build.json") << R"({"scenes": [")" << scene
+                                               << R"(", "MainMenu", "Splash", "GamePlay", "OffroadGameplay"]})";
+    const std::string shot = dir + "/frame.bmp";
+    const Run r = shell("ASAN_OPTIONS=detect_leaks=0 BUSGAME_CONTENT=" + dir + "/content xvfb-run -a -s '-screen 0 1280x720x24' " +
+                        std::string(BUSGAME_BINARY) + " --data-dir " + dir + "/data --desktop-frames 200 --screenshot " +
+                        shot);
+    if (r.code != 0 || r.out.find("ENV Asset Bundle instantiated") == std::string::npos) {
+        why = r.out;
+        return false;
+    }
+    SDL_Surface* loaded = SDL_LoadBMP(shot.c_str());
+    if (!loaded) {
+        why = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    pic.w = s->w;
+    pic.h = s->h;
+    pic.rgb.resize(static_cast<std::size_t>(pic.w * pic.h * 3));
+    for (int y = 0; y < pic.h; ++y) {
+        std::memcpy(&pic.rgb[static_cast<std::size_t>(y * pic.w * 3)], static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<std::size_t>(pic.w * 3));
+    }
+    SDL_FreeSurface(s);
+    return true;
+}
+
+bool sky(int r, int g, int b) { return b > 150 && b > r + 25 && b >= g; }
+bool grey(int r, int g, int b) { return std::abs(r - g) < 12 && std::abs(g - b) < 14 && r > 30 && r < 140; }
+bool green(int r, int g, int b) { return g > r + 15 && g > b + 15; }
+bool brown(int r, int g, int b) { return r > b + 20 && r >= g && g > b; }
+
+int distinctColours(const Picture& p) {
+    std::set<int> seen;
+    for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3 * 7) {
+        seen.insert((p.rgb[i] >> 3) << 10 | (p.rgb[i + 1] >> 3) << 5 | (p.rgb[i + 2] >> 3));
+    }
+    return static_cast<int>(seen.size());
+}
+
+TEST(DesktopScenery, CityLevelShowsSkyRoadAndBuildings) {
+    if (shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    Picture p;
+    std::string why;
+    ASSERT_TRUE(shoot("GamePlay", p, why)) << why;
+    EXPECT_GT(distinctColours(p), 100) << "not one flat colour";
+    // Regions of a 16:9 frame from behind the bus: sky in the middle top, below the cabin buttons; road below the
+    // horizon beside the bus; facades (neither sky nor asphalt) on both sides.
+    EXPECT_GT(p.share(0.45, 0.13, 0.55, 0.28, sky), 0.3);
+    EXPECT_GT(p.share(0.3, 0.6, 0.7, 0.95, grey), 0.3);
+    auto facade = [](int r, int g, int b) { return !sky(r, g, b) && !grey(r, g, b); };
+    EXPECT_GT(p.share(0.0, 0.15, 0.3, 0.5, facade), 0.3);
+    EXPECT_GT(p.share(0.7, 0.05, 0.85, 0.5, facade), 0.3);
+}
+
+TEST(DesktopScenery, OffroadLevelShowsSkyDirtRoadTerrainAndTrees) {
+    if (shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    Picture p;
+    std::string why;
+    ASSERT_TRUE(shoot("OffroadGameplay", p, why)) << why;
+    EXPECT_GT(distinctColours(p), 100);
+    EXPECT_GT(p.share(0.3, 0.13, 0.7, 0.2, sky), 0.3);
+    EXPECT_GT(p.share(0.0, 0.2, 1.0, 0.55, green), 0.08) << "hills and trees";
+    EXPECT_GT(p.share(0.3, 0.45, 0.7, 0.65, brown), 0.03) << "the dirt road";
+}
+
+}  // namespace
