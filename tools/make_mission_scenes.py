@@ -966,7 +966,10 @@ def apply_layout(data):
     def place(path, spec):
         o = objects.get(path)
         if o is None:
-            raise ContentError("content/ui/mission_layout.json: no widget %s" % path)
+            # The canvas moves on faster than its layout: a widget that is gone is only named.
+            print("make_mission_scenes: content/ui/mission_layout.json places %s, which the scene has no more" % path,
+                  file=sys.stderr)
+            return
         rt = component(o, "RectTransform")
         if rt is None:
             rt = {"type": "RectTransform"}
