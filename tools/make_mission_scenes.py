@@ -935,6 +935,89 @@ def rounded(v):
     return v
 
 
+ANCHORS = {
+    "center": ([0.5, 0.5], [0.5, 0.5]), "top": ([0.5, 1], [0.5, 1]), "bottom": ([0.5, 0], [0.5, 0]),
+    "left": ([0, 0.5], [0, 0.5]), "right": ([1, 0.5], [1, 0.5]), "top-left": ([0, 1], [0, 1]),
+    "top-right": ([1, 1], [1, 1]), "bottom-left": ([0, 0], [0, 0]), "bottom-right": ([1, 0], [1, 0]),
+    "stretch": ([0, 0], [1, 1]),
+}
+
+
+def apply_layout(data):
+    """Places the canvas's widgets as content/ui/mission_layout.json says: anchors, sizes, card colours, text sizes."""
+    with open(os.path.join(ROOT, "content", "ui", "mission_layout.json"), encoding="utf-8") as f:
+        layout = json.load(f)
+    objects = {}
+
+    def walk(o, path):
+        here = path + "/" + o["name"] if path else o["name"]
+        objects[here] = o
+        for ch in o.get("children", []):
+            walk(ch, here)
+    for o in data["objects"]:
+        walk(o, "")
+
+    def component(o, kind):
+        for c in o.get("components", []):
+            if c["type"] == kind:
+                return c
+        return None
+
+    def place(path, spec):
+        o = objects.get(path)
+        if o is None:
+            # The canvas moves on faster than its layout: a widget that is gone is only named.
+            print("make_mission_scenes: content/ui/mission_layout.json places %s, which the scene has no more" % path,
+                  file=sys.stderr)
+            return
+        rt = component(o, "RectTransform")
+        if rt is None:
+            rt = {"type": "RectTransform"}
+            o.setdefault("components", []).insert(0, rt)
+        lo, hi = ANCHORS[spec.get("anchor", "center")]
+        stretch = spec.get("anchor") == "stretch"
+        rt.clear()
+        rt.update({"type": "RectTransform", "anchorMin": lo, "anchorMax": hi,
+                   "anchoredPosition": [0, 0] if stretch else spec.get("at", [0, 0]),
+                   "sizeDelta": [0, 0] if stretch else spec.get("size", [100, 100])})
+        graphic = component(o, "Image") or component(o, "Text")
+        if "color" in spec and graphic is not None:
+            graphic["color"] = spec["color"]
+        if "fontSize" in spec and component(o, "Text") is not None:
+            component(o, "Text")["fontSize"] = spec["fontSize"]
+
+    # Panels whose own button closes them in the scene (the game only reacts to the press).
+    for path, closed in layout.get("closes", {}).items():
+        o = objects.get(path)
+        if o is None or closed not in objects:
+            raise ContentError("content/ui/mission_layout.json: cannot close %s with %s" % (closed, path))
+        o["components"].append({"type": "ActiveSwitch", "hide": [closed]})
+        component(o, "Button")["onClick"].append({"target": path, "component": "ActiveSwitch", "op": "Apply"})
+    for path, size in layout["cards"].items():
+        place(path, {"size": size, "color": layout["cardColor"]})
+    for path, spec in layout["widgets"].items():
+        place(path, spec)
+    # Words readable at any window size: every text of the canvas at least the layout's size, the labels of
+    # buttons spread over their button.
+    for path, o in objects.items():
+        if not path.startswith("Canvas/"):
+            continue
+        t = component(o, "Text")
+        if t is not None and "fontSize" not in t:
+            t["fontSize"] = layout["textSize"]
+        image = component(o, "Image")
+        if image is not None and "color" not in image:
+            if component(o, "Button") is not None:
+                image["color"] = layout["buttonColor"]
+            elif component(o, "DrivingControl") is not None:
+                image["color"] = layout["pedalColors"][component(o, "DrivingControl")["role"]]
+        if o["name"] in ("Label", "Icon") and path not in layout["widgets"] and component(o, "RectTransform"):
+            rt = component(o, "RectTransform")
+            rt.clear()
+            rt.update({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})
+    return data
+
+
 def compact(data):
     text = json.dumps(rounded(data), indent=1)
     # Vectors and other short lists of numbers on one line each.
@@ -946,7 +1029,7 @@ def compact(data):
 def scene_texts(name, mode, content):
     """The scene file and the scenery description of one mission scene."""
     looks = []
-    scene_json = compact(scene(name, mode, content, looks))
+    scene_json = compact(apply_layout(scene(name, mode, content, looks)))
     return scene_json, compact({"mode": mode, "levels": looks})
 
 

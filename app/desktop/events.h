@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -39,6 +40,10 @@ public:
     // Releases every key, button and finger the game still holds, and closes the gamepads.
     void releaseAll();
 
+    // Keys and gamepad buttons that went down since the last call ("Tab", "Shift+Tab", "pad:South"...), for the
+    // binding table; keys typed into a text field are not among them.
+    std::vector<std::string> takePressed();
+
 private:
     void window(const SDL_WindowEvent& w);
     void updatePause();
@@ -57,6 +62,7 @@ private:
     std::map<SDL_JoystickID, std::pair<SDL_GameController*, int>> pads_;  // instance -> (controller, slot)
     std::map<std::pair<int, int>, bool> triggersHeld_;                     // (slot, axis) -> held as a button
     float mouseDx_ = 0.f, mouseDy_ = 0.f;                                   // points, y up
+    std::vector<std::string> pressed_;
 };
 
 }  // namespace desktop
