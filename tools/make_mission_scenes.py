@@ -658,14 +658,29 @@ def cabin_fields():
     }
 
 
+def hud():
+    """The driver's read-outs: the goal with its arrow and distance, speed and gear, cash, fuel and passengers."""
+    h = "Canvas/RigCanvas/Hud/"
+    return obj("Hud", [{"type": "RectTransform"},
+                       {"type": "DriveHud", "SpeedText": h + "Speed/Value", "GearText": h + "Speed/Gear",
+                        "StatusText": h + "Status/Label", "GoalText": h + "Goal/Label"}], [
+        panel("Goal", [text("Label")], active=True),
+        panel("Speed", [text("Value", "0 km/h"), text("Gear", "N")], active=True),
+        panel("Status", [text("Label")], active=True),
+    ])
+
+
 def canvas():
     return obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
         panel("RigCanvas", cabin_rig() + [
             button("Pause", "Pause"),
-            button("StartEngine", "StartEngine"),
+            button("StartEngine", "StartEngine", children=[text("Label", "Start engine")]),
             obj("Controllerbtns", [{"type": "RectTransform"}, {"type": "MobileControlScheme"}], [
-                obj(n, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "DrivingControl", "role": r}])
-                for n, r in (("Throttle", "throttle"), ("Brake", "brake"), ("Left", "left"), ("Right", "right"))]),
+                obj(n, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "DrivingControl", "role": r}],
+                    [text("Label", label)])
+                for n, r, label in (("Throttle", "throttle", "GAS"), ("Brake", "brake", "BRAKE"),
+                                    ("Left", "left", "\u2190"), ("Right", "right", "\u2192"))]),
+            hud(),
         ], active=True),
         panel("TurnLeft", [text("Label", "Turn left ahead")]),
         panel("TurnRight", [text("Label", "Turn right ahead")]),
