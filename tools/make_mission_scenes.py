@@ -658,6 +658,26 @@ def cabin_fields():
     }
 
 
+def confirmation(panel_name):
+    """Restart and Home of a panel ask first: their press writes the question and shows it with its Yes button;
+    Yes confirms. Until then neither the question nor Yes is on the card."""
+    base = "Canvas/%s/" % panel_name
+    ask = [{"target": base + "Ask", "component": "ActiveSwitch", "op": "Apply"}]
+    return [
+        obj("Ask", [{"type": "ActiveSwitch", "show": [base + "Question", base + "Yes"]}]),
+        obj("Unask", [{"type": "ActiveSwitch", "hide": [base + "Question", base + "Yes"]}]),
+        button("Restart", "GetIDToGO", 0, extra=ask),
+        button("Home", "GetIDToGO", 1, extra=ask),
+        text("Question", active=False),
+        button("Yes", "SureToWantToGo", active=False),
+    ]
+
+
+def confirm_hidden(panel_name):
+    """A binding that takes a panel's unanswered question away (the panel may come back later)."""
+    return [{"target": "Canvas/%s/Unask" % panel_name, "component": "ActiveSwitch", "op": "Apply"}]
+
+
 def hud():
     """The driver's read-outs: the goal with its arrow and distance, speed and gear, cash, fuel and passengers."""
     h = "Canvas/RigCanvas/Hud/"
@@ -698,21 +718,14 @@ def canvas():
         panel("RateUSPanel", [text("Title", "Enjoying the ride? Rate us!")]),
         panel("RewardPanel", [text("Title", "Reward doubled!")]),
         panel("PausePanel", [
-            button("Resume", "Resume"),
-            button("Restart", "GetIDToGO", 0),
-            button("Home", "GetIDToGO", 1),
-            text("Question"),
-            button("Yes", "SureToWantToGo"),
-        ]),
+            text("Title", "Paused"),
+            button("Resume", "Resume", extra=confirm_hidden("PausePanel")),
+        ] + confirmation("PausePanel")),
         panel("FailPanel", [
             text("Title", "Level Failed"),
-            button("Respawn", "RespwanAdsCheck"),
-            button("Restart", "GetIDToGO", 0),
-            button("Home", "GetIDToGO", 1),
-            text("Question"),
-            button("Yes", "SureToWantToGo"),
+            button("Respawn", "RespwanAdsCheck", extra=confirm_hidden("FailPanel")),
             button("Skip", "SkipLevel"),
-        ]),
+        ] + confirmation("FailPanel")),
         panel("LoadingPanel", [text("Label", "Loading...")]),
         panel("AdLoading", [text("Label", "Loading ad...")]),
         panel("adNotAvailable", [text("Label", "Ad not available right now. Please try again later.")]),
