@@ -670,14 +670,49 @@ def cabin_fields():
     }
 
 
+def confirmation(panel_name):
+    """Restart and Home of a panel ask first: their press writes the question and shows it with its Yes button;
+    Yes confirms. Until then neither the question nor Yes is on the card."""
+    base = "Canvas/%s/" % panel_name
+    ask = [{"target": base + "Ask", "component": "ActiveSwitch", "op": "Apply"}]
+    return [
+        obj("Ask", [{"type": "ActiveSwitch", "show": [base + "Question", base + "Yes"]}]),
+        obj("Unask", [{"type": "ActiveSwitch", "hide": [base + "Question", base + "Yes"]}]),
+        button("Restart", "GetIDToGO", 0, extra=ask),
+        button("Home", "GetIDToGO", 1, extra=ask),
+        text("Question", active=False),
+        button("Yes", "SureToWantToGo", active=False),
+    ]
+
+
+def confirm_hidden(panel_name):
+    """A binding that takes a panel's unanswered question away (the panel may come back later)."""
+    return [{"target": "Canvas/%s/Unask" % panel_name, "component": "ActiveSwitch", "op": "Apply"}]
+
+
+def hud():
+    """The driver's read-outs: the goal with its arrow and distance, speed and gear, cash, fuel and passengers."""
+    h = "Canvas/RigCanvas/Hud/"
+    return obj("Hud", [{"type": "RectTransform"},
+                       {"type": "DriveHud", "SpeedText": h + "Speed/Value", "GearText": h + "Speed/Gear",
+                        "StatusText": h + "Status/Label", "GoalText": h + "Goal/Label"}], [
+        panel("Goal", [text("Label")], active=True),
+        panel("Speed", [text("Value", "0 km/h"), text("Gear", "N")], active=True),
+        panel("Status", [text("Label")], active=True),
+    ])
+
+
 def canvas():
     return obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
         panel("RigCanvas", cabin_rig() + [
             button("Pause", "Pause"),
-            button("StartEngine", "StartEngine"),
+            button("StartEngine", "StartEngine", children=[text("Label", "Start engine")]),
             obj("Controllerbtns", [{"type": "RectTransform"}, {"type": "MobileControlScheme"}], [
-                obj(n, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "DrivingControl", "role": r}])
-                for n, r in (("Throttle", "throttle"), ("Brake", "brake"), ("Left", "left"), ("Right", "right"))]),
+                obj(n, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "DrivingControl", "role": r}],
+                    [text("Label", label)])
+                for n, r, label in (("Throttle", "throttle", "GAS"), ("Brake", "brake", "BRAKE"),
+                                    ("Left", "left", "\u2190"), ("Right", "right", "\u2192"))]),
+            hud(),
         ], active=True),
         panel("TurnLeft", [text("Label", "Turn left ahead")]),
         panel("TurnRight", [text("Label", "Turn right ahead")]),
@@ -695,21 +730,14 @@ def canvas():
         panel("RateUSPanel", [text("Title", "Enjoying the ride? Rate us!")]),
         panel("RewardPanel", [text("Title", "Reward doubled!")]),
         panel("PausePanel", [
-            button("Resume", "Resume"),
-            button("Restart", "GetIDToGO", 0),
-            button("Home", "GetIDToGO", 1),
-            text("Question"),
-            button("Yes", "SureToWantToGo"),
-        ]),
+            text("Title", "Paused"),
+            button("Resume", "Resume", extra=confirm_hidden("PausePanel")),
+        ] + confirmation("PausePanel")),
         panel("FailPanel", [
             text("Title", "Level Failed"),
-            button("Respawn", "RespwanAdsCheck"),
-            button("Restart", "GetIDToGO", 0),
-            button("Home", "GetIDToGO", 1),
-            text("Question"),
-            button("Yes", "SureToWantToGo"),
+            button("Respawn", "RespwanAdsCheck", extra=confirm_hidden("FailPanel")),
             button("Skip", "SkipLevel"),
-        ]),
+        ] + confirmation("FailPanel")),
         panel("LoadingPanel", [text("Label", "Loading...")]),
         panel("AdLoading", [text("Label", "Loading ad...")]),
         panel("adNotAvailable", [text("Label", "Ad not available right now. Please try again later.")]),

@@ -20,8 +20,8 @@ using eng::SceneObject;
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // A few sizes so that large and small texts both stay sharp; each text uses the nearest one that is not smaller.
 constexpr float kFontSizes[] = {18.f, 36.f, 72.f};
-// Latin, Latin-1, Latin Extended-A, general punctuation and the euro sign.
-constexpr ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0};
+// Latin, Latin-1, Latin Extended-A, general punctuation, the euro sign and the arrows.
+constexpr ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x2190, 0x2199, 0};
 
 ImVec2 im(eng::Vec2 v) { return ImVec2(v.x, v.y); }
 

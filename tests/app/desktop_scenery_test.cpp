@@ -112,12 +112,12 @@ TEST(DesktopScenery, CityLevelShowsSkyRoadAndBuildings) {
     if (shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
     Picture p;
     std::string why;
-    ASSERT_TRUE(shoot("GamePlay", p, why)) << why;
+    ASSERT_TRUE(shoot("GamePlay", p, why, "start GamePlay\nframes 30\npress Canvas/StatementPanel/Ok\n")) << why;
     EXPECT_GT(distinctColours(p), 100) << "not one flat colour";
-    // Regions of a 16:9 frame from behind the bus: sky in the middle top, below the cabin buttons; road below the
-    // horizon beside the bus; facades (neither sky nor asphalt) on both sides.
-    EXPECT_GT(p.share(0.45, 0.13, 0.55, 0.28, sky), 0.3);
-    EXPECT_GT(p.share(0.3, 0.6, 0.7, 0.95, grey), 0.3);
+    // Regions of a 16:9 frame from behind the bus: sky in the middle top, above the goal strip; road below the
+    // horizon beside the bus, above the read-outs; facades (neither sky nor asphalt) on both sides.
+    EXPECT_GT(p.share(0.42, 0.02, 0.58, 0.12, sky), 0.3);
+    EXPECT_GT(p.share(0.3, 0.6, 0.7, 0.85, grey), 0.3);
     auto facade = [](int r, int g, int b) { return !sky(r, g, b) && !grey(r, g, b); };
     EXPECT_GT(p.share(0.0, 0.15, 0.3, 0.5, facade), 0.3);
     EXPECT_GT(p.share(0.7, 0.05, 0.85, 0.5, facade), 0.3);
@@ -130,7 +130,7 @@ TEST(DesktopScenery, OffroadLevelShowsSkyDirtRoadTerrainAndTrees) {
     // The objective card covers the track ahead until its Ok is pressed.
     ASSERT_TRUE(shoot("OffroadGameplay", p, why, "start OffroadGameplay\nframes 30\npress Canvas/StatementPanel/Ok\n")) << why;
     EXPECT_GT(distinctColours(p), 100);
-    EXPECT_GT(p.share(0.3, 0.13, 0.7, 0.2, sky), 0.3);
+    EXPECT_GT(p.share(0.3, 0.02, 0.7, 0.12, sky), 0.3);
     EXPECT_GT(p.share(0.0, 0.2, 1.0, 0.55, green), 0.08) << "hills and trees";
     EXPECT_GT(p.share(0.3, 0.45, 0.7, 0.65, brown), 0.03) << "the dirt road";
 }
