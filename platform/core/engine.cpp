@@ -317,17 +317,17 @@ namespace {
 // type's loop would call that type's own hook, not the class's override.
 void virtualUpdates(const std::vector<Component*>& items, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        if (Component* c = items[i]; c) c->update();
+        if (Component* c = items[i]) c->update();
     }
 }
 void virtualFixedUpdates(const std::vector<Component*>& items, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        if (Component* c = items[i]; c) c->fixedUpdate();
+        if (Component* c = items[i]) c->fixedUpdate();
     }
 }
 void virtualLateUpdates(const std::vector<Component*>& items, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        if (Component* c = items[i]; c) c->lateUpdate();
+        if (Component* c = items[i]) c->lateUpdate();
     }
 }
 

@@ -274,10 +274,10 @@ Component* SceneObject::addComponent(const ClassInfo& info) {
 
 namespace {
 
-// Free lists of 16-byte size classes, each filled from 64 KiB chunks of its own that live for the whole run, so
-// that components of one type lie side by side in the order they were made (the per-frame hook loops walk them so).
-// Chunks start on a cache line. The engine is single-threaded; components are made and destroyed on the main
-// thread only.
+// Free lists of 16-byte size classes, each filled from 64 KiB chunks of its own that live for the whole run, so that
+// components of one type lie side by side in the order they were made, as the per-frame hook loops visit them, and
+// a component of a line's size takes one line. The engine is single-threaded; components are made and destroyed on
+// the main thread only.
 struct Slabs {
     static constexpr std::size_t kGrain = 16;
     static constexpr std::size_t kMaxPooled = 1024;

@@ -45,9 +45,9 @@ struct ConditionWait {
     std::function<bool()> condition;
 };
 
-// The components of one type that take part in one per-frame hook, in the order they were enabled. A component that
-// leaves leaves an empty entry behind, closed up at the end of the frame, so that a hook running over the list may
-// disable or enable others.
+// The started components of one type that take part in one per-frame hook, in the order they joined (at their start,
+// and again whenever they are enabled after it). Leaving empties the entry, and the end of the frame closes the gaps,
+// so that a hook running over the list may disable or enable others.
 struct HookList {
     std::vector<Component*> items;
     ClassInfo::HookBatch run = nullptr;
