@@ -41,10 +41,11 @@ ENG_REGISTER(Bystander)
 
 // The plain loop's work over records the size of the bench's component, one after another in one array: the
 // lower bound for any layout that keeps a component's fields together in one object.
-struct alignas(64) MoverRecord {
-    unsigned char header[56];
+struct MoverRecord {
+    unsigned char header[sizeof(MoverComponent) - sizeof(Mover)];
     Mover m;
 };
+static_assert(sizeof(MoverRecord) == sizeof(MoverComponent));
 
 void BM_PlainLoop(benchmark::State& state) {
     std::vector<Mover> movers(static_cast<size_t>(state.range(0)));
