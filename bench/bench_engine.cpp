@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <map>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,8 @@ BENCHMARK(BM_FrameWithPendingTimers)->Arg(100)->Arg(10000);
 // Prints the table as usual and keeps each run's time (the median, where there are repetitions) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, as the library's own reporter does.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
     std::map<std::string, double> times;  // name without the aggregate suffix -> real time (ns)
 
     void ReportRuns(const std::vector<Run>& runs) override {
