@@ -33,8 +33,8 @@ void framePose(const SceneObject& o, const SceneObject* top, Vec3 center, Quat t
     Quat q = turn;
     for (const SceneObject* x = &o; x && x != top; x = x->parent()) {
         const Transform& t = x->transform;
-        p = t.localPosition + t.localRotation * (t.localScale * p);
-        q = t.localRotation * q;
+        p = t.localPosition() + t.localRotation() * (t.localScale() * p);
+        q = t.localRotation() * q;
     }
     if (top) p = top->transform.lossyScale() * p;
     position = p;
