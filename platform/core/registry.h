@@ -129,6 +129,9 @@ public:
     bool hasUpdate = false;
     bool hasFixedUpdate = false;
     bool hasLateUpdate = false;
+    // The type (or a base below Component) handles these hooks; the physics sends stays only to those that do.
+    bool hasTriggerStay = false;
+    bool hasCollisionStay = false;
 
     // Searches this type, then its bases.
     const FieldInfo* field(std::string_view n) const;
@@ -284,6 +287,9 @@ public:
         info->hasUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
         info->hasFixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
         info->hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+        info->hasTriggerStay = !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>;
+        info->hasCollisionStay =
+            !std::is_same_v<decltype(&T::onCollisionStay), void (Component::*)(const Collision&)>;
         ClassInfo& ref = *info;
         if constexpr (requires(ClassBuilder<T>& b) { T::bind(b); }) {
             ClassBuilder<T> b(ref);
