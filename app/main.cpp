@@ -25,6 +25,8 @@ void usage(std::ostream& out) {
            "  --step SECONDS      headless frame step (default 1/60)\n"
            "  --desktop-frames N  in the window: play N frames, then quit\n"
            "  --screenshot FILE   in the window: save the last frame as a BMP picture\n"
+           "  --play-test DIR     in the window: a bot plays city and parking level 0 through the window's\n"
+           "                      events and keeps screenshots in DIR (exit code 3 when it fails)\n"
            "  --window-script FILE  in the window: play a scenario script first, then go on in the window\n"
            "  --developer-keys    the garage's developer keys: N deletes the saved game, P adds 10000 cash\n"
            "  --version           print the version\n"
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
             window.frames = static_cast<int>(n);
         } else if (a == "--screenshot") {
             window.screenshot = next("a file");
+        } else if (a == "--play-test") {
+            window.playTest = next("a folder");
         } else if (a == "--window-script") {
             window.script = next("a file");
         } else if (a == "--developer-keys") {

@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev libbullet-dev librecast-dev libsdl2-dev
   libespeak-ng-dev espeak-ng-data libcurl4-openssl-dev libglm-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libimgui-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core xvfb xauth
+  libimgui-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core xvfb xauth xdg-utils
   clang libclang-rt-14-dev sqlite3
 )
 

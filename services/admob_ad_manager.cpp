@@ -176,7 +176,8 @@ void AdmobAdManager::adClosed() {
     setActive(LoadingadBg, false);
     // The pause panel keeps its rectangle banner.
     if (!isPause) HideAdmobBottomLeftBanner();
-    eng::time::setTimeScale(1.f);
+    // A pause stays a pause: behind the level's pause panel the game keeps standing still after the ad.
+    eng::time::setTimeScale(isPause ? 0.f : 1.f);
     wentToBackground = false;
 }
 

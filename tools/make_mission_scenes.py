@@ -563,6 +563,18 @@ def cabin_button(name, ops, pos, label=None, active=True, children=None):
                active=active)
 
 
+def horn_button(name, horn, pos, label, active=True):
+    """A horn: it sounds while a finger holds it down and locks the horns on the way down."""
+    def bound(op, arg=None):
+        bnd = {"target": "GameManager", "component": "GameManager", "op": op}
+        if arg is not None:
+            bnd["arg"] = arg
+        return bnd
+    return obj(name, [at(*pos), {"type": "Image"}, {"type": "Button", "onClick": []},
+                      {"type": "PointerTrigger", "onPointerDown": [bound("HornPlay", horn), bound("HornDisable")],
+                       "onPointerUp": [bound("HornStop", horn)]}], [text("Label", label)], active=active)
+
+
 def icon(name, value, active=True):
     return obj(name, [{"type": "RectTransform"}, {"type": "Text", "text": value}], active=active)
 
@@ -589,10 +601,10 @@ def cabin_rig():
         cabin_button("Fuelbtn", [("FuelbtnClick", None)], (right - 130, 60), "Fuel"),
         obj("FuelIcon", [at(right - 130, -60, 110, 24), {"type": "Image", "imageType": "filled",
                                                         "fillMethod": "horizontal"}]),
-        cabin_button("Horn0", [("HornPlay", 0), ("HornDisable", None)], (-400, 470), "Horn"),
-        cabin_button("Horn1", [("HornPlay", 1), ("HornDisable", None)], (-270, 470), "Horn 2", active=False),
+        horn_button("Horn0", 0, (-400, 470), "Horn"),
+        horn_button("Horn1", 1, (-270, 470), "Horn 2", active=False),
         cabin_button("Horn1Locked", [("Horn2Clicked", None)], (-270, 470), "Horn 2 (ad)"),
-        cabin_button("Horn2", [("HornPlay", 2), ("HornDisable", None)], (-140, 470), "Horn 3", active=False),
+        horn_button("Horn2", 2, (-140, 470), "Horn 3", active=False),
         cabin_button("Horn2Locked", [("Horn3Clicked", None)], (-140, 470), "Horn 3 (ad)"),
         cabin_button("RadioNext", [("RadioPlay", None)], (0, 470), "Radio"),
         cabin_button("RadioOn", [("RadioOn", None)], (130, 470), "Radio on"),
@@ -658,14 +670,49 @@ def cabin_fields():
     }
 
 
+def confirmation(panel_name):
+    """Restart and Home of a panel ask first: their press writes the question and shows it with its Yes button;
+    Yes confirms. Until then neither the question nor Yes is on the card."""
+    base = "Canvas/%s/" % panel_name
+    ask = [{"target": base + "Ask", "component": "ActiveSwitch", "op": "Apply"}]
+    return [
+        obj("Ask", [{"type": "ActiveSwitch", "show": [base + "Question", base + "Yes"]}]),
+        obj("Unask", [{"type": "ActiveSwitch", "hide": [base + "Question", base + "Yes"]}]),
+        button("Restart", "GetIDToGO", 0, extra=ask),
+        button("Home", "GetIDToGO", 1, extra=ask),
+        text("Question", active=False),
+        button("Yes", "SureToWantToGo", active=False),
+    ]
+
+
+def confirm_hidden(panel_name):
+    """A binding that takes a panel's unanswered question away (the panel may come back later)."""
+    return [{"target": "Canvas/%s/Unask" % panel_name, "component": "ActiveSwitch", "op": "Apply"}]
+
+
+def hud():
+    """The driver's read-outs: the goal with its arrow and distance, speed and gear, cash, fuel and passengers."""
+    h = "Canvas/RigCanvas/Hud/"
+    return obj("Hud", [{"type": "RectTransform"},
+                       {"type": "DriveHud", "SpeedText": h + "Speed/Value", "GearText": h + "Speed/Gear",
+                        "StatusText": h + "Status/Label", "GoalText": h + "Goal/Label"}], [
+        panel("Goal", [text("Label")], active=True),
+        panel("Speed", [text("Value", "0 km/h"), text("Gear", "N")], active=True),
+        panel("Status", [text("Label")], active=True),
+    ])
+
+
 def canvas():
     return obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
         panel("RigCanvas", cabin_rig() + [
             button("Pause", "Pause"),
-            button("StartEngine", "StartEngine"),
+            button("StartEngine", "StartEngine", children=[text("Label", "Start engine")]),
             obj("Controllerbtns", [{"type": "RectTransform"}, {"type": "MobileControlScheme"}], [
-                obj(n, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "DrivingControl", "role": r}])
-                for n, r in (("Throttle", "throttle"), ("Brake", "brake"), ("Left", "left"), ("Right", "right"))]),
+                obj(n, [{"type": "RectTransform"}, {"type": "Image"}, {"type": "DrivingControl", "role": r}],
+                    [text("Label", label)])
+                for n, r, label in (("Throttle", "throttle", "GAS"), ("Brake", "brake", "BRAKE"),
+                                    ("Left", "left", "\u2190"), ("Right", "right", "\u2192"))]),
+            hud(),
         ], active=True),
         panel("TurnLeft", [text("Label", "Turn left ahead")]),
         panel("TurnRight", [text("Label", "Turn right ahead")]),
@@ -683,21 +730,14 @@ def canvas():
         panel("RateUSPanel", [text("Title", "Enjoying the ride? Rate us!")]),
         panel("RewardPanel", [text("Title", "Reward doubled!")]),
         panel("PausePanel", [
-            button("Resume", "Resume"),
-            button("Restart", "GetIDToGO", 0),
-            button("Home", "GetIDToGO", 1),
-            text("Question"),
-            button("Yes", "SureToWantToGo"),
-        ]),
+            text("Title", "Paused"),
+            button("Resume", "Resume", extra=confirm_hidden("PausePanel")),
+        ] + confirmation("PausePanel")),
         panel("FailPanel", [
             text("Title", "Level Failed"),
-            button("Respawn", "RespwanAdsCheck"),
-            button("Restart", "GetIDToGO", 0),
-            button("Home", "GetIDToGO", 1),
-            text("Question"),
-            button("Yes", "SureToWantToGo"),
+            button("Respawn", "RespwanAdsCheck", extra=confirm_hidden("FailPanel")),
             button("Skip", "SkipLevel"),
-        ]),
+        ] + confirmation("FailPanel")),
         panel("LoadingPanel", [text("Label", "Loading...")]),
         panel("AdLoading", [text("Label", "Loading ad...")]),
         panel("adNotAvailable", [text("Label", "Ad not available right now. Please try again later.")]),
@@ -877,9 +917,9 @@ def scene(name, mode, content, looks=None):
             sound("Crash0", "crash0"),
             sound("Crash1", "crash1"),
             sound("Crash2", "crash2"),
-            sound("Horn0", "horn0"),
-            sound("Horn1", "horn1"),
-            sound("Horn2", "horn2"),
+            sound("Horn0", "horn0", loop=True),
+            sound("Horn1", "horn1", loop=True),
+            sound("Horn2", "horn2", loop=True),
         ] + cutscenes.sounds()),
         obj("Radio", children=[obj("Station%d" % i, [{"type": "AudioSource", "clip": "radio%d" % i, "loop": True}],
                                    active=False) for i in (1, 2, 3)]),
@@ -935,6 +975,89 @@ def rounded(v):
     return v
 
 
+ANCHORS = {
+    "center": ([0.5, 0.5], [0.5, 0.5]), "top": ([0.5, 1], [0.5, 1]), "bottom": ([0.5, 0], [0.5, 0]),
+    "left": ([0, 0.5], [0, 0.5]), "right": ([1, 0.5], [1, 0.5]), "top-left": ([0, 1], [0, 1]),
+    "top-right": ([1, 1], [1, 1]), "bottom-left": ([0, 0], [0, 0]), "bottom-right": ([1, 0], [1, 0]),
+    "stretch": ([0, 0], [1, 1]),
+}
+
+
+def apply_layout(data):
+    """Places the canvas's widgets as content/ui/mission_layout.json says: anchors, sizes, card colours, text sizes."""
+    with open(os.path.join(ROOT, "content", "ui", "mission_layout.json"), encoding="utf-8") as f:
+        layout = json.load(f)
+    objects = {}
+
+    def walk(o, path):
+        here = path + "/" + o["name"] if path else o["name"]
+        objects[here] = o
+        for ch in o.get("children", []):
+            walk(ch, here)
+    for o in data["objects"]:
+        walk(o, "")
+
+    def component(o, kind):
+        for c in o.get("components", []):
+            if c["type"] == kind:
+                return c
+        return None
+
+    def place(path, spec):
+        o = objects.get(path)
+        if o is None:
+            # The canvas moves on faster than its layout: a widget that is gone is only named.
+            print("make_mission_scenes: content/ui/mission_layout.json places %s, which the scene has no more" % path,
+                  file=sys.stderr)
+            return
+        rt = component(o, "RectTransform")
+        if rt is None:
+            rt = {"type": "RectTransform"}
+            o.setdefault("components", []).insert(0, rt)
+        lo, hi = ANCHORS[spec.get("anchor", "center")]
+        stretch = spec.get("anchor") == "stretch"
+        rt.clear()
+        rt.update({"type": "RectTransform", "anchorMin": lo, "anchorMax": hi,
+                   "anchoredPosition": [0, 0] if stretch else spec.get("at", [0, 0]),
+                   "sizeDelta": [0, 0] if stretch else spec.get("size", [100, 100])})
+        graphic = component(o, "Image") or component(o, "Text")
+        if "color" in spec and graphic is not None:
+            graphic["color"] = spec["color"]
+        if "fontSize" in spec and component(o, "Text") is not None:
+            component(o, "Text")["fontSize"] = spec["fontSize"]
+
+    # Panels whose own button closes them in the scene (the game only reacts to the press).
+    for path, closed in layout.get("closes", {}).items():
+        o = objects.get(path)
+        if o is None or closed not in objects:
+            raise ContentError("content/ui/mission_layout.json: cannot close %s with %s" % (closed, path))
+        o["components"].append({"type": "ActiveSwitch", "hide": [closed]})
+        component(o, "Button")["onClick"].append({"target": path, "component": "ActiveSwitch", "op": "Apply"})
+    for path, size in layout["cards"].items():
+        place(path, {"size": size, "color": layout["cardColor"]})
+    for path, spec in layout["widgets"].items():
+        place(path, spec)
+    # Words readable at any window size: every text of the canvas at least the layout's size, the labels of
+    # buttons spread over their button.
+    for path, o in objects.items():
+        if not path.startswith("Canvas/"):
+            continue
+        t = component(o, "Text")
+        if t is not None and "fontSize" not in t:
+            t["fontSize"] = layout["textSize"]
+        image = component(o, "Image")
+        if image is not None and "color" not in image:
+            if component(o, "Button") is not None:
+                image["color"] = layout["buttonColor"]
+            elif component(o, "DrivingControl") is not None:
+                image["color"] = layout["pedalColors"][component(o, "DrivingControl")["role"]]
+        if o["name"] in ("Label", "Icon") and path not in layout["widgets"] and component(o, "RectTransform"):
+            rt = component(o, "RectTransform")
+            rt.clear()
+            rt.update({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})
+    return data
+
+
 def compact(data):
     text = json.dumps(rounded(data), indent=1)
     # Vectors and other short lists of numbers on one line each.
@@ -946,7 +1069,7 @@ def compact(data):
 def scene_texts(name, mode, content):
     """The scene file and the scenery description of one mission scene."""
     looks = []
-    scene_json = compact(scene(name, mode, content, looks))
+    scene_json = compact(apply_layout(scene(name, mode, content, looks)))
     return scene_json, compact({"mode": mode, "levels": looks})
 
 

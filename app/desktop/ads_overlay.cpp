@@ -40,6 +40,26 @@ constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWi
 
 }  // namespace
 
+ScreenRect AdsOverlay::closeButton(eng::Vec2 size) {
+    const float unit = std::min(size.x / 1920.f, size.y / 1080.f);
+    const eng::Vec2 button(std::max(220.f * unit, 90.f), std::max(90.f * unit, 36.f));
+    const eng::Vec2 at(size.x - button.x - 30.f * unit, 30.f * unit);
+    return {at, at + button};
+}
+
+std::vector<ScreenRect> AdsOverlay::bannerRects(eng::Vec2 size) {
+    std::vector<ScreenRect> out;
+    for (const eng::ads::BannerState& b : eng::ads::banners()) {
+        if (!b.visible) continue;
+        const float w = std::min(static_cast<float>(b.size.width), size.x);
+        const float h = std::min(static_cast<float>(b.size.height), size.y);
+        if (w < 1.f || h < 1.f) continue;
+        const ImVec2 at = slotOrigin(b.position, w, h, size);
+        out.push_back({eng::Vec2(at.x, at.y), eng::Vec2(at.x + w, at.y + h)});
+    }
+    return out;
+}
+
 bool AdsOverlay::fullScreen() const { return eng::ads::showing().has_value(); }
 
 void AdsOverlay::drawConsentForm(eng::Vec2 size) {
@@ -115,8 +135,9 @@ void AdsOverlay::draw(eng::Vec2 size) {
         ScreenRect body{eng::Vec2(0.f, size.y * 0.25f), eng::Vec2(size.x, size.y * 0.65f)};
         drawText(ImGui::GetWindowDrawList(), fonts_, std::max(40.f * unit, 14.f), body, IM_COL32(235, 235, 240, 255),
                  text);
-        const ImVec2 button(std::max(220.f * unit, 90.f), std::max(90.f * unit, 36.f));
-        ImGui::SetCursorScreenPos(ImVec2(size.x - button.x - 30.f * unit, 30.f * unit));
+        const ScreenRect closeAt = closeButton(size);
+        const ImVec2 button(closeAt.size().x, closeAt.size().y);
+        ImGui::SetCursorScreenPos(ImVec2(closeAt.min.x, closeAt.min.y));
         ImGui::PushFont(fonts_.pick(button.y * 0.45f));
         ImGui::SetWindowFontScale(button.y * 0.45f / ImGui::GetFont()->FontSize);
         const bool close = ImGui::Button("Close", button);

@@ -4,10 +4,12 @@
 // consent form while it waits for the player's answer.
 #pragma once
 
+#include "app/desktop/widget_tree.h"
 #include "platform/core/math.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -19,6 +21,10 @@ public:
 
     // Whether a full-screen ad is on screen now; the game's widgets are hidden under it.
     bool fullScreen() const;
+    // Where the full-screen ad's Close button sits in a window of `size` points.
+    static ScreenRect closeButton(eng::Vec2 size);
+    // Where the banners on screen sit in a window of `size` points.
+    static std::vector<ScreenRect> bannerRects(eng::Vec2 size);
     // Draws the ad on screen (if any) and the banners over a window of `size` points.
     void draw(eng::Vec2 size);
     // After draw(): the pointer is over an ad or a banner.

@@ -1,9 +1,12 @@
 #include "app/desktop/desktop.h"
 
 #include "app/desktop/ads_overlay.h"
+#include "app/desktop/bindings.h"
+#include "app/desktop/controls.h"
 #include "app/desktop/events.h"
 #include "app/desktop/frame_gate.h"
 #include "app/desktop/gl_renderer.h"
+#include "app/desktop/play_bot.h"
 #include "app/desktop/render_quality.h"
 #include "app/desktop/scene_view.h"
 #include "app/desktop/sound_out.h"
@@ -13,19 +16,24 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/quit.h"
+#include "platform/system/browser.h"
 #include "platform/media/render.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
 #include "platform/media/screen_keyboard.h"
 
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_stdlib.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -177,6 +185,34 @@ bool saveScreenshot(const Window& window, const std::string& path, std::string& 
     return ok;
 }
 
+// What was on screen in a picture, for the screenshot checks: every button the player could press, every banner
+// and every text with the colour of what is behind it, one per line: kind, x0 y0 x1 y1 (points), then the path.
+void writeLayoutReport(const std::string& path, eng::Vec2 size) {
+    std::ofstream out(path);
+    const std::vector<Widget> widgets = collectWidgets(CanvasScale(size, kBannerStrip));
+    auto rect = [&out](const ScreenRect& r) { out << r.min.x << ' ' << r.min.y << ' ' << r.max.x << ' ' << r.max.y; };
+    for (const eng::Button* b : pressableButtons(widgets)) {
+        for (const Widget& w : widgets) {
+            if (w.object != &b->object()) continue;
+            out << "button ";
+            rect(w.rect);
+            out << ' ' << w.object->path() << '\n';
+        }
+    }
+    for (const ScreenRect& r : AdsOverlay::bannerRects(size)) {
+        out << "banner ";
+        rect(r);
+        out << '\n';
+    }
+    for (const Widget& w : widgets) {
+        const eng::Text* t = w.object->getComponent<eng::Text>();
+        if (!t || !t->enabled() || t->plainText().empty() || w.alpha < 0.5f) continue;
+        out << "text ";
+        rect(w.rect);
+        out << ' ' << w.object->path() << '\n';
+    }
+}
+
 }  // namespace
 
 std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot) {
@@ -221,6 +257,13 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     WidgetDrawer widgets(fonts);
     AdsOverlay ads(fonts);
     EventPump::Ownership ui;
+    Controls controls;
+    // An address no opener could show (none installed, or it failed): the player gets it to open by hand.
+    std::string linkByHand;
+    eng::browser::setFallback([&linkByHand](const std::string& url) { linkByHand = url; });
+    std::unique_ptr<PlayBot> bot;
+    if (!settings.playTest.empty()) bot = std::make_unique<PlayBot>(window.sdl());
+    std::string shotNow;  // the bot's moment to keep a picture of, saved after this frame is drawn
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     FrameGate gate(1.f / kDefaultFrameRate);
     int frames = 0;
@@ -229,6 +272,10 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     for (;;) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         bool open = true;
+        if (bot) {
+            bot->step(collectWidgets(CanvasScale(window.size(), kBannerStrip)), window.size(), ads.fullScreen());
+            shotNow = bot->moment();
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
@@ -236,11 +283,14 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         }
         pump.endOfEvents();
         if (!open) break;
+        controls.apply(pump.takePressed(), collectWidgets(CanvasScale(window.size(), kBannerStrip)));
+        controls.release(pump.takeReleased());
         speech.setPaused(pump.paused());
         sound.update(pump.paused());
 
         // In the background the game stands still, as a phone game does: no frame, no game time, no sound.
-        const std::optional<float> delta = gate.next(static_cast<double>(frameStart) / ticks, pump.paused());
+        std::optional<float> delta = gate.next(static_cast<double>(frameStart) / ticks, pump.paused());
+        if (bot && delta) delta = 1.f / kDefaultFrameRate;
         if (!delta) {
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
@@ -258,7 +308,15 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         renderer.setShadows(quality.shadows);
         const std::vector<Box> boxes = collectBoxes(camera, aspect, quality.farClipScale);
         const View view = makeView(camera, boxes, aspect, quality.farClipScale);
-        renderer.draw(view, boxes, mainLight(), eng::renderSettings(), fbWidth, fbHeight);
+        // The play test draws the world only now and then (and for its pictures): a software renderer on a
+        // virtual display would otherwise take the whole test's time; the widgets are drawn every frame.
+        if (!bot || frames % 30 == 1 || !shotNow.empty()) {
+            renderer.draw(view, boxes, mainLight(), eng::renderSettings(), fbWidth, fbHeight);
+        } else {
+            glViewport(0, 0, fbWidth, fbHeight);
+            glClearColor(0.2f, 0.25f, 0.3f, 1.f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -266,13 +324,51 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         const eng::Vec2 size = window.size();
         const bool adOnScreen = ads.fullScreen();
         // A full-screen ad covers the game: nothing of the game's UI shows or takes clicks under it.
-        if (!adOnScreen) widgets.draw(CanvasScale(size));
+        if (!adOnScreen) {
+            const CanvasScale scale(size, kBannerStrip);
+            widgets.draw(scale);
+            if (const auto r = controls.highlight(collectWidgets(scale))) {
+                ImGui::GetForegroundDrawList()->AddRect(ImVec2(r->min.x - 3.f, r->min.y - 3.f),
+                                                        ImVec2(r->max.x + 3.f, r->max.y + 3.f),
+                                                        IM_COL32(255, 214, 64, 255), 8.f, 0, 4.f);
+            }
+        }
         ads.draw(size);
-        ui.pointer = (!adOnScreen && widgets.pointerOverUi()) || ads.pointerOver();
+        bool linkHover = false;
+        if (!linkByHand.empty()) {
+            const float unit = std::min(size.x / 1920.f, size.y / 1080.f);
+            ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+            ImGui::SetNextWindowSize(ImVec2(std::max(900.f * unit, 360.f), 0.f));
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(18, 22, 32, 245));
+            ImGui::Begin("##link", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                                ImGuiWindowFlags_AlwaysAutoResize);
+            ImGui::PopStyleColor();
+            ImGui::PushFont(fonts.pick(std::max(30.f * unit, 14.f)));
+            ImGui::TextWrapped("No browser could be opened here. Open this address yourself:");
+            ImGui::SetNextItemWidth(-1.f);
+            ImGui::InputText("##address", &linkByHand, ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_AutoSelectAll);
+            if (ImGui::Button("Close")) linkByHand.clear();
+            ImGui::PopFont();
+            linkHover = ImGui::IsWindowHovered();
+            ImGui::End();
+        }
+        ui.pointer = (!adOnScreen && widgets.pointerOverUi()) || ads.pointerOver() || linkHover;
         ui.keyboard = ImGui::GetIO().WantTextInput;
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
+        if (!shotNow.empty()) {
+            std::string err;
+            const std::string path = settings.playTest + "/" + shotNow + ".bmp";
+            if (!saveScreenshot(window, path, err)) std::cerr << "busgame: " << path << " was not saved: " << err << '\n';
+            writeLayoutReport(settings.playTest + "/" + shotNow + ".txt", window.size());
+            shotNow.clear();
+        }
+        if (bot && bot->failed()) {
+            std::cerr << "busgame: the play test failed: " << bot->failure() << '\n';
+            code = 3;
+            break;
+        }
         const bool last = eng::app::quitRequested() || (settings.frames > 0 && frames >= settings.frames);
         if (last && !settings.screenshot.empty()) {
             std::string err;
@@ -285,16 +381,26 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         SDL_GL_SwapWindow(window.sdl());
         if (last) break;
 
+        if (bot) continue;  // the play test runs as fast as the machine draws
         const int fps = eng::app::targetFrameRate() > 0 ? eng::app::targetFrameRate() : kDefaultFrameRate;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
         const double rest = 1.0 / fps - spent;
         if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
     }
+    if (bot && !bot->finished() && code == 0) {
+        std::cerr << "busgame: the play test stopped after " << frames << " frames with " << bot->completed()
+                  << " of 2 levels completed\n";
+        code = 3;
+    } else if (bot && bot->finished()) {
+        std::cout << "busgame: the play test completed both levels in " << frames << " frames\n";
+    }
+    bot.reset();
     if (!settings.screenshot.empty() && !shotTaken) {
         std::cerr << "busgame: no screenshot: the window closed before the last frame\n";
         code = 1;
     }
     eng::log::info("desktop: the window closes after " + std::to_string(frames) + " frames");
+    eng::browser::setFallback({});
     pump.releaseAll();
     sound.close();
     speech.detach();

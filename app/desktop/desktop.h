@@ -13,6 +13,9 @@ namespace desktop {
 struct Settings {
     int frames = 0;          // run this many frames, then quit (0: until the player quits)
     std::string screenshot;  // after the last frame, save it here as a BMP file (empty: none)
+    // The play test: a bot plays city and parking level 0 through the window's events, on a fixed frame step of
+    // 1/60 s, saving "menu", "driving" and "pause" screenshots (BMP) in this folder. Exit code 3 when it fails.
+    std::string playTest;
     std::string script;      // a scenario script played once the first scene is up, before the window's frames
 };
 

@@ -167,10 +167,13 @@ void EventPump::key(const SDL_KeyboardEvent& k, bool down, Ownership ui) {
     if (!name) return;
     if (down) {
         if (ui.keyboard) return;
+        const bool shifted = (k.keysym.mod & KMOD_SHIFT) != 0;
+        pressed_.push_back(shifted && std::string(name) == "Tab" ? std::string("Shift+Tab") : std::string(name));
         if (keysHeld_.insert(name).second) eng::input::keyDown(name);
     } else if (keysHeld_.erase(name)) {
         // A key that went down for the game comes up for it too, whoever has the keyboard now.
         eng::input::keyUp(name);
+        released_.emplace_back(name);
     }
 }
 
@@ -230,8 +233,10 @@ void EventPump::controller(const SDL_Event& e) {
             const char* name = gamepadButtonName(e.cbutton.button);
             if (it == pads_.end() || !name) return;
             if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+                pressed_.push_back(std::string("pad:") + name);
                 eng::input::gamepadButtonDown(it->second.second, name);
             } else {
+                released_.push_back(std::string("pad:") + name);
                 eng::input::gamepadButtonUp(it->second.second, name);
             }
             break;
@@ -244,6 +249,10 @@ void EventPump::controller(const SDL_Event& e) {
             const int axis = e.caxis.axis;
             if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
                 const bool held = static_cast<float>(e.caxis.value) / 32767.f > kTriggerPressed;
+                // The triggers are the pedals: right drives, left brakes and backs up.
+                const float pedals = stickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) -
+                                     stickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+                eng::input::setAxis("Vertical", pedals);
                 bool& was = triggersHeld_[{slot, axis}];
                 if (held == was) return;
                 was = held;
@@ -262,14 +271,36 @@ void EventPump::controller(const SDL_Event& e) {
             const eng::Vec2 v(stickValue(SDL_GameControllerGetAxis(c, ax)),
                               -stickValue(SDL_GameControllerGetAxis(c, ay)));
             eng::input::setGamepadStick(slot, left ? 0 : 1, v);
+            if (left) {
+                // The left stick steers and, without the triggers, drives.
+                eng::input::setAxis("Horizontal", v.x);
+                const float pedals = stickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) -
+                                     stickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+                eng::input::setAxis("Vertical", pedals != 0.f ? pedals : v.y);
+            }
             break;
         }
         default: break;
     }
 }
 
+std::vector<std::string> EventPump::takePressed() {
+    std::vector<std::string> out;
+    out.swap(pressed_);
+    return out;
+}
+
+std::vector<std::string> EventPump::takeReleased() {
+    std::vector<std::string> out;
+    out.swap(released_);
+    return out;
+}
+
 void EventPump::releaseHeld() {
-    for (const std::string& k : keysHeld_) eng::input::keyUp(k);
+    for (const std::string& k : keysHeld_) {
+        eng::input::keyUp(k);
+        released_.push_back(k);
+    }
     keysHeld_.clear();
     for (int b : buttonsHeld_) eng::input::mouseUp(b);
     buttonsHeld_.clear();

@@ -383,8 +383,8 @@ void GlRenderer::draw(const View& view, const std::vector<Box>& boxes, const Sun
 
     // The sky: fog colour at the horizon when there is fog, a clear blue otherwise.
     const eng::Vec3 zenith = settings.fog ? glm::mix(rgb(settings.fogColor), eng::Vec3(0.35f, 0.5f, 0.75f), 0.35f)
-                                          : eng::Vec3(0.26f, 0.48f, 0.82f);
-    const eng::Vec3 horizon = settings.fog ? rgb(settings.fogColor) : eng::Vec3(0.72f, 0.82f, 0.92f);
+                                          : eng::Vec3(0.18f, 0.36f, 0.68f);
+    const eng::Vec3 horizon = settings.fog ? rgb(settings.fogColor) : eng::Vec3(0.56f, 0.68f, 0.82f);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram_);

@@ -60,6 +60,10 @@ void surface(const eng::MeshRenderer& r, const eng::SceneObject& o, const eng::M
     box.texture = mesh.texture;
     if (const auto m = r.sharedMaterial()) {
         box.color = m->color();
+        // A material of its own colour paints the surface plainly (a dirt track, a painted body).
+        if (!isWhite(box.color)) box.texture.clear();
+        // A material that names its own picture never shows the mesh's default one.
+        if (m->mainTexture()) box.texture.clear();
         if (const auto t = m->mainTexture(); t && eng::textures::defined(t->name)) {
             box.texture = t->name;
             box.uvScale = m->mainTextureScale();

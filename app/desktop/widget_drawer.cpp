@@ -1,5 +1,7 @@
 #include "app/desktop/widget_drawer.h"
 
+#include "app/desktop/sprite_pictures.h"
+
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
@@ -20,8 +22,8 @@ using eng::SceneObject;
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // A few sizes so that large and small texts both stay sharp; each text uses the nearest one that is not smaller.
 constexpr float kFontSizes[] = {18.f, 36.f, 72.f};
-// Latin, Latin-1, Latin Extended-A, general punctuation and the euro sign.
-constexpr ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0};
+// Latin, Latin-1, Latin Extended-A, general punctuation, the euro sign and the arrows.
+constexpr ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x2190, 0x2199, 0};
 
 ImVec2 im(eng::Vec2 v) { return ImVec2(v.x, v.y); }
 
@@ -144,7 +146,7 @@ void drawImage(ImDrawList* list, const ScreenRect& r, const eng::Image& img, flo
         // A faint track behind the fill, so that a bar reads as a bar when it is nearly empty.
         list->AddRectFilled(im(r.min), im(r.max), packColor(c, alpha * 0.2f));
         drawFill(list, r, img, packColor(c, alpha));
-    } else {
+    } else if (!img.sprite || !pictures::draw(list, r.min, r.max, img.sprite->name, img.color, alpha)) {
         list->AddRectFilled(im(r.min), im(r.max), packColor(c, alpha));
     }
 }
@@ -245,7 +247,14 @@ void WidgetDrawer::draw(const CanvasScale& scale) {
         list->ChannelsMerge();
     }
     if (!editingSeen) editing_ = 0;
-    pointerOverUi_ = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();
+    // The button held down is let go when the mouse button comes up, wherever the pointer is by then.
+    if (held_.get() && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        actions_.push_back([ref = held_] {
+            if (eng::PointerTrigger* t = ref.get()) t->pointerUp();
+        });
+        held_ = eng::Ref<eng::PointerTrigger>();
+    }
+    pointerOverUi_ = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive() || held_.get();
     ImGui::End();
 
     std::vector<std::function<void()>> actions;
@@ -294,6 +303,14 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
                     if (eng::Button* b = ref.get()) b->click();
                 });
             }
+            if (ImGui::IsItemActivated()) {
+                if (eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(o); t && !held_.get()) {
+                    held_ = eng::Ref<eng::PointerTrigger>(t);
+                    actions_.push_back([ref = held_] {
+                        if (eng::PointerTrigger* p = ref.get()) p->pointerDown();
+                    });
+                }
+            }
             ImGui::EndDisabled();
             ImGui::PopStyleVar();
             ImGui::PopStyleColor(pushed);
@@ -302,10 +319,17 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
             list->AddRectFilled(im(r.min), im(r.max), packColor(face, w.alpha), 8.f * scale);
         }
         const float dim = usable ? 1.f : 0.5f;
+        // A button whose image is a picture shows it on its face, a little inside the frame.
+        bool picture = false;
+        if (image && image->sprite && pictures::known(image->sprite->name)) {
+            const eng::Vec2 inset(4.f * scale);
+            picture = pictures::draw(list, r.min + inset, r.max - inset, image->sprite->name, image->color,
+                                     w.alpha * dim);
+        }
         if (text) {
             drawText(list, fonts_, textPixels, r, packColor(labelColor(text->color, face), w.alpha * dim),
                      text->plainText());
-        } else if (!hasTextBelow(o)) {
+        } else if (!picture && !hasTextBelow(o)) {
             // A button with no words of its own is named after its object, so that the player can tell it apart.
             drawText(list, fonts_, std::max(28.f * scale, 12.f), r, packColor(labelColor(Color(1.f), face), w.alpha * dim),
                      o.name);

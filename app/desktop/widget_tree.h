@@ -15,4 +15,8 @@ using eng::ui::placeRect;
 using eng::ui::ScreenRect;
 using eng::ui::Widget;
 
+// The strip at the top of the window where the top banners sit (a 50-point banner and a small gap): the window's
+// canvases start below it.
+inline constexpr float kBannerStrip = 54.f;
+
 }  // namespace desktop

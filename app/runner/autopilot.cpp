@@ -107,8 +107,18 @@ void Autopilot::enter(State s) {
 }
 
 void Autopilot::handsOff(eng::CarController& car) {
+    advice_ = Advice{};
+    if (advisory) return;
     car.throttleInput = 0.f;
     car.steerInput = 0.f;
+}
+
+void Autopilot::apply(eng::CarController& car, const Advice& a) {
+    advice_ = a;
+    if (advisory) return;
+    car.throttleInput = a.throttle;
+    car.brakeInput = a.brake;
+    car.steerInput = a.steer;
 }
 
 bool Autopilot::learnRoute(eng::SceneObject& level) {
@@ -237,15 +247,23 @@ void Autopilot::drive(GameManager& gm, eng::SceneObject& bus, eng::CarController
         enter(State::Waiting);
         return;
     }
+    Advice hands;
+    hands.speed = car.forwardSpeedKmh() / 3.6f;
     if (!car.engineRunning()) {
+        hands.startEngine = true;
         // The cabin's start button where the level has one, else the key.
-        if (gm.classInfo().operation("StartEngine")) {
+        if (advisory) {
+            // The player bot presses the key.
+        } else if (gm.classInfo().operation("StartEngine")) {
             eng::callOperation(gm, "StartEngine");
         } else {
             car.StartEngine();
         }
     }
-    if (!eng::VehiclePackage::automaticGear && car.gear() < 1) car.GearUp();
+    if (!eng::VehiclePackage::automaticGear && car.gear() < 1) {
+        hands.gearUp = true;
+        if (!advisory) car.GearUp();
+    }
 
     const eng::Vec3 pos = flat(bus.transform.position());
     const eng::Vec3 fwd = glm::normalize(flat(bus.transform.forward()) + eng::Vec3(1e-6f, 0.f, 0.f));
@@ -266,7 +284,7 @@ void Autopilot::drive(GameManager& gm, eng::SceneObject& bus, eng::CarController
     const float reach = std::max(1.f, glm::length(toTarget));
     const float wheelAngle = std::atan2(2.f * wheelbase_ * std::sin(alpha), reach);
     const float maxAngle = glm::radians(std::max(1.f, car.steerAngle));
-    car.steerInput = std::clamp(wheelAngle / maxAngle, -1.f, 1.f);
+    hands.steer = std::clamp(wheelAngle / maxAngle, -1.f, 1.f);
 
     // Speed: the cruise of the level's kind, less in bends, down to a crawl into the next stop.
     const bool parking = modes::current() == Mode::Parking;
@@ -295,18 +313,13 @@ void Autopilot::drive(GameManager& gm, eng::SceneObject& bus, eng::CarController
 
     const float error = wanted - speed;
     if (wanted <= 0.05f) {
-        car.throttleInput = 0.f;
-        car.brakeInput = 1.f;
+        hands.brake = 1.f;
     } else if (error > 0.f) {
-        car.throttleInput = std::clamp(0.15f + 0.35f * error, 0.f, 1.f);
-        car.brakeInput = 0.f;
+        hands.throttle = std::clamp(0.15f + 0.35f * error, 0.f, 1.f);
     } else if (error < -0.6f) {
-        car.throttleInput = 0.f;
-        car.brakeInput = std::clamp(-0.25f * error, 0.f, 1.f);
-    } else {
-        car.throttleInput = 0.f;
-        car.brakeInput = 0.f;
+        hands.brake = std::clamp(-0.25f * error, 0.f, 1.f);
     }
+    apply(car, hands);
 }
 
 // The next volume of the flight: the first air checkpoint still up, in the order of the section's objects, else

@@ -37,6 +37,19 @@ public:
     void setEnabled(bool on);
     bool enabled() const { return enabled_; }
 
+    // What the bot would do with the controls this step. Advisory, it only says so (a player bot turns the
+    // advice into keys pressed in the window); otherwise it drives the bus itself.
+    struct Advice {
+        float throttle = 0.f;  // 0..1
+        float brake = 0.f;     // 0..1
+        float steer = 0.f;     // -1 left .. 1 right
+        bool startEngine = false;
+        bool gearUp = false;
+        float speed = 0.f;     // m/s of the bus now
+    };
+    bool advisory = false;
+    const Advice& advice() const { return advice_; }
+
     // What the bot is doing, for checks and messages.
     enum class State { Off, NoLevel, Waiting, Driving, Arrived, Flying };
     State state() const { return state_; }
@@ -93,6 +106,9 @@ private:
     eng::Vec3 pointAt(float s) const;
     float headingChange(float from, float to) const;
 
+    void apply(eng::CarController& car, const Advice& a);
+
+    Advice advice_;
     bool enabled_ = false;
     bool registered_ = false;
     State state_ = State::Off;

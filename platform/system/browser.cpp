@@ -69,7 +69,16 @@ std::string printable(std::string_view url) {
 }
 
 // Reaps one opener so that it does not linger as a zombie; the game never waits for it.
-void reap(pid_t pid, std::string opener) {
+std::function<void(const std::string&)>& fallback() {
+    static std::function<void(const std::string&)> f;
+    return f;
+}
+
+void showByHand(const std::string& url) {
+    if (fallback()) fallback()(url);
+}
+
+void reap(pid_t pid, std::string opener, std::string url) {
     int status = 0;
     pid_t r;
     do {
@@ -77,8 +86,9 @@ void reap(pid_t pid, std::string opener) {
     } while (r < 0 && errno == EINTR);
     if (r == pid) {
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-            postToMain([opener, code = WEXITSTATUS(status)] {
+            postToMain([opener, url, code = WEXITSTATUS(status)] {
                 log::warning("Browser: " + opener + " exited with status " + std::to_string(code));
+                showByHand(url);
             });
         } else if (WIFSIGNALED(status)) {
             postToMain([opener, sig = WTERMSIG(status)] {
@@ -119,6 +129,8 @@ int spawn(const std::string& opener, const std::string& url, pid_t& pid) {
 
 }  // namespace
 
+void setFallback(std::function<void(const std::string& url)> show) { fallback() = std::move(show); }
+
 bool openUrl(std::string_view url) {
     if (!acceptable(url)) {
         log::warning("Browser: refused to open \"" + printable(url) + "\" (only http and https addresses open)");
@@ -144,6 +156,7 @@ bool openUrl(std::string_view url) {
     int rc = spawn(opener, address, pid);
     if (rc != 0) {
         log::warning("Browser: could not start " + opener + ": " + std::strerror(rc));
+        showByHand(address);
         return false;
     }
     {
@@ -152,7 +165,7 @@ bool openUrl(std::string_view url) {
         ++s.running;
     }
     try {
-        std::thread(reap, pid, opener).detach();
+        std::thread(reap, pid, opener, address).detach();
     } catch (const std::system_error& e) {
         // Without a reaper the opener stays a zombie until the game exits; the page still opens.
         log::warning(std::string("Browser: cannot watch the opener: ") + e.what());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ bool headless();
 
 // The opener program, looked up on PATH unless it contains a slash; "xdg-open" by default.
 void setOpener(std::string program);
+
+// Where an address goes that no opener could show (none is installed, it could not start, or it failed): the
+// desktop shows it to the player to open by hand. Empty: only the warning. Main thread.
+void setFallback(std::function<void(const std::string& url)> show);
 
 // Addresses opened (or recorded) since start or clearOpened(), oldest first.
 std::vector<std::string> opened();

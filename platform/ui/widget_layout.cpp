@@ -46,9 +46,9 @@ void walk(SceneObject& o, const CanvasRect& parent, float alphaAbove, const Canv
 
 }  // namespace
 
-CanvasScale::CanvasScale(Vec2 window) : windowSize(window) {
+CanvasScale::CanvasScale(Vec2 window, float topInset) : windowSize(window) {
     const float w = std::max(window.x, 1.f);
-    const float h = std::max(window.y, 1.f);
+    const float h = std::max(window.y - std::clamp(topInset, 0.f, window.y * 0.25f), 1.f);
     scale = std::min(w / kReferenceWidth, h / kReferenceHeight);
     canvasSize = Vec2(w, h) / scale;
 }

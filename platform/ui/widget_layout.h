@@ -35,7 +35,8 @@ struct ScreenRect {
 // How canvas units map to the window: one scale for both axes, the largest at
 // which the reference resolution still fits, so nothing anchored falls off.
 struct CanvasScale {
-    explicit CanvasScale(Vec2 windowSize);
+    // `topInset` points at the top are kept free (the banner slots' strip): the canvas starts below them.
+    explicit CanvasScale(Vec2 windowSize, float topInset = 0.f);
     float scale = 1.f;            // window pixels per canvas unit
     Vec2 canvasSize{0.f};    // the window in canvas units (at least the reference size on both axes)
     Vec2 windowSize{0.f};

@@ -51,8 +51,9 @@ struct Picture {
     }
 };
 
-// Opens `scene` first in the window and returns the last of `frames` frames.
-bool shoot(const std::string& scene, Picture& pic, std::string& why) {
+// Opens `scene` first in the window and returns the last of its frames. A non-empty `script` is played in the
+// window first (to close the level's objective card, say).
+bool shoot(const std::string& scene, Picture& pic, std::string& why, const std::string& script = "") {
     const std::string dir = ::testing::TempDir() + "/scenery_" + scene + "_" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/content");
@@ -64,8 +65,13 @@ bool shoot(const std::string& scene, Picture& pic, std::string& why) {
     std::ofstream(dir + "/content/build.json") << R"({"scenes": [")" << scene
                                                << R"(", "MainMenu", "Splash", "GamePlay", "OffroadGameplay"]})";
     const std::string shot = dir + "/frame.bmp";
+    std::string scriptArg;
+    if (!script.empty()) {
+        std::ofstream(dir + "/window.txt") << script;
+        scriptArg = " --window-script " + dir + "/window.txt";
+    }
     const Run r = shell("ASAN_OPTIONS=detect_leaks=0 BUSGAME_CONTENT=" + dir + "/content xvfb-run -a -s '-screen 0 1280x720x24' " +
-                        std::string(BUSGAME_BINARY) + " --data-dir " + dir + "/data --desktop-frames 200 --screenshot " +
+                        std::string(BUSGAME_BINARY) + " --data-dir " + dir + "/data" + scriptArg + " --desktop-frames 200 --screenshot " +
                         shot);
     if (r.code != 0 || r.out.find("ENV Asset Bundle instantiated") == std::string::npos) {
         why = r.out;
@@ -106,12 +112,12 @@ TEST(DesktopScenery, CityLevelShowsSkyRoadAndBuildings) {
     if (shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
     Picture p;
     std::string why;
-    ASSERT_TRUE(shoot("GamePlay", p, why)) << why;
+    ASSERT_TRUE(shoot("GamePlay", p, why, "start GamePlay\nframes 30\npress Canvas/StatementPanel/Ok\n")) << why;
     EXPECT_GT(distinctColours(p), 100) << "not one flat colour";
-    // Regions of a 16:9 frame from behind the bus: sky in the middle top, below the cabin buttons; road below the
-    // horizon beside the bus; facades (neither sky nor asphalt) on both sides.
-    EXPECT_GT(p.share(0.45, 0.13, 0.55, 0.28, sky), 0.3);
-    EXPECT_GT(p.share(0.3, 0.6, 0.7, 0.95, grey), 0.3);
+    // Regions of a 16:9 frame from behind the bus: sky in the middle top, above the goal strip; road below the
+    // horizon beside the bus, above the read-outs; facades (neither sky nor asphalt) on both sides.
+    EXPECT_GT(p.share(0.42, 0.02, 0.58, 0.12, sky), 0.3);
+    EXPECT_GT(p.share(0.3, 0.6, 0.7, 0.85, grey), 0.3);
     auto facade = [](int r, int g, int b) { return !sky(r, g, b) && !grey(r, g, b); };
     EXPECT_GT(p.share(0.0, 0.15, 0.3, 0.5, facade), 0.3);
     EXPECT_GT(p.share(0.7, 0.05, 0.85, 0.5, facade), 0.3);
@@ -121,9 +127,10 @@ TEST(DesktopScenery, OffroadLevelShowsSkyDirtRoadTerrainAndTrees) {
     if (shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
     Picture p;
     std::string why;
-    ASSERT_TRUE(shoot("OffroadGameplay", p, why)) << why;
+    // The objective card covers the track ahead until its Ok is pressed.
+    ASSERT_TRUE(shoot("OffroadGameplay", p, why, "start OffroadGameplay\nframes 30\npress Canvas/StatementPanel/Ok\n")) << why;
     EXPECT_GT(distinctColours(p), 100);
-    EXPECT_GT(p.share(0.3, 0.13, 0.7, 0.2, sky), 0.3);
+    EXPECT_GT(p.share(0.3, 0.02, 0.7, 0.12, sky), 0.3);
     EXPECT_GT(p.share(0.0, 0.2, 1.0, 0.55, green), 0.08) << "hills and trees";
     EXPECT_GT(p.share(0.3, 0.45, 0.7, 0.65, brown), 0.03) << "the dirt road";
 }

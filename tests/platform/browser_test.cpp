@@ -147,11 +147,14 @@ TEST_F(Browser, TheGameDoesNotWaitForTheOpener) {
     EXPECT_EQ(readFile(out / "count"), "1");
 }
 
-TEST_F(Browser, AnOpenerThatCannotStartOrFailsIsAWarning) {
+TEST_F(Browser, AnOpenerThatCannotStartOrFailsIsAWarningAndTheAddressGoesToThePlayer) {
+    std::vector<std::string> byHand;
+    browser::setFallback([&byHand](const std::string& url) { byHand.push_back(url); });
     browser::setOpener((dir_ / "no-such-opener").string());
     EXPECT_FALSE(browser::openUrl("https://a.example/"));
     EXPECT_EQ(eng::log::count(eng::LogLevel::Warning, "could not start"), 1);
     EXPECT_TRUE(browser::opened().empty());
+    EXPECT_EQ(byHand, (std::vector<std::string>{"https://a.example/"})) << "no opener: the player is shown the address";
 
     const fs::path out = dir_ / "failing";
     browser::setOpener(writeOpener(out, "exit 4").string());
@@ -160,6 +163,8 @@ TEST_F(Browser, AnOpenerThatCannotStartOrFailsIsAWarning) {
     EXPECT_EQ(eng::log::count(eng::LogLevel::Warning, "status 4"), 0) << "reported on the main thread only";
     eng::drainMainThreadQueue();
     EXPECT_EQ(eng::log::count(eng::LogLevel::Warning, "status 4"), 1);
+    EXPECT_EQ(byHand.size(), 2u) << "an opener that fails hands the address to the player too";
+    browser::setFallback({});
 }
 
 }  // namespace

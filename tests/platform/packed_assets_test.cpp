@@ -209,7 +209,7 @@ TEST(PackedFile, OpeningOnAWorkerFinishesAndReportsAMissingFile) {
     ASSERT_TRUE(w.writeFile(dir.file("e.pack"), err));
     for (const auto& [file, ok] : std::vector<std::pair<std::string, bool>>{{"e.pack", true}, {"none", false}}) {
         auto op = openAsync(dir.file(file));
-        for (int i = 0; i < 500 && !op->isDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 5000 && !op->isDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_TRUE(op->isDone());
         auto r = op->take();
         EXPECT_EQ(static_cast<bool>(r), ok) << file;

@@ -289,6 +289,8 @@ TEST_F(AdManagerFullScreen, AnInterstitialClosingDuringThePauseLeavesTheRectangl
         EXPECT_EQ(m.bannerViewRectangleBottomLeft->isVisible(), paused);
         EXPECT_EQ(m.bannerViewRectangleBottomLeftShowing, paused);
         EXPECT_TRUE(m.bannerViewRectangleBottomLeftLoaded) << "hiding keeps the banner loaded";
+        // Behind the pause panel the level stays paused after the ad; elsewhere the game runs on.
+        EXPECT_EQ(eng::time::timeScale(), paused ? 0.f : 1.f);
     }
 }
 
@@ -642,7 +644,8 @@ TEST_F(AdManagerFullScreen, RandomSequencesPayExactlyWhatWasEarnedAndEndOnTheTab
             ++seen[static_cast<int>(kind)][static_cast<int>(outcome)];
             if (kind == Kind::Interstitial) {
                 EXPECT_EQ(caller->rewards + caller->failures, 0);
-                EXPECT_FLOAT_EQ(eng::time::timeScale(), 1.f);
+                // The close step: time runs again, except behind the pause panel.
+                EXPECT_FLOAT_EQ(eng::time::timeScale(), m.isPause ? 0.f : 1.f);
                 continue;
             }
             EXPECT_EQ(caller->rewards, earned ? 1 : 0);
@@ -656,7 +659,7 @@ TEST_F(AdManagerFullScreen, RandomSequencesPayExactlyWhatWasEarnedAndEndOnTheTab
             }
             const bool rewardedClosed = kind == Kind::Rewarded &&
                                         (outcome == Outcome::RewardAndClose || outcome == Outcome::CloseEarly);
-            EXPECT_FLOAT_EQ(eng::time::timeScale(), rewardedClosed ? 1.f : saved);
+            EXPECT_FLOAT_EQ(eng::time::timeScale(), rewardedClosed ? (m.isPause ? 0.f : 1.f) : saved);
             if (HasFailure()) return;
         }
     }

@@ -1,0 +1,143 @@
+#include "app/desktop/controls.h"
+
+#include "app/desktop/bindings.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/vehicle.h"
+#include "platform/ui/button.h"
+#include "platform/ui/pointer_trigger.h"
+
+#include <algorithm>
+
+namespace desktop {
+
+eng::CarController* Controls::drivenBus() {
+    // The splash and the menu (build indices 0 and 1) drive nothing, whatever bus the garage shows.
+    if (eng::engine().activeSceneBuildIndex() <= 1) return nullptr;
+    for (eng::CarController* c : eng::engine().findObjectsOfType<eng::CarController>()) {
+        if (c->isActiveAndEnabled() && c->canControl) return c;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The bus the player sits in, even while its engine is off.
+eng::CarController* playerBus() {
+    if (eng::CarController* c = Controls::drivenBus()) return c;
+    for (eng::CarController* c : eng::engine().findObjectsOfType<eng::CarController>()) {
+        if (c->isActiveAndEnabled()) return c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Controls::move(int step, const std::vector<Widget>& widgets) {
+    const std::vector<eng::Button*> buttons = pressableButtons(widgets);
+    if (buttons.empty()) {
+        focused_.reset();
+        return;
+    }
+    const auto at = std::find(buttons.begin(), buttons.end(), focused_.get());
+    long i = at == buttons.end() ? (step > 0 ? -1 : 0) : at - buttons.begin();
+    const long n = static_cast<long>(buttons.size());
+    i = ((i + step) % n + n) % n;
+    focused_ = eng::Ref<eng::Button>(buttons[static_cast<size_t>(i)]);
+}
+
+bool Controls::press(eng::Button& button, const std::string& key) {
+    // A press-and-release button is held while its key is: down now, up (and the tap) when the key comes up.
+    if (eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(button.object())) {
+        if (held_.count(key) || !t->pointerDown()) return false;
+        held_[key] = {eng::Ref<eng::PointerTrigger>(t), eng::Ref<eng::Button>(&button)};
+        return true;
+    }
+    return button.click();
+}
+
+bool Controls::act(const std::string& action, const std::string& key, const std::vector<Widget>& widgets) {
+    const Binding* b = binding(action);
+    if (!b) return false;
+    lastAction_ = action;
+    if (eng::Button* button = pressable(*b, widgets)) {
+        eng::log::info("desktop: " + action + " presses " + button->object().path());
+        return press(*button, key);
+    }
+    // Where the scene has no button for it, the bus's own switch.
+    eng::CarController* bus = playerBus();
+    if (!bus) return false;
+    if (action == "StartEngine") bus->StartEngine();
+    else if (action == "GearUp") bus->GearUp();
+    else if (action == "GearDown") (bus->gear() <= 1 ? bus->Reverse() : bus->GearDown());
+    else if (action == "IndicatorLeft") bus->SetIndicator(bus->indicatorMode == 2 ? 0 : 2);
+    else if (action == "IndicatorRight") bus->SetIndicator(bus->indicatorMode == 1 ? 0 : 1);
+    else return false;
+    return true;
+}
+
+void Controls::apply(const std::vector<std::string>& pressed, const std::vector<Widget>& widgets) {
+    const bool driving = drivenBus() != nullptr;
+    for (const std::string& p : pressed) {
+        const bool pad = p.rfind("pad:", 0) == 0;
+        const std::string name = pad ? p.substr(4) : p;
+        // Outside driving the arrows walk the buttons as the d-pad does.
+        if (!pad && !driving && (name == "Down" || name == "Right")) {
+            move(1, widgets);
+            continue;
+        }
+        if (!pad && !driving && (name == "Up" || name == "Left")) {
+            move(-1, widgets);
+            continue;
+        }
+        if (name == "Shift+Tab") {
+            move(-1, widgets);
+            continue;
+        }
+        const Binding* b = pad ? bindingForPad(name) : bindingForKey(name);
+        if (!b) continue;
+        if (b->action == "Next") {
+            move(1, widgets);
+        } else if (b->action == "Previous") {
+            move(-1, widgets);
+        } else if (b->action == "Press") {
+            if (eng::Button* f = focused_.get(); f && highlight(widgets)) {
+                lastAction_ = b->action;
+                press(*f, p);
+            }
+        } else if (pad && driving && (b->action == "IndicatorLeft" || b->action == "IndicatorRight" ||
+                                      b->action == "Lights")) {
+            act(b->action, p, widgets);
+        } else if (pad && !driving && (b->action == "IndicatorLeft" || b->action == "Lights")) {
+            move(-1, widgets);  // the d-pad walks the menus
+        } else if (pad && !driving && b->action == "IndicatorRight") {
+            move(1, widgets);
+        } else {
+            act(b->action, p, widgets);
+        }
+    }
+}
+
+void Controls::release(const std::vector<std::string>& released) {
+    for (const std::string& r : released) {
+        auto it = held_.find(r);
+        if (it == held_.end()) continue;
+        const auto [trigger, button] = it->second;
+        held_.erase(it);
+        if (eng::PointerTrigger* t = trigger.get()) t->pointerUp();
+        if (eng::Button* b = button.get(); b && b->canInteract()) b->click();
+    }
+}
+
+std::optional<ScreenRect> Controls::highlight(const std::vector<Widget>& widgets) const {
+    const eng::Button* f = focused_.get();
+    if (!f) return std::nullopt;
+    for (const Widget& w : widgets) {
+        if (w.object != &f->object()) continue;
+        if (!f->canInteract() || !onTop(w, widgets)) return std::nullopt;
+        return w.rect;
+    }
+    return std::nullopt;
+}
+
+}  // namespace desktop

@@ -1,0 +1,168 @@
+#include "mission/drive_hud.h"
+
+#include "mission/game_manager.h"
+#include "mission/passenger_behavior.h"
+#include "mission/route_aids.h"
+#include "platform/core/engine.h"
+#include "platform/core/list.h"
+#include "platform/core/math.h"
+#include "platform/core/prefs.h"
+#include "platform/core/time.h"
+#include "platform/physics/vehicle.h"
+#include "state/handover.h"
+#include "state/keys.h"
+#include "state/mode.h"
+
+#include <cmath>
+#include <cstdio>
+
+ENG_REGISTER(DriveHud)
+
+void DriveHud::bind(eng::ClassBuilder<DriveHud>& b) {
+    b.field("SpeedText", &DriveHud::SpeedText)
+        .field("GearText", &DriveHud::GearText)
+        .field("StatusText", &DriveHud::StatusText)
+        .field("GoalText", &DriveHud::GoalText)
+        .field("refreshSeconds", &DriveHud::refreshSeconds)
+        .field("goal", &DriveHud::goal)
+        .field("goalDistance", &DriveHud::goalDistance)
+        .field("arrow", &DriveHud::arrow)
+        .field("onBoard", &DriveHud::onBoard)
+        .op("Refresh", &DriveHud::Refresh);
+}
+
+namespace {
+
+// Cash with thousands apart: 12500 -> "12,500".
+std::string grouped(int v) {
+    std::string digits = std::to_string(v < 0 ? -static_cast<long long>(v) : static_cast<long long>(v));
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return v < 0 ? "-" + out : out;
+}
+
+std::string distanceText(float m) {
+    char buf[32];
+    if (m >= 1000.f) {
+        std::snprintf(buf, sizeof buf, "%.1f km", static_cast<double>(m) / 1000.0);
+    } else {
+        std::snprintf(buf, sizeof buf, "%d m", static_cast<int>(std::lround(m / 5.f) * 5));
+    }
+    return buf;
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+const char* DriveHud::arrowFor(float degrees) {
+    // Eight sectors of 45 degrees, straight ahead in the middle of the first.
+    static const char* const kArrows[8] = {"\u2191", "\u2197", "\u2192", "\u2198",
+                                           "\u2193", "\u2199", "\u2190", "\u2196"};
+    float d = std::fmod(degrees, 360.f);
+    if (d < 0.f) d += 360.f;
+    const int sector = static_cast<int>(std::floor((d + 22.5f) / 45.f)) % 8;
+    return kArrows[sector];
+}
+
+std::string DriveHud::goalFor(const std::string& name) {
+    if (startsWith(name, "PickUp")) return "Pick up the passengers";
+    if (startsWith(name, "Final")) return "Drive to the final stop";
+    if (startsWith(name, "FuelStop")) return "Call at the fuel station";
+    if (startsWith(name, "WashStop")) return "Call at the bus wash";
+    if (startsWith(name, "Workshop")) return "Call at the workshop";
+    if (startsWith(name, "Bay")) return "Park in the marked bay";
+    return "Drive to the next stop";
+}
+
+void DriveHud::start() {
+    // Every level's marker, switched off or not: the running level is chosen later, as it starts.
+    markers_.clear();
+    for (eng::SceneObject* root : eng::engine().roots()) {
+        for (NextStopMarker* m : root->getComponentsInChildren<NextStopMarker>(true)) markers_.emplace_back(m);
+    }
+    Refresh();
+}
+
+void DriveHud::update() {
+    untilRefresh_ -= eng::time::deltaTime();
+    if (untilRefresh_ > 0.f) return;
+    untilRefresh_ = refreshSeconds;
+    Refresh();
+}
+
+void DriveHud::Refresh() {
+    GameManager* gm = GameManager::Instance.get();
+    eng::SceneObject* bus = gm ? gm->Player.get() : nullptr;
+    eng::CarController* car = bus ? bus->getComponent<eng::CarController>() : nullptr;
+
+    // Speed and gear.
+    if (car) {
+        if (SpeedText) SpeedText->setText(std::to_string(std::lround(std::fabs(car->forwardSpeedKmh()))) + " km/h");
+        const int g = car->gear();
+        std::string gear = g < 0 ? "R" : g == 0 ? "N" : eng::VehiclePackage::automaticGear ? "D" : std::to_string(g);
+        if (GearText) GearText->setText(gear);
+    }
+
+    // The goal: the next stop still to serve in the running level, or the bay in a parking level.
+    eng::SceneObject* target = nullptr;
+    std::string targetName;
+    for (const eng::Ref<NextStopMarker>& m : markers_) {
+        if (!m || !m->object().activeInHierarchy()) continue;
+        for (const eng::ObjRef& s : m->stops) {
+            if (s && s->activeInHierarchy()) {
+                target = s.get();
+                targetName = s->name;
+                break;
+            }
+        }
+        if (target) break;
+    }
+    const Mode mode = modes::current();
+    if (!target && gm && (mode == Mode::Parking || mode == Mode::LotParking)) {
+        if (eng::ObjRef* level = eng::at(gm->LevelsParking, handover::LevelIndex, "LevelsParking")) {
+            if (*level) {
+                if (eng::SceneObject* bay = (*level)->find("Bay"); bay && bay->activeInHierarchy()) {
+                    target = bay;
+                    targetName = "Bay";
+                }
+            }
+        }
+    }
+    if (target && bus) {
+        const eng::Vec3 to = target->transform.position() - bus->transform.position();
+        goalDistance = std::sqrt(to.x * to.x + to.z * to.z);
+        const eng::Vec3 fwd = bus->transform.forward();
+        const float ahead = std::atan2(fwd.x, fwd.z);
+        const float where = std::atan2(to.x, to.z);
+        arrow = arrowFor((where - ahead) * 57.29578f);
+        goal = goalFor(targetName);
+    } else {
+        goalDistance = -1.f;
+        arrow.clear();
+        goal.clear();
+    }
+    if (GoalText) {
+        GoalText->setText(goal.empty() ? std::string() : arrow + "  " + goal + "   " + distanceText(goalDistance));
+        GoalText->object().setActive(!goal.empty());
+    }
+
+    // Passengers ride from the served pick-up stop to the final stop.
+    onBoard = 0;
+    if (target && !startsWith(targetName, "PickUp") && !startsWith(targetName, "Bay")) {
+        eng::SceneObject* level = target->parent();
+        if (eng::SceneObject* crowd = level ? level->find("Passengers") : nullptr) {
+            onBoard = static_cast<int>(crowd->getComponentsInChildren<PassengerBehavior>(true).size());
+        }
+    }
+
+    if (StatusText) {
+        std::string status = "$ " + grouped(eng::prefs().getInt(keys::kCash));
+        if (gm && gm->FuelIcon) status += "\nFuel " + std::to_string(std::lround(gm->FuelIcon->fillAmount() * 100.f)) + "%";
+        if (mode == Mode::City || mode == Mode::Offroad) status += "\nOn board " + std::to_string(onBoard);
+        StatusText->setText(status);
+    }
+}
