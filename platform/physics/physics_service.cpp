@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 
 namespace eng {
 
@@ -286,6 +287,8 @@ bool objectHearsStay(const SceneObject& o, bool trigger) {
     for (const auto& c : o.components()) {
         const ClassInfo& info = c->classInfo();
         if (trigger ? info.hasTriggerStay : info.hasCollisionStay) return true;
+        // A subclass that reports its base's entry may handle what the base does not.
+        if (info.type && typeid(*c) != *info.type) return true;
     }
     return false;
 }
