@@ -563,6 +563,18 @@ def cabin_button(name, ops, pos, label=None, active=True, children=None):
                active=active)
 
 
+def horn_button(name, horn, pos, label, active=True):
+    """A horn: it sounds while a finger holds it down and locks the horns on the way down."""
+    def bound(op, arg=None):
+        bnd = {"target": "GameManager", "component": "GameManager", "op": op}
+        if arg is not None:
+            bnd["arg"] = arg
+        return bnd
+    return obj(name, [at(*pos), {"type": "Image"}, {"type": "Button", "onClick": []},
+                      {"type": "PointerTrigger", "onPointerDown": [bound("HornPlay", horn), bound("HornDisable")],
+                       "onPointerUp": [bound("HornStop", horn)]}], [text("Label", label)], active=active)
+
+
 def icon(name, value, active=True):
     return obj(name, [{"type": "RectTransform"}, {"type": "Text", "text": value}], active=active)
 
@@ -589,10 +601,10 @@ def cabin_rig():
         cabin_button("Fuelbtn", [("FuelbtnClick", None)], (right - 130, 60), "Fuel"),
         obj("FuelIcon", [at(right - 130, -60, 110, 24), {"type": "Image", "imageType": "filled",
                                                         "fillMethod": "horizontal"}]),
-        cabin_button("Horn0", [("HornPlay", 0), ("HornDisable", None)], (-400, 470), "Horn"),
-        cabin_button("Horn1", [("HornPlay", 1), ("HornDisable", None)], (-270, 470), "Horn 2", active=False),
+        horn_button("Horn0", 0, (-400, 470), "Horn"),
+        horn_button("Horn1", 1, (-270, 470), "Horn 2", active=False),
         cabin_button("Horn1Locked", [("Horn2Clicked", None)], (-270, 470), "Horn 2 (ad)"),
-        cabin_button("Horn2", [("HornPlay", 2), ("HornDisable", None)], (-140, 470), "Horn 3", active=False),
+        horn_button("Horn2", 2, (-140, 470), "Horn 3", active=False),
         cabin_button("Horn2Locked", [("Horn3Clicked", None)], (-140, 470), "Horn 3 (ad)"),
         cabin_button("RadioNext", [("RadioPlay", None)], (0, 470), "Radio"),
         cabin_button("RadioOn", [("RadioOn", None)], (130, 470), "Radio on"),
@@ -658,6 +670,26 @@ def cabin_fields():
     }
 
 
+def confirmation(panel_name):
+    """Restart and Home of a panel ask first: their press writes the question and shows it with its Yes button;
+    Yes confirms. Until then neither the question nor Yes is on the card."""
+    base = "Canvas/%s/" % panel_name
+    ask = [{"target": base + "Ask", "component": "ActiveSwitch", "op": "Apply"}]
+    return [
+        obj("Ask", [{"type": "ActiveSwitch", "show": [base + "Question", base + "Yes"]}]),
+        obj("Unask", [{"type": "ActiveSwitch", "hide": [base + "Question", base + "Yes"]}]),
+        button("Restart", "GetIDToGO", 0, extra=ask),
+        button("Home", "GetIDToGO", 1, extra=ask),
+        text("Question", active=False),
+        button("Yes", "SureToWantToGo", active=False),
+    ]
+
+
+def confirm_hidden(panel_name):
+    """A binding that takes a panel's unanswered question away (the panel may come back later)."""
+    return [{"target": "Canvas/%s/Unask" % panel_name, "component": "ActiveSwitch", "op": "Apply"}]
+
+
 def hud():
     """The driver's read-outs: the goal with its arrow and distance, speed and gear, cash, fuel and passengers."""
     h = "Canvas/RigCanvas/Hud/"
@@ -698,21 +730,14 @@ def canvas():
         panel("RateUSPanel", [text("Title", "Enjoying the ride? Rate us!")]),
         panel("RewardPanel", [text("Title", "Reward doubled!")]),
         panel("PausePanel", [
-            button("Resume", "Resume"),
-            button("Restart", "GetIDToGO", 0),
-            button("Home", "GetIDToGO", 1),
-            text("Question"),
-            button("Yes", "SureToWantToGo"),
-        ]),
+            text("Title", "Paused"),
+            button("Resume", "Resume", extra=confirm_hidden("PausePanel")),
+        ] + confirmation("PausePanel")),
         panel("FailPanel", [
             text("Title", "Level Failed"),
-            button("Respawn", "RespwanAdsCheck"),
-            button("Restart", "GetIDToGO", 0),
-            button("Home", "GetIDToGO", 1),
-            text("Question"),
-            button("Yes", "SureToWantToGo"),
+            button("Respawn", "RespwanAdsCheck", extra=confirm_hidden("FailPanel")),
             button("Skip", "SkipLevel"),
-        ]),
+        ] + confirmation("FailPanel")),
         panel("LoadingPanel", [text("Label", "Loading...")]),
         panel("AdLoading", [text("Label", "Loading ad...")]),
         panel("adNotAvailable", [text("Label", "Ad not available right now. Please try again later.")]),
@@ -892,9 +917,9 @@ def scene(name, mode, content, looks=None):
             sound("Crash0", "crash0"),
             sound("Crash1", "crash1"),
             sound("Crash2", "crash2"),
-            sound("Horn0", "horn0"),
-            sound("Horn1", "horn1"),
-            sound("Horn2", "horn2"),
+            sound("Horn0", "horn0", loop=True),
+            sound("Horn1", "horn1", loop=True),
+            sound("Horn2", "horn2", loop=True),
         ] + cutscenes.sounds()),
         obj("Radio", children=[obj("Station%d" % i, [{"type": "AudioSource", "clip": "radio%d" % i, "loop": True}],
                                    active=False) for i in (1, 2, 3)]),

@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/vehicle.h"
 #include "platform/ui/button.h"
+#include "platform/ui/pointer_trigger.h"
 
 #include <algorithm>
 
@@ -45,13 +46,23 @@ void Controls::move(int step, const std::vector<Widget>& widgets) {
     focused_ = eng::Ref<eng::Button>(buttons[static_cast<size_t>(i)]);
 }
 
-bool Controls::act(const std::string& action, const std::vector<Widget>& widgets) {
+bool Controls::press(eng::Button& button, const std::string& key) {
+    // A press-and-release button is held while its key is: down now, up (and the tap) when the key comes up.
+    if (eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(button.object())) {
+        if (held_.count(key) || !t->pointerDown()) return false;
+        held_[key] = {eng::Ref<eng::PointerTrigger>(t), eng::Ref<eng::Button>(&button)};
+        return true;
+    }
+    return button.click();
+}
+
+bool Controls::act(const std::string& action, const std::string& key, const std::vector<Widget>& widgets) {
     const Binding* b = binding(action);
     if (!b) return false;
     lastAction_ = action;
     if (eng::Button* button = pressable(*b, widgets)) {
         eng::log::info("desktop: " + action + " presses " + button->object().path());
-        return button->click();
+        return press(*button, key);
     }
     // Where the scene has no button for it, the bus's own switch.
     eng::CarController* bus = playerBus();
@@ -92,18 +103,29 @@ void Controls::apply(const std::vector<std::string>& pressed, const std::vector<
         } else if (b->action == "Press") {
             if (eng::Button* f = focused_.get(); f && highlight(widgets)) {
                 lastAction_ = b->action;
-                f->click();
+                press(*f, p);
             }
         } else if (pad && driving && (b->action == "IndicatorLeft" || b->action == "IndicatorRight" ||
                                       b->action == "Lights")) {
-            act(b->action, widgets);
+            act(b->action, p, widgets);
         } else if (pad && !driving && (b->action == "IndicatorLeft" || b->action == "Lights")) {
             move(-1, widgets);  // the d-pad walks the menus
         } else if (pad && !driving && b->action == "IndicatorRight") {
             move(1, widgets);
         } else {
-            act(b->action, widgets);
+            act(b->action, p, widgets);
         }
+    }
+}
+
+void Controls::release(const std::vector<std::string>& released) {
+    for (const std::string& r : released) {
+        auto it = held_.find(r);
+        if (it == held_.end()) continue;
+        const auto [trigger, button] = it->second;
+        held_.erase(it);
+        if (eng::PointerTrigger* t = trigger.get()) t->pointerUp();
+        if (eng::Button* b = button.get(); b && b->canInteract()) b->click();
     }
 }
 

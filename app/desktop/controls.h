@@ -7,6 +7,7 @@
 #include "app/desktop/widget_tree.h"
 #include "platform/core/handle.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace eng {
 class Button;
 class CarController;
+class PointerTrigger;
 }
 
 namespace desktop {
@@ -22,6 +24,9 @@ class Controls {
 public:
     // Acts on what was pressed ("Tab", "Shift+Tab", "pad:South"...) over the widgets on screen now.
     void apply(const std::vector<std::string>& pressed, const std::vector<Widget>& widgets);
+    // Acts on what came up this frame ("H", "pad:LeftStick"): a button that its key holds down (a horn) is let go,
+    // and tapped if it can still be pressed.
+    void release(const std::vector<std::string>& released);
     // The highlighted button's rectangle while it is still on screen and usable.
     std::optional<ScreenRect> highlight(const std::vector<Widget>& widgets) const;
     // The action of the last binding used (for tests); empty when none.
@@ -32,8 +37,11 @@ public:
 
 private:
     void move(int step, const std::vector<Widget>& widgets);
-    bool act(const std::string& action, const std::vector<Widget>& widgets);
+    bool press(eng::Button& button, const std::string& key);
+    bool act(const std::string& action, const std::string& key, const std::vector<Widget>& widgets);
     eng::Ref<eng::Button> focused_;
+    // The press-and-release buttons held by a key or pad button, by its name, with the button to tap on release.
+    std::map<std::string, std::pair<eng::Ref<eng::PointerTrigger>, eng::Ref<eng::Button>>> held_;
     std::string lastAction_;
 };
 

@@ -284,6 +284,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         pump.endOfEvents();
         if (!open) break;
         controls.apply(pump.takePressed(), collectWidgets(CanvasScale(window.size(), kBannerStrip)));
+        controls.release(pump.takeReleased());
         speech.setPaused(pump.paused());
         sound.update(pump.paused());
 

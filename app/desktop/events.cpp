@@ -173,6 +173,7 @@ void EventPump::key(const SDL_KeyboardEvent& k, bool down, Ownership ui) {
     } else if (keysHeld_.erase(name)) {
         // A key that went down for the game comes up for it too, whoever has the keyboard now.
         eng::input::keyUp(name);
+        released_.emplace_back(name);
     }
 }
 
@@ -235,6 +236,7 @@ void EventPump::controller(const SDL_Event& e) {
                 pressed_.push_back(std::string("pad:") + name);
                 eng::input::gamepadButtonDown(it->second.second, name);
             } else {
+                released_.push_back(std::string("pad:") + name);
                 eng::input::gamepadButtonUp(it->second.second, name);
             }
             break;
@@ -288,8 +290,17 @@ std::vector<std::string> EventPump::takePressed() {
     return out;
 }
 
+std::vector<std::string> EventPump::takeReleased() {
+    std::vector<std::string> out;
+    out.swap(released_);
+    return out;
+}
+
 void EventPump::releaseHeld() {
-    for (const std::string& k : keysHeld_) eng::input::keyUp(k);
+    for (const std::string& k : keysHeld_) {
+        eng::input::keyUp(k);
+        released_.push_back(k);
+    }
     keysHeld_.clear();
     for (int b : buttonsHeld_) eng::input::mouseUp(b);
     buttonsHeld_.clear();

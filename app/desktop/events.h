@@ -43,6 +43,9 @@ public:
     // Keys and gamepad buttons that went down since the last call ("Tab", "Shift+Tab", "pad:South"...), for the
     // binding table; keys typed into a text field are not among them.
     std::vector<std::string> takePressed();
+    // Keys and gamepad buttons that came up since the last call, named as they went down without the Shift
+    // ("H", "pad:LeftStick"); also those let go because the window went to the background.
+    std::vector<std::string> takeReleased();
 
 private:
     void window(const SDL_WindowEvent& w);
@@ -63,6 +66,7 @@ private:
     std::map<std::pair<int, int>, bool> triggersHeld_;                     // (slot, axis) -> held as a button
     float mouseDx_ = 0.f, mouseDy_ = 0.f;                                   // points, y up
     std::vector<std::string> pressed_;
+    std::vector<std::string> released_;
 };
 
 }  // namespace desktop

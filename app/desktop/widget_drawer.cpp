@@ -245,7 +245,14 @@ void WidgetDrawer::draw(const CanvasScale& scale) {
         list->ChannelsMerge();
     }
     if (!editingSeen) editing_ = 0;
-    pointerOverUi_ = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();
+    // The button held down is let go when the mouse button comes up, wherever the pointer is by then.
+    if (held_.get() && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        actions_.push_back([ref = held_] {
+            if (eng::PointerTrigger* t = ref.get()) t->pointerUp();
+        });
+        held_ = eng::Ref<eng::PointerTrigger>();
+    }
+    pointerOverUi_ = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive() || held_.get();
     ImGui::End();
 
     std::vector<std::function<void()>> actions;
@@ -293,6 +300,14 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
                 actions_.push_back([ref = eng::Ref<eng::Button>(button)] {
                     if (eng::Button* b = ref.get()) b->click();
                 });
+            }
+            if (ImGui::IsItemActivated()) {
+                if (eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(o); t && !held_.get()) {
+                    held_ = eng::Ref<eng::PointerTrigger>(t);
+                    actions_.push_back([ref = held_] {
+                        if (eng::PointerTrigger* p = ref.get()) p->pointerDown();
+                    });
+                }
             }
             ImGui::EndDisabled();
             ImGui::PopStyleVar();

@@ -4,12 +4,17 @@
 #pragma once
 
 #include "app/desktop/widget_tree.h"
+#include "platform/core/handle.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace eng {
+class PointerTrigger;
+}
 
 struct ImFont;
 struct ImDrawList;
@@ -53,6 +58,7 @@ private:
     bool pointerOverUi_ = false;
     std::uint64_t editing_ = 0;  // the text field being edited (its object's id), 0 for none
     std::string draft_;          // what the player has typed into it so far
+    eng::Ref<eng::PointerTrigger> held_;  // the press-and-release button the mouse holds down
 };
 
 }  // namespace desktop

@@ -34,6 +34,13 @@ bool fingerReaches(const eng::SceneObject& o, std::string& why) {
     return true;
 }
 
+bool touchPointOf(const eng::SceneObject& o, eng::Vec2& at, std::string& why) {
+    const eng::ui::CanvasScale scale = screenScale();
+    if (eng::ui::touchPoint(eng::ui::collectWidgets(scale), o, scale, at)) return true;
+    why = "\"" + o.path() + "\" is on no screen a finger can touch";
+    return false;
+}
+
 eng::SceneObject* widgetUnderFinger(float x, float y) {
     const eng::ui::CanvasScale scale = screenScale();
     return eng::ui::widgetAt(eng::ui::collectWidgets(scale), eng::Vec2(x, y));

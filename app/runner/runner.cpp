@@ -183,10 +183,12 @@ void registerBuiltins() {
                           return false;
                       }
                       if (!fingerReaches(*o, err)) return false;
+                      // A tap: down and up on the spot, then the click.
+                      if (eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(*o); t && t->pointerDown()) t->pointerUp();
                       b->click();
                       return true;
                   },
-                  "PATH", "click the UI button on that object as a player would"};
+                  "PATH", "tap the UI button on that object as a player would"};
     c["call"] = {[](auto& a, auto& err) {
                      if (!a.empty() && isBareComponent(a[0].text) && !a[0].quoted) {
                          needArgs(a, 2, 3, "call @COMPONENT OPERATION [ARG]", err);

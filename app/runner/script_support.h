@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/runner/runner.h"
+#include "platform/core/math.h"
 #include "platform/core/value.h"
 
 #include <functional>
@@ -41,6 +42,9 @@ bool readField(const eng::Component& c, const std::string& chain, eng::Value& ou
 // Whether a player's finger could press the object now: the widget on top at
 // the centre of its rectangle is it or inside it; false with the reason.
 bool fingerReaches(const eng::SceneObject& o, std::string& why);
+// Where a finger touching the object lands (the centre of its rectangle, screen pixels); false, with why, when
+// it is on no screen.
+bool touchPointOf(const eng::SceneObject& o, eng::Vec2& at, std::string& why);
 // The widget that catches a touch at that screen point (pixels), or nullptr.
 eng::SceneObject* widgetUnderFinger(float x, float y);
 

@@ -13,6 +13,7 @@ ENG_REGISTER(Canvas)
 ENG_REGISTER(CanvasGroup)
 ENG_REGISTER(Selectable)
 ENG_REGISTER(Button)
+ENG_REGISTER(PointerTrigger)
 ENG_REGISTER(Graphic)
 ENG_REGISTER(Text)
 ENG_REGISTER(Image)
@@ -125,6 +126,60 @@ void Button::clickOperation() {
 
 void Button::bind(ClassBuilder<Button>& b) {
     b.base<Selectable>().field("onClick", &Button::onClick).op("Click", &Button::clickOperation);
+}
+
+// ---- press and release ----
+
+bool PointerTrigger::canPress() const {
+    if (!isActiveAndEnabled() || !ui::pointerReaches(object())) return false;
+    bool locked = false;
+    forEachGroup(object(), [&](const CanvasGroup& g) {
+        locked = !g.interactable;
+        return !locked;
+    });
+    if (locked) return false;
+    for (const Button* b : object().getComponents<Button>()) {
+        if (b->enabled() && !b->isInteractable()) return false;
+    }
+    return true;
+}
+
+bool PointerTrigger::pointerDown() {
+    if (held_ || !canPress()) return false;
+    held_ = true;
+    onPointerDown.invoke();
+    return true;
+}
+
+void PointerTrigger::pointerDownOperation() {
+    if (!pointerDown()) log::warning("PointerTrigger on \"" + object().path() + "\" cannot be pressed now");
+}
+
+void PointerTrigger::pointerUp() {
+    // What went down comes up: a horn locked by its own press still stops when the finger lifts.
+    if (!held_) return;
+    held_ = false;
+    onPointerUp.invoke();
+}
+
+PointerTrigger* PointerTrigger::forTouchOn(SceneObject& hit) {
+    for (SceneObject* o = &hit; o; o = o->parent()) {
+        for (PointerTrigger* t : o->getComponents<PointerTrigger>()) {
+            if (t->enabled()) return t;
+        }
+        // A control on the way up takes the press itself, as a button inside a pressable panel does.
+        for (const Selectable* c : o->getComponents<Selectable>()) {
+            if (c->enabled()) return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void PointerTrigger::bind(ClassBuilder<PointerTrigger>& b) {
+    b.field("onPointerDown", &PointerTrigger::onPointerDown)
+        .field("onPointerUp", &PointerTrigger::onPointerUp)
+        .op("PointerDown", &PointerTrigger::pointerDownOperation)
+        .op("PointerUp", &PointerTrigger::pointerUp);
 }
 
 // ---- graphics ----

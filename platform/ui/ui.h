@@ -1,4 +1,5 @@
-// UI widgets: rectangles, canvases, canvas groups, buttons, texts, images,
+// UI widgets: rectangles, canvases, canvas groups, buttons, press-and-release
+// triggers, texts, images,
 // sliders, toggles and text fields. The widget tree is the scene's own
 // objects; headless nothing is drawn and every widget's state stays readable.
 //
@@ -13,6 +14,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/button.h"
+#include "platform/ui/pointer_trigger.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "platform/ui/image.h"

@@ -78,7 +78,7 @@ protected:
           { "name": "Canvas", "components": [ { "type": "Canvas" }, { "type": "RectTransform" } ], "children": [
             { "name": "RigCanvas", "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
                                                      "sizeDelta": [0, 0] } ], "children": [
-              )" + button("StartEngine", 0, -400) + "," + button("Pause", 800, 400) + R"( ] },
+              )" + button("StartEngine", 0, -400) + "," + button("Pause", 800, 400) + "," + horn() + R"( ] },
             { "name": "PausePanel", "active": false, "components": [ { "type": "RectTransform", "sizeDelta": [1900, 1000] },
                                                                     { "type": "Image", "color": [0, 0, 0, 0.9] } ],
               "children": [ )" + button("Resume", 0, 100) + "," + button("Home", 0, -100) + R"( ] } ] } ] })",
@@ -94,6 +94,17 @@ protected:
                std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [240, 100] }, { "type": "Image" },
                  { "type": "Button", "onClick": [ { "target": "Probe", "component": "BindingProbe", "op": "Hit",
                                                     "arg": ")" + name + R"(" } ] } ] })";
+    }
+    // A horn: a button that does nothing on a click and holds while pressed.
+    static std::string horn() {
+        auto hit = [](const char* what) {
+            return std::string(R"({ "target": "Probe", "component": "BindingProbe", "op": "Hit", "arg": ")") + what +
+                   R"(" })";
+        };
+        return R"({ "name": "Horn0", "components": [ { "type": "RectTransform", "anchoredPosition": [-500, 300],
+                 "sizeDelta": [240, 100] }, { "type": "Image" }, { "type": "Button" },
+                 { "type": "PointerTrigger", "onPointerDown": [ )" + hit("horn down") + R"( ],
+                   "onPointerUp": [ )" + hit("horn up") + R"( ] } ] })";
     }
     std::vector<desktop::Widget> widgets() const {
         return desktop::collectWidgets(desktop::CanvasScale(Vec2(1280.f, 720.f), desktop::kBannerStrip));
@@ -117,6 +128,24 @@ TEST_F(DesktopControlsTest, AKeyPressesTheScenesButtonOnlyWhenAPlayerCould) {
     engine().find("Canvas")->find("PausePanel")->setActive(false);
     press({"I"});
     EXPECT_EQ(pressed().size(), 3u) << "a button that cannot be pressed is not pressed by its key";
+}
+
+TEST_F(DesktopControlsTest, TheHornKeyHoldsTheHornUntilItComesUp) {
+    press({"H"});
+    EXPECT_EQ(pressed(), (std::vector<std::string>{"horn down"}));
+    // Its own press may lock it; the key coming up still lets it go, once.
+    engine().find("Canvas")->find("RigCanvas/Horn0")->getComponent<Button>()->interactable = false;
+    controls.release({"O", "H"});
+    controls.release({"H"});
+    EXPECT_EQ(pressed(), (std::vector<std::string>{"horn down", "horn up"}));
+    press({"H"});
+    EXPECT_EQ(pressed().size(), 2u) << "a locked horn takes no key";
+    engine().find("Canvas")->find("RigCanvas/Horn0")->getComponent<Button>()->interactable = true;
+    // The gamepad's horn button holds it the same way, apart from the key.
+    press({"pad:LeftStick", "H"});
+    controls.release({"pad:LeftStick"});
+    EXPECT_EQ(pressed(), (std::vector<std::string>{"horn down", "horn up", "horn down", "horn up"}))
+        << "a second hold on a horn already down presses nothing";
 }
 
 TEST_F(DesktopControlsTest, TabArrowsAndReturnWorkAMenuWithoutAMouse) {

@@ -260,6 +260,20 @@ TEST_F(DesktopInputTest, WhatIsHeldLetsGoWhenTheWindowLosesFocus) {
     EXPECT_FALSE(input::keyReleased("Up"));
 }
 
+TEST_F(DesktopInputTest, KeysComeUpForTheBindingsOnceEvenWhenTheWindowLetsThemGo) {
+    pump.handle(keyEvent(SDLK_h, true), kGame);
+    pump.handle(keyEvent(SDLK_o, true), kGame);
+    EXPECT_TRUE(pump.takeReleased().empty());
+    pump.handle(keyEvent(SDLK_o, false), kGame);
+    EXPECT_EQ(pump.takeReleased(), (std::vector<std::string>{"O"}));
+    // The horn's key still held when the window goes: it comes up then, and not again when the real key-up arrives.
+    pump.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), kGame);
+    EXPECT_EQ(pump.takeReleased(), (std::vector<std::string>{"H"}));
+    pump.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), kGame);
+    pump.handle(keyEvent(SDLK_h, false), kGame);
+    EXPECT_TRUE(pump.takeReleased().empty());
+}
+
 TEST_F(DesktopInputTest, ClosingTheWindowEndsTheGame) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -50,7 +50,7 @@ TEST(Runner, ExitCodesForHeldFailedAndWrongScripts) {
         {"start\npress Root/Missing\n", 1, "no object \"Root/Missing\""},
         {"start\npress Canvas/Locked\n", 1, "the button \"Canvas/Locked\" is not interactable"},
         {"start\nkey down NoSuchKey\n", 2, ":2: unknown key \"NoSuchKey\""},
-        {"start\ntouch sideways\n", 2, ":2: usage: touch down X Y | touch up"},
+        {"start\ntouch sideways\n", 2, ":2: usage: touch down X Y | touch down PATH | touch up"},
         {"start\nexpect log contains \"never written\"\n", 1, "expected log contains \"never written\" got no such line"},
     };
     for (const auto& c : cases) {

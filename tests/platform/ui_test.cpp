@@ -255,6 +255,96 @@ TEST_F(UiTest, ClickOperationReachesTheButtonThroughTheRegistry) {
     EXPECT_EQ(log::count(LogLevel::Warning, "cannot be clicked"), 1);
 }
 
+// ---- press and release ----
+
+// A horn: a button that runs one binding when a finger goes down on it and another when it comes up, inside a
+// canvas group, with a label on it; a panel that a press reaches through its own button.
+std::string hornScene() {
+    return R"({ "scene": "Ui", "objects": [
+      { "name": "Menu", "components": [ { "type": "UiProbe" } ] },
+      { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Panel", "components": [ { "type": "CanvasGroup" } ], "children": [
+          { "name": "Horn", "components": [ { "type": "Image" }, { "type": "Button" },
+            { "type": "PointerTrigger",
+              "onPointerDown": [ { "target": "Menu", "component": "UiProbe", "op": "Take", "arg": 1 },
+                                 { "target": "Menu", "component": "UiProbe", "op": "Ping" } ],
+              "onPointerUp": [ { "target": "Menu", "component": "UiProbe", "op": "Say", "arg": "up" } ] } ],
+            "children": [ { "name": "Label", "components": [ { "type": "Text", "text": "Horn" } ] } ] } ] },
+        { "name": "Pad", "components": [ { "type": "Image" },
+            { "type": "PointerTrigger", "onPointerDown": [ { "target": "Menu", "component": "UiProbe", "op": "Ping" } ] } ],
+          "children": [ { "name": "Close", "components": [ { "type": "Image" }, { "type": "Button" } ] },
+                        { "name": "Picture", "components": [ { "type": "Image" } ] } ] } ] } ] })";
+}
+
+TEST_F(UiTest, PointerTriggerRunsDownWhenPressedAndUpOnceWhenLetGoEvenAfterItLocked) {
+    ASSERT_TRUE(load(hornScene()));
+    PointerTrigger* horn = comp<PointerTrigger>("Canvas/Panel/Horn");
+    ASSERT_NE(horn, nullptr);
+    EXPECT_TRUE(horn->pointerDown());
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Take 1", "Ping"}));
+    EXPECT_TRUE(horn->held());
+    EXPECT_FALSE(horn->pointerDown()) << "a second finger on a held trigger presses nothing";
+    // The press locks its own button (as a horn locks the horns) and the panel goes: the release still arrives.
+    comp<Button>("Canvas/Panel/Horn")->interactable = false;
+    at("Canvas/Panel")->setActive(false);
+    horn->pointerUp();
+    horn->pointerUp();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Take 1", "Ping", "Say up"}));
+    EXPECT_FALSE(horn->held());
+    // The scene's operations reach it as a binding would.
+    at("Canvas/Panel")->setActive(true);
+    comp<Button>("Canvas/Panel/Horn")->interactable = true;
+    EXPECT_TRUE(callOperation(*horn, "PointerDown"));
+    EXPECT_TRUE(callOperation(*horn, "PointerUp"));
+    EXPECT_EQ(calls().size(), 6u);
+}
+
+TEST_F(UiTest, PointerTriggerTakesNoPressThatItsButtonOrGroupOrCanvasRefuses) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool presses;
+    };
+    const Case cases[] = {
+        {"as loaded", [] {}, true},
+        {"button not interactable", [] { comp<Button>("Canvas/Panel/Horn")->interactable = false; }, false},
+        {"button disabled: only the trigger counts",
+         [] {
+             comp<Button>("Canvas/Panel/Horn")->interactable = false;
+             comp<Button>("Canvas/Panel/Horn")->setEnabled(false);
+         },
+         true},
+        {"group not interactable", [] { comp<CanvasGroup>("Canvas/Panel")->interactable = false; }, false},
+        {"group lets touches through", [] { comp<CanvasGroup>("Canvas/Panel")->blocksRaycasts = false; }, false},
+        {"canvas disabled", [] { comp<Canvas>("Canvas")->setEnabled(false); }, false},
+        {"object inactive", [] { at("Canvas/Panel/Horn")->setActive(false); }, false},
+        {"trigger disabled", [] { comp<PointerTrigger>("Canvas/Panel/Horn")->setEnabled(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine().reset();
+        calls().clear();
+        ASSERT_TRUE(load(hornScene()));
+        c.arrange();
+        PointerTrigger* horn = comp<PointerTrigger>("Canvas/Panel/Horn");
+        EXPECT_EQ(horn->canPress(), c.presses);
+        EXPECT_EQ(horn->pointerDown(), c.presses);
+        horn->pointerUp();
+        EXPECT_EQ(calls().size(), c.presses ? 3u : 0u) << "a refused press has no release either";
+    }
+}
+
+TEST_F(UiTest, ATouchGoesToTheNearestTriggerUnlessAControlOnTheWayTakesIt) {
+    ASSERT_TRUE(load(hornScene()));
+    PointerTrigger* horn = comp<PointerTrigger>("Canvas/Panel/Horn");
+    PointerTrigger* pad = comp<PointerTrigger>("Canvas/Pad");
+    EXPECT_EQ(PointerTrigger::forTouchOn(*at("Canvas/Panel/Horn/Label")), horn) << "the label is part of the horn";
+    EXPECT_EQ(PointerTrigger::forTouchOn(*at("Canvas/Panel/Horn")), horn) << "its own button does not stand in the way";
+    EXPECT_EQ(PointerTrigger::forTouchOn(*at("Canvas/Pad/Picture")), pad);
+    EXPECT_EQ(PointerTrigger::forTouchOn(*at("Canvas/Pad/Close")), nullptr) << "a button inside takes its own touches";
+    EXPECT_EQ(PointerTrigger::forTouchOn(*at("Canvas/Panel")), nullptr);
+}
+
 // ---- texts and images ----
 
 TEST_F(UiTest, PlainTextStripsTheGamesMarkup) {
