@@ -675,7 +675,8 @@ def hud():
     h = "Canvas/RigCanvas/Hud/"
     return obj("Hud", [{"type": "RectTransform"},
                        {"type": "DriveHud", "SpeedText": h + "Speed/Value", "GearText": h + "Speed/Gear",
-                        "StatusText": h + "Status/Label", "GoalText": h + "Goal/Label"}], [
+                        "StatusText": h + "Status/Label", "GoalText": h + "Goal/Label",
+                        "StartEngineButton": "Canvas/RigCanvas/StartEngine"}], [
         panel("Goal", [text("Label")], active=True),
         panel("Speed", [text("Value", "0 km/h"), text("Gear", "N")], active=True),
         panel("Status", [text("Label")], active=True),
