@@ -70,6 +70,22 @@ protected:
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
         }
     }
+
+    // Bullet gives a kinematic body the velocity that takes it from its last pose to
+    // this one. Ours are teleported (both poses set together, see moveKinematic), so
+    // that velocity is nought; it is set as such instead of worked out from two
+    // matrices for every kinematic body, every step.
+    void saveKinematicState(btScalar) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+            body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+        }
+    }
 };
 
 }  // namespace
@@ -127,6 +143,10 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->m_deferedcollide = true;
+    // A moving box is stretched ahead of its motion by half its size, so a car or a
+    // body that moves a little each step is reinserted in the tree every few steps
+    // instead of every step. Only candidate pairs grow; contacts come from the shapes.
+    broadphase->m_prediction = 1;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
     world->setGravity(toBt(settings.gravity));
