@@ -1,11 +1,16 @@
 // Frame costs of the engine core: per-frame hook dispatch against a plain
-// loop doing the same work, and a frame with many pending timers.
+// loop doing the same work, and a frame with many pending timers. The ratios
+// of the dispatch runs to the plain loop are printed at the end (medians when
+// run with repetitions).
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,6 +31,21 @@ public:
 };
 ENG_REGISTER(MoverComponent)
 
+// A component with state and no per-frame hooks (a trigger, a config holder), made beside every mover.
+class Bystander : public eng::Component {
+    ENG_COMPONENT(Bystander)
+public:
+    float state[48] = {};
+};
+ENG_REGISTER(Bystander)
+
+// The plain loop's work over records the size of the bench's component, one after another in one array: the
+// lower bound for any layout that keeps a component's fields together in one object.
+struct alignas(64) MoverRecord {
+    unsigned char header[56];
+    Mover m;
+};
+
 void BM_PlainLoop(benchmark::State& state) {
     std::vector<Mover> movers(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
@@ -35,6 +55,16 @@ void BM_PlainLoop(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainLoop)->Arg(10000);
+
+void BM_PlainLoopOverComponentSizedRecords(benchmark::State& state) {
+    std::vector<MoverRecord> records(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        for (MoverRecord& r : records) r.m.position += r.m.velocity * 0.016f;
+        benchmark::DoNotOptimize(records.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainLoopOverComponentSizedRecords)->Arg(10000);
 
 // Only the update phase matters here; an empty frame's fixed costs are measured below.
 void BM_UpdateDispatch(benchmark::State& state) {
@@ -49,6 +79,24 @@ void BM_UpdateDispatch(benchmark::State& state) {
     eng::engine().reset();
 }
 BENCHMARK(BM_UpdateDispatch)->Arg(10000);
+
+// The same with a component without hooks made between the movers, as objects of a level carry several.
+void BM_UpdateDispatchBesideOtherComponents(benchmark::State& state) {
+    eng::engine().reset();
+    eng::engine().timeScale = 0.f;
+    for (int i = 0; i < state.range(0); ++i) {
+        eng::SceneObject* o = eng::engine().createObject("m");
+        o->addComponent<MoverComponent>();
+        o->addComponent<Bystander>();
+    }
+    eng::engine().frame(0.016f);
+    for (auto _ : state) {
+        eng::engine().frame(0.016f);
+        benchmark::ClobberMemory();
+    }
+    eng::engine().reset();
+}
+BENCHMARK(BM_UpdateDispatchBesideOtherComponents)->Arg(10000);
 
 void BM_EmptyFrame(benchmark::State& state) {
     eng::engine().reset();
@@ -73,11 +121,39 @@ void BM_FrameWithPendingTimers(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithPendingTimers)->Arg(100)->Arg(10000);
 
+// Prints the table as usual and keeps each run's time (the median, where there are repetitions) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;  // name without the aggregate suffix -> real time (ns)
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate || !times.count(name)) times[name] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     eng::log::setEcho(false);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto plain = reporter.times.find("BM_PlainLoop/10000");
+    if (plain != reporter.times.end()) {
+        for (const char* name : {"BM_PlainLoopOverComponentSizedRecords/10000", "BM_UpdateDispatch/10000",
+                                 "BM_UpdateDispatchBesideOtherComponents/10000"}) {
+            const auto it = reporter.times.find(name);
+            if (it != reporter.times.end()) {
+                std::printf("%s / BM_PlainLoop/10000: %.0f ns / %.0f ns = %.2fx\n", name, it->second, plain->second,
+                            it->second / plain->second);
+            }
+        }
+    }
+    benchmark::Shutdown();
     return 0;
 }

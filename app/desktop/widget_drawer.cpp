@@ -1,5 +1,7 @@
 #include "app/desktop/widget_drawer.h"
 
+#include "app/desktop/sprite_pictures.h"
+
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
@@ -144,7 +146,7 @@ void drawImage(ImDrawList* list, const ScreenRect& r, const eng::Image& img, flo
         // A faint track behind the fill, so that a bar reads as a bar when it is nearly empty.
         list->AddRectFilled(im(r.min), im(r.max), packColor(c, alpha * 0.2f));
         drawFill(list, r, img, packColor(c, alpha));
-    } else {
+    } else if (!img.sprite || !pictures::draw(list, r.min, r.max, img.sprite->name, img.color, alpha)) {
         list->AddRectFilled(im(r.min), im(r.max), packColor(c, alpha));
     }
 }
@@ -317,10 +319,17 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
             list->AddRectFilled(im(r.min), im(r.max), packColor(face, w.alpha), 8.f * scale);
         }
         const float dim = usable ? 1.f : 0.5f;
+        // A button whose image is a picture shows it on its face, a little inside the frame.
+        bool picture = false;
+        if (image && image->sprite && pictures::known(image->sprite->name)) {
+            const eng::Vec2 inset(4.f * scale);
+            picture = pictures::draw(list, r.min + inset, r.max - inset, image->sprite->name, image->color,
+                                     w.alpha * dim);
+        }
         if (text) {
             drawText(list, fonts_, textPixels, r, packColor(labelColor(text->color, face), w.alpha * dim),
                      text->plainText());
-        } else if (!hasTextBelow(o)) {
+        } else if (!picture && !hasTextBelow(o)) {
             // A button with no words of its own is named after its object, so that the player can tell it apart.
             drawText(list, fonts_, std::max(28.f * scale, 12.f), r, packColor(labelColor(Color(1.f), face), w.alpha * dim),
                      o.name);

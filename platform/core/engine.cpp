@@ -311,41 +311,78 @@ void Engine::objectActivated(SceneObject&) {}
 
 void Engine::componentAdded(Component&) {}
 
+namespace {
+
+// A loop over components of a class that derives from a registered type without registering itself: the registered
+// type's loop would call that type's own hook, not the class's override.
+void virtualUpdates(const std::vector<Component*>& items, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (Component* c = items[i]) c->update();
+    }
+}
+void virtualFixedUpdates(const std::vector<Component*>& items, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (Component* c = items[i]) c->fixedUpdate();
+    }
+}
+void virtualLateUpdates(const std::vector<Component*>& items, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (Component* c = items[i]) c->lateUpdate();
+    }
+}
+
+std::unique_ptr<TypeHookLists> makeHookLists(const ClassInfo& info, bool exact) {
+    auto l = std::make_unique<TypeHookLists>();
+    l->update.run = exact ? info.updateBatch : &virtualUpdates;
+    l->fixedUpdate.run = exact ? info.fixedUpdateBatch : &virtualFixedUpdates;
+    l->lateUpdate.run = exact ? info.lateUpdateBatch : &virtualLateUpdates;
+    return l;
+}
+
+}  // namespace
+
 void Engine::componentEnabled(Component& c) {
+    if (c.started_) {
+        joinHooks(c);
+    } else {
+        impl_->pendingStart.push_back(c.id());
+    }
+}
+
+// A component takes part in the per-frame hooks from its start on (the lists hold started components only, so that
+// the loops over them need not ask).
+void Engine::joinHooks(Component& c) {
     const ClassInfo& info = c.classInfo();
+    if (!info.hasUpdate && !info.hasFixedUpdate && !info.hasLateUpdate) return;
     Impl& m = *impl_;
-    if (info.hasUpdate && c.updateSlot_ < 0) {
-        c.updateSlot_ = static_cast<std::int32_t>(m.updateList.size());
-        m.updateList.push_back(&c);
+    if (!c.hookLists_) {
+        const bool exact = info.type && typeid(c) == *info.type;
+        std::unique_ptr<TypeHookLists>& lists =
+            exact ? m.hookLists[&info] : m.unregisteredHookLists[std::type_index(typeid(c))];
+        if (!lists) {
+            lists = makeHookLists(info, exact);
+            lists->update.slot = &Component::updateSlot_;
+            lists->fixedUpdate.slot = &Component::fixedSlot_;
+            lists->lateUpdate.slot = &Component::lateSlot_;
+        }
+        c.hookLists_ = lists.get();
     }
-    if (info.hasFixedUpdate && c.fixedSlot_ < 0) {
-        c.fixedSlot_ = static_cast<std::int32_t>(m.fixedList.size());
-        m.fixedList.push_back(&c);
-    }
-    if (info.hasLateUpdate && c.lateSlot_ < 0) {
-        c.lateSlot_ = static_cast<std::int32_t>(m.lateList.size());
-        m.lateList.push_back(&c);
-    }
-    if (!c.started_) m.pendingStart.push_back(c.id());
+    if (info.hasUpdate && c.updateSlot_ < 0) m.updates.join(c.hookLists_->update, c);
+    if (info.hasFixedUpdate && c.fixedSlot_ < 0) m.fixedUpdates.join(c.hookLists_->fixedUpdate, c);
+    if (info.hasLateUpdate && c.lateSlot_ < 0) m.lateUpdates.join(c.hookLists_->lateUpdate, c);
 }
 
 void Engine::componentDisabled(Component& c) {
+    if (!c.hookLists_) return;
     Impl& m = *impl_;
-    if (c.updateSlot_ >= 0) {
-        m.updateList[static_cast<size_t>(c.updateSlot_)] = nullptr;
-        c.updateSlot_ = -1;
-        m.listsDirty = true;
-    }
-    if (c.fixedSlot_ >= 0) {
-        m.fixedList[static_cast<size_t>(c.fixedSlot_)] = nullptr;
-        c.fixedSlot_ = -1;
-        m.listsDirty = true;
-    }
-    if (c.lateSlot_ >= 0) {
-        m.lateList[static_cast<size_t>(c.lateSlot_)] = nullptr;
-        c.lateSlot_ = -1;
-        m.listsDirty = true;
-    }
+    if (c.updateSlot_ >= 0) m.updates.leave(c.hookLists_->update, c);
+    if (c.fixedSlot_ >= 0) m.fixedUpdates.leave(c.hookLists_->fixedUpdate, c);
+    if (c.lateSlot_ >= 0) m.lateUpdates.leave(c.hookLists_->lateUpdate, c);
+    c.hookLists_ = nullptr;
+}
+
+Engine::HookCounts Engine::hookCounts() const {
+    return {impl_->updates.count(), impl_->fixedUpdates.count(), impl_->lateUpdates.count()};
 }
 
 // ---- finding ----
@@ -732,11 +769,7 @@ void Engine::frame(float realDelta) {
         m.physicsAccumulator -= fixedDeltaTime;
         ++steps;
         inFixedStep_ = true;
-        const size_t n = m.fixedList.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = m.fixedList[i];
-            if (c && c->started_) c->fixedUpdate();
-        }
+        m.fixedUpdates.run();
         for (EngineService* s : std::vector<EngineService*>(m.services)) s->physicsStep(fixedDeltaTime);
         inFixedStep_ = false;
         runPendingStarts();
@@ -745,13 +778,7 @@ void Engine::frame(float realDelta) {
 
     phase_ = Phase::Update;
     runPendingStarts();
-    {
-        const size_t n = m.updateList.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = m.updateList[i];
-            if (c && c->started_) c->update();
-        }
-    }
+    m.updates.run();
 
     phase_ = Phase::Timers;
     runHeap(*this, m, m.gameHeap, gameTime_, frameCount_);
@@ -781,13 +808,7 @@ void Engine::frame(float realDelta) {
     }
 
     phase_ = Phase::LateUpdate;
-    {
-        const size_t n = m.lateList.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = m.lateList[i];
-            if (c && c->started_) c->lateUpdate();
-        }
-    }
+    m.lateUpdates.run();
 
     phase_ = Phase::Render;
     for (EngineService* s : std::vector<EngineService*>(m.services)) s->render();
@@ -831,27 +852,17 @@ void Engine::runPendingStarts() {
         if (!c || c->started_ || !c->isActiveAndEnabled() || c->destroyed_ || !c->object().activeInHierarchy()) continue;
         c->started_ = true;
         c->start();
+        // Unless start turned it off again.
+        if (c->enabledCalled_ && !c->destroyed_) joinHooks(*c);
     }
     m.pendingStart.clear();
 }
 
 void Engine::compactLists() {
     Engine::Impl& m = *impl_;
-    if (!m.listsDirty) return;
-    auto compact = [](std::vector<Component*>& list, std::int32_t Component::*slot) {
-        size_t w = 0;
-        for (size_t r = 0; r < list.size(); ++r) {
-            if (Component* c = list[r]) {
-                c->*slot = static_cast<std::int32_t>(w);
-                list[w++] = c;
-            }
-        }
-        list.resize(w);
-    };
-    compact(m.updateList, &Component::updateSlot_);
-    compact(m.fixedList, &Component::fixedSlot_);
-    compact(m.lateList, &Component::lateSlot_);
-    m.listsDirty = false;
+    m.updates.compact();
+    m.fixedUpdates.compact();
+    m.lateUpdates.compact();
 }
 
 }  // namespace eng

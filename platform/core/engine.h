@@ -130,6 +130,12 @@ public:
     // Which phase of the frame is running (tests look at it).
     enum class Phase { Idle, BeginFrame, Start, Physics, Update, Timers, LateUpdate, Render, EndOfFrame, Destroy, Load };
     Phase phase() const { return phase_; }
+    // How many components each per-frame hook runs over: the started and enabled ones, on active objects, whose type
+    // overrides that hook.
+    struct HookCounts {
+        size_t update = 0, fixedUpdate = 0, lateUpdate = 0;
+    };
+    HookCounts hookCounts() const;
 
     // ---- scheduler (used by Component and the routine awaiters) ----
     void scheduleCall(Component& owner, const OperationInfo& op, float delay, float repeat);
@@ -185,6 +191,7 @@ private:
     void destroyNow(SceneObject* o);
     void destroyComponentNow(Component* c);
     void runPendingStarts();
+    void joinHooks(Component& c);
     void compactLists();
     void applyLoads();
     bool activateDef(const std::shared_ptr<const SceneDef>& def, const std::string& name);

@@ -274,38 +274,44 @@ Component* SceneObject::addComponent(const ClassInfo& info) {
 
 namespace {
 
-// Free lists of 16-byte size classes, filled from 64 KiB chunks that live for
-// the whole run. The engine is single-threaded; components are made and
-// destroyed on the main thread only.
+// Free lists of 16-byte size classes, each filled from 64 KiB chunks of its own that live for the whole run, so that
+// components of one type lie side by side in the order they were made, as the per-frame hook loops visit them, and
+// a component of a line's size takes one line. The engine is single-threaded; components are made and destroyed on
+// the main thread only.
 struct Slabs {
     static constexpr std::size_t kGrain = 16;
     static constexpr std::size_t kMaxPooled = 1024;
     static constexpr std::size_t kChunk = 64 * 1024;
-    std::vector<void*> freeLists[kMaxPooled / kGrain + 1];
-    std::vector<std::unique_ptr<unsigned char[]>> chunks;
-    unsigned char* cursor = nullptr;
-    std::size_t left = 0;
+    static constexpr std::align_val_t kLine{64};
+    static constexpr std::size_t kClasses = kMaxPooled / kGrain + 1;
+    struct SizeClass {
+        std::vector<void*> freeList;
+        unsigned char* cursor = nullptr;
+        std::size_t left = 0;
+    };
+    SizeClass classes[kClasses];
+    std::vector<void*> chunks;
 
     void* take(std::size_t size) {
         const std::size_t cls = (size + kGrain - 1) / kGrain;
-        auto& fl = freeLists[cls];
-        if (!fl.empty()) {
-            void* p = fl.back();
-            fl.pop_back();
+        SizeClass& sc = classes[cls];
+        if (!sc.freeList.empty()) {
+            void* p = sc.freeList.back();
+            sc.freeList.pop_back();
             return p;
         }
         const std::size_t bytes = cls * kGrain;
-        if (left < bytes) {
-            chunks.emplace_back(new unsigned char[kChunk]);
-            cursor = chunks.back().get();
-            left = kChunk;
+        if (sc.left < bytes) {
+            sc.cursor = static_cast<unsigned char*>(::operator new(kChunk, kLine));
+            chunks.push_back(sc.cursor);
+            sc.left = kChunk;
         }
-        void* p = cursor;
-        cursor += bytes;
-        left -= bytes;
+        void* p = sc.cursor;
+        sc.cursor += bytes;
+        sc.left -= bytes;
         return p;
     }
-    void give(void* p, std::size_t size) { freeLists[(size + kGrain - 1) / kGrain].push_back(p); }
+    void give(void* p, std::size_t size) { classes[(size + kGrain - 1) / kGrain].freeList.push_back(p); }
 };
 
 Slabs& slabs() {

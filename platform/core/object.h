@@ -18,6 +18,9 @@ class Collider;
 class SceneObject;
 struct Collision;
 struct SceneDef;
+namespace detail {
+struct TypeHookLists;
+}
 
 // Position, rotation and scale of a scene object relative to its parent.
 class Transform {
@@ -224,9 +227,11 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran and onDisable has not
     bool destroyed_ = false;
+    // Where the engine's per-frame hook lists hold this component (-1: not there).
     std::int32_t updateSlot_ = -1;
     std::int32_t fixedSlot_ = -1;
     std::int32_t lateSlot_ = -1;
+    detail::TypeHookLists* hookLists_ = nullptr;  // the lists of its type, while it is in one
 };
 
 // ---- templates ----

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace eng {
@@ -129,6 +130,14 @@ public:
     bool hasUpdate = false;
     bool hasFixedUpdate = false;
     bool hasLateUpdate = false;
+    // The C++ type registered under this entry.
+    const std::type_info* type = nullptr;
+    // Run one per-frame hook over entries [0, count) of a list of started components whose type is exactly `type`,
+    // skipping empty entries. Each is set when the type overrides that hook.
+    using HookBatch = void (*)(const std::vector<Component*>& items, std::size_t count);
+    HookBatch updateBatch = nullptr;
+    HookBatch fixedUpdateBatch = nullptr;
+    HookBatch lateUpdateBatch = nullptr;
 
     // Searches this type, then its bases.
     const FieldInfo* field(std::string_view n) const;
@@ -268,6 +277,33 @@ private:
     ClassInfo& info_;
 };
 
+namespace detail {
+// The hook loops of one type: the call names the type's own override, so that it is a direct call the compiler can
+// inline into the loop. The list is read through at every step because a hook may add to it (the entries it adds
+// lie past `count`).
+template <class T>
+void updateBatch(const std::vector<Component*>& items, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = items[i];
+        if (c) static_cast<T*>(c)->T::update();
+    }
+}
+template <class T>
+void fixedUpdateBatch(const std::vector<Component*>& items, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = items[i];
+        if (c) static_cast<T*>(c)->T::fixedUpdate();
+    }
+}
+template <class T>
+void lateUpdateBatch(const std::vector<Component*>& items, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = items[i];
+        if (c) static_cast<T*>(c)->T::lateUpdate();
+    }
+}
+}  // namespace detail
+
 class Registry {
 public:
     // The registered type with that name, or nullptr.
@@ -284,6 +320,12 @@ public:
         info->hasUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
         info->hasFixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
         info->hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+        info->type = &typeid(T);
+        if constexpr (!std::is_abstract_v<T>) {
+            if (info->hasUpdate) info->updateBatch = &detail::updateBatch<T>;
+            if (info->hasFixedUpdate) info->fixedUpdateBatch = &detail::fixedUpdateBatch<T>;
+            if (info->hasLateUpdate) info->lateUpdateBatch = &detail::lateUpdateBatch<T>;
+        }
         ClassInfo& ref = *info;
         if constexpr (requires(ClassBuilder<T>& b) { T::bind(b); }) {
             ClassBuilder<T> b(ref);

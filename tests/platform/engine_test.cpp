@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -606,6 +608,183 @@ TEST_F(EngineTest, TransformHierarchyKeepsWorldPose) {
     child->setParent(parent, false);
     EXPECT_NEAR(glm::distance(child->transform.position(), Vec3(10, 0, 0) + parent->transform.rotation() * Vec3(0, 0, 5)), 0.f, 1e-4f);
     EXPECT_NEAR(glm::distance(parent->transform.forward(), Vec3(1, 0, 0)), 0.f, 1e-5f);
+}
+
+// ---- per-frame hooks of many types ----
+
+// Takes one step on other components from inside its next update, to show what the rest of that frame runs.
+class Stepper : public Component {
+    ENG_COMPONENT(Stepper)
+public:
+    std::function<void()> duringUpdate;
+    int fixedSteps = 0;
+    void onEnable() override { record(*this, "enable"); }
+    void start() override { record(*this, "start"); }
+    void update() override {
+        record(*this, "update");
+        if (auto step = std::exchange(duringUpdate, {})) step();
+    }
+    void fixedUpdate() override { ++fixedSteps; }
+    void lateUpdate() override { record(*this, "late"); }
+    void onDisable() override { record(*this, "disable"); }
+    void onDestroy() override { record(*this, "destroy"); }
+};
+ENG_REGISTER(Stepper)
+
+// Has an update only.
+class Watcher : public Component {
+    ENG_COMPONENT(Watcher)
+public:
+    void update() override { record(*this, "update"); }
+};
+ENG_REGISTER(Watcher)
+
+// Registered, with its base's hooks.
+class QuietStepper : public Stepper {
+    ENG_COMPONENT(QuietStepper)
+};
+ENG_REGISTER(QuietStepper)
+
+// Overrides its base's update but reports its base's registry entry as its own.
+class LoudWatcher : public Watcher {
+public:
+    static const ClassInfo& staticClass() {
+        static const ClassInfo& info = Registry::define<LoudWatcher>("LoudWatcher");
+        return info;
+    }
+    void update() override { record(*this, "loud update"); }
+};
+
+class HookPassTest : public EngineTest {
+protected:
+    // S1, W1, S2, W2: steppers and watchers made in turn, through their first frame.
+    void SetUp() override {
+        EngineTest::SetUp();
+        steppers.clear();
+        watchers.clear();
+        for (const char* n : {"S1", "W1", "S2", "W2"}) {
+            SceneObject* o = engine().createObject(n);
+            if (n[0] == 'S') {
+                steppers.push_back(o->addComponent<Stepper>());
+            } else {
+                watchers.push_back(o->addComponent<Watcher>());
+            }
+        }
+        engine().timeScale = 0.f;  // no physics steps between the hooks looked at
+        frames(1);
+        take();
+    }
+
+public:
+    std::vector<Stepper*> steppers;
+    std::vector<Watcher*> watchers;
+};
+
+TEST_F(HookPassTest, TypesRunInTheOrderTheyJoinedAndEachTypeInTheOrderItsComponentsJoined) {
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"S1.update", "S2.update", "W1.update", "W2.update", "S1.late", "S2.late"}));
+
+    // A type that had nothing left to run joins again after the others, its components in their new order.
+    steppers[0]->setEnabled(false);
+    steppers[1]->setEnabled(false);
+    steppers[1]->setEnabled(true);
+    steppers[0]->setEnabled(true);
+    take();
+    frames(2);
+    const std::vector<std::string> frame = {"W1.update", "W2.update", "S2.update", "S1.update", "S2.late", "S1.late"};
+    std::vector<std::string> twice = frame;
+    twice.insert(twice.end(), frame.begin(), frame.end());
+    EXPECT_EQ(take(), twice) << "the order holds from frame to frame";
+}
+
+TEST_F(HookPassTest, ChangesMadeDuringAnUpdateShowInTheRestOfTheFrameAsTheEngineRulesSay) {
+    struct Case {
+        const char* step;
+        std::function<void(HookPassTest&)> before;  // before the frame, not inside it
+        std::function<void(HookPassTest&)> duringS1;
+        std::vector<std::string> thatFrame;
+        std::vector<std::string> nextFrame;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, [](HookPassTest&) {},
+         {"S1.update", "S2.update", "W1.update", "W2.update", "S1.late", "S2.late"},
+         {"S1.update", "S2.update", "W1.update", "W2.update", "S1.late", "S2.late"}},
+        {"disable a later one of the same type", {}, [](HookPassTest& t) { t.steppers[1]->setEnabled(false); },
+         {"S1.update", "S2.disable", "W1.update", "W2.update", "S1.late"},
+         {"S1.update", "W1.update", "W2.update", "S1.late"}},
+        {"disable one of a type that runs later", {}, [](HookPassTest& t) { t.watchers[0]->setEnabled(false); },
+         {"S1.update", "S2.update", "W2.update", "S1.late", "S2.late"},
+         {"S1.update", "S2.update", "W2.update", "S1.late", "S2.late"}},
+        {"deactivate every component of a type that runs later",
+         {},
+         [](HookPassTest& t) {
+             for (Watcher* w : t.watchers) w->object().setActive(false);
+         },
+         {"S1.update", "S2.update", "S1.late", "S2.late"},
+         {"S1.update", "S2.update", "S1.late", "S2.late"}},
+        {"switch a later one off and on: its update waits, its late update does not", {},
+         [](HookPassTest& t) {
+             t.steppers[1]->setEnabled(false);
+             t.steppers[1]->setEnabled(true);
+         },
+         {"S1.update", "S2.disable", "S2.enable", "W1.update", "W2.update", "S1.late", "S2.late"},
+         {"S1.update", "S2.update", "W1.update", "W2.update", "S1.late", "S2.late"}},
+        {"switch one of a type that runs later off and on: it waits for the next frame, then runs last", {},
+         [](HookPassTest& t) {
+             t.watchers[0]->setEnabled(false);
+             t.watchers[0]->setEnabled(true);
+         },
+         {"S1.update", "S2.update", "W2.update", "S1.late", "S2.late"},
+         {"S1.update", "S2.update", "W2.update", "W1.update", "S1.late", "S2.late"}},
+        {"enable a started one", [](HookPassTest& t) { t.steppers[1]->setEnabled(false); },
+         [](HookPassTest& t) { t.steppers[1]->setEnabled(true); },
+         {"S1.update", "S2.enable", "W1.update", "W2.update", "S1.late", "S2.late"},
+         {"S1.update", "S2.update", "W1.update", "W2.update", "S1.late", "S2.late"}},
+        {"add a component: it starts next frame", {},
+         [](HookPassTest&) { engine().createObject("S3")->addComponent<Stepper>(); },
+         {"S1.update", "S3.enable", "S2.update", "W1.update", "W2.update", "S1.late", "S2.late"},
+         {"S3.start", "S1.update", "S2.update", "S3.update", "W1.update", "W2.update", "S1.late", "S2.late", "S3.late"}},
+        {"destroy a later one: it runs to the end of the frame", {},
+         [](HookPassTest& t) { engine().destroy(&t.steppers[1]->object()); },
+         {"S1.update", "S2.update", "W1.update", "W2.update", "S1.late", "S2.late", "S2.disable", "S2.destroy"},
+         {"S1.update", "W1.update", "W2.update", "S1.late"}},
+        {"disable itself", {}, [](HookPassTest& t) { t.steppers[0]->setEnabled(false); },
+         {"S1.update", "S1.disable", "S2.update", "W1.update", "W2.update", "S2.late"},
+         {"S2.update", "W1.update", "W2.update", "S2.late"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.before) c.before(*this);
+        take();
+        steppers[0]->duringUpdate = [this, &c] { c.duringS1(*this); };
+        frames(1);
+        EXPECT_EQ(take(), c.thatFrame) << c.step;
+        frames(1);
+        EXPECT_EQ(take(), c.nextFrame) << c.step << ", next frame";
+    }
+}
+
+TEST_F(EngineTest, OnlyStartedComponentsWhoseTypeOverridesAHookAreRunForIt) {
+    engine().createObject("H")->addComponent<Holder>();
+    engine().createObject("P")->addComponent<Probe>();
+    engine().createObject("S")->addComponent<Stepper>();
+    engine().createObject("W")->addComponent<Watcher>();
+    engine().createObject("Q")->addComponent<QuietStepper>();
+    engine().createObject("L")->addComponent<LoudWatcher>();
+    engine().createObject("Off")->addComponent<Stepper>()->setEnabled(false);
+    EXPECT_EQ(engine().hookCounts().update, 0u) << "none has started";
+    frames(1, 0.02f);
+    const Engine::HookCounts n = engine().hookCounts();
+    EXPECT_EQ(n.update, 5u) << "every type but the holder's";
+    EXPECT_EQ(n.fixedUpdate, 2u) << "the steppers";
+    EXPECT_EQ(n.lateUpdate, 3u) << "the probe and the steppers";
+    take();
+    frames(1, 0.02f);
+    EXPECT_EQ(take(), (std::vector<std::string>{"P.update", "S.update", "W.update", "Q.update", "L.loud update", "P.late",
+                                                "S.late", "Q.late"}))
+        << "a registered subclass runs its base's hooks; one that reports its base's entry still runs its own";
+    EXPECT_EQ(engine().find("S")->getComponent<Stepper>()->fixedSteps, 2);
+    EXPECT_EQ(engine().find("Q")->getComponent<Stepper>()->fixedSteps, 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 
 #include <queue>
+#include <typeindex>
 #include <unordered_map>
 
 namespace eng {
@@ -42,6 +43,90 @@ struct RoutineWaitRef {
 struct ConditionWait {
     RoutineWaitRef ref;
     std::function<bool()> condition;
+};
+
+// The started components of one type that take part in one per-frame hook, in the order they joined (at their start,
+// and again whenever they are enabled after it). Leaving empties the entry, and the end of the frame closes the gaps,
+// so that a hook running over the list may disable or enable others.
+struct HookList {
+    std::vector<Component*> items;
+    ClassInfo::HookBatch run = nullptr;
+    std::int32_t Component::*slot = nullptr;  // the component's index into `items`
+    size_t live = 0;                          // entries that are not empty
+    size_t limit = 0;                         // entries that the running pass visits
+    std::int32_t orderSlot = -1;              // place in its hook's order while it has live entries
+    bool holes = false;
+};
+
+// One hook's lists, one per type, in the order each type got its first live entry (since it last had none), so that
+// the types of a freshly loaded scene run in the order the scene enabled them.
+struct HookOrder {
+    std::vector<HookList*> lists;
+    std::vector<HookList*> withHoles;
+
+    void join(HookList& l, Component& c) {
+        c.*l.slot = static_cast<std::int32_t>(l.items.size());
+        l.items.push_back(&c);
+        if (l.live++ == 0) {
+            l.orderSlot = static_cast<std::int32_t>(lists.size());
+            lists.push_back(&l);
+        }
+    }
+    void leave(HookList& l, Component& c) {
+        l.items[static_cast<size_t>(c.*l.slot)] = nullptr;
+        c.*l.slot = -1;
+        if (!l.holes) {
+            l.holes = true;
+            withHoles.push_back(&l);
+        }
+        if (--l.live == 0) {
+            lists[static_cast<size_t>(l.orderSlot)] = nullptr;
+            l.orderSlot = -1;
+        }
+    }
+    // One pass of the hook: the lists and entries present when it begins, minus those that leave meanwhile.
+    void run() {
+        const size_t n = lists.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (HookList* l = lists[i]) l->limit = l->items.size();
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (HookList* l = lists[i]) l->run(l->items, l->limit);
+        }
+    }
+    // Closes up the empty entries; only between passes.
+    void compact() {
+        if (withHoles.empty()) return;
+        for (HookList* l : withHoles) {
+            size_t w = 0;
+            for (Component* c : l->items) {
+                if (!c) continue;
+                c->*l->slot = static_cast<std::int32_t>(w);
+                l->items[w++] = c;
+            }
+            l->items.resize(w);
+            l->holes = false;
+        }
+        withHoles.clear();
+        size_t w = 0;
+        for (HookList* l : lists) {
+            if (!l) continue;
+            l->orderSlot = static_cast<std::int32_t>(w);
+            lists[w++] = l;
+        }
+        lists.resize(w);
+    }
+    // Components on the lists.
+    size_t count() const {
+        size_t n = 0;
+        for (const HookList* l : lists) n += l ? l->live : 0;
+        return n;
+    }
+};
+
+// The hook lists of one component type.
+struct TypeHookLists {
+    HookList update, fixedUpdate, lateUpdate;
 };
 
 }  // namespace detail
@@ -124,8 +209,11 @@ struct Engine::Impl {
     int sceneCounter = 1;
     int activeSceneId = 1;
 
-    std::vector<Component*> updateList, fixedList, lateList;
-    bool listsDirty = false;
+    HookOrder updates, fixedUpdates, lateUpdates;
+    // Keyed by the registered type; a class that derives from a registered type without registering itself has
+    // lists of its own that call its hooks through the virtual table.
+    std::unordered_map<const ClassInfo*, std::unique_ptr<TypeHookLists>> hookLists;
+    std::unordered_map<std::type_index, std::unique_ptr<TypeHookLists>> unregisteredHookLists;
     std::vector<SlotId> pendingStart;
 
     std::vector<SlotId> destroyObjects;
