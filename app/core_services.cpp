@@ -18,8 +18,17 @@ public:
         drainMainThreadQueue();
         ads::pump(engine().realTime());
     }
-    // A write is durable by the end of the frame that made it.
-    void endFrame() override { prefs().endFrame(); }
+    // A write is durable by the end of the frame that made it. A frame that loaded a scene is a long one anyway:
+    // the store's log is copied back into its file there if it grew long.
+    void endFrame() override {
+        prefs().endFrame();
+        if (sceneLoaded_) prefs().compactLog();
+        sceneLoaded_ = false;
+    }
+    void sceneLoaded() override { sceneLoaded_ = true; }
+
+private:
+    bool sceneLoaded_ = false;
 };
 
 }  // namespace

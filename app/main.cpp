@@ -1,10 +1,13 @@
 // busgame: the desktop game and the headless runner.
 #include "app/desktop/desktop.h"
+#include "app/desktop/module.h"
 #include "app/runner/app.h"
 #include "app/runner/runner.h"
 #include "frontend/bus_selection_handler.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +43,28 @@ std::string makeTempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "busgame-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return {};
     return tmpl;
+}
+
+// Opens the desktop front end and plays in its window; nothing, with the reason, when the module or the window
+// cannot be had. The module stays loaded until the process ends.
+std::optional<int> runDesktop(const app::Options& o, const desktop::Settings& window, std::string& whyNot) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string file = (ec ? std::filesystem::path(".") : self.parent_path()) / kDesktopModuleFile;
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = dlerror();
+        whyNot = why ? why : "cannot open " + file;
+        return std::nullopt;
+    }
+    void* entry = dlsym(module, kDesktopEntryName);
+    if (!entry) {
+        whyNot = file + " has no " + kDesktopEntryName;
+        return std::nullopt;
+    }
+    int code = 0;
+    if (!reinterpret_cast<DesktopEntry>(entry)(o, window, whyNot, code)) return std::nullopt;
+    return code;
 }
 
 }  // namespace
@@ -119,7 +144,7 @@ int main(int argc, char** argv) {
     }
     if (!o.headless) {
         std::string whyNot;
-        if (const auto code = desktop::run(o, window, whyNot)) return *code;
+        if (const auto code = runDesktop(o, window, whyNot)) return *code;
         // A run that asked for frames or a picture of the window cannot be answered by the headless demo.
         if (windowOnly) {
             std::cerr << "busgame: cannot open the window (" << whyNot << ")\n";

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <map>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,11 @@ ENG_REGISTER(Bystander)
 
 // The plain loop's work over records the size of the bench's component, one after another in one array: the
 // lower bound for any layout that keeps a component's fields together in one object.
-struct alignas(64) MoverRecord {
-    unsigned char header[56];
+struct MoverRecord {
+    unsigned char header[sizeof(MoverComponent) - sizeof(Mover)];
     Mover m;
 };
+static_assert(sizeof(MoverRecord) == sizeof(MoverComponent));
 
 void BM_PlainLoop(benchmark::State& state) {
     std::vector<Mover> movers(static_cast<size_t>(state.range(0)));
@@ -124,6 +126,8 @@ BENCHMARK(BM_FrameWithPendingTimers)->Arg(100)->Arg(10000);
 // Prints the table as usual and keeps each run's time (the median, where there are repetitions) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, as the library's own reporter does.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
     std::map<std::string, double> times;  // name without the aggregate suffix -> real time (ns)
 
     void ReportRuns(const std::vector<Run>& runs) override {

@@ -1,11 +1,14 @@
-// The cost of the store's writes: a frame that makes 100 writes durable (100 sets and the end of the frame), and
-// an explicit flush. Each is repeated and reported as a median.
+// The cost of the store's writes: a frame that makes 100 writes durable (100 sets and the end of the frame), the
+// slowest of 5,000 such frames in a row (the log is copied back into the file several times meanwhile), and an
+// explicit flush. Each is repeated and reported as a median.
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,40 @@ void BM_FrameOf100MixedWrites(benchmark::State& state) {
     s.check(state);
 }
 BENCHMARK(BM_FrameOf100MixedWrites)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// 5,000 frames of 100 writes each, timed one by one: the slowest frame is what a player would feel as a hitch.
+// The log passes its checkpoint length about every 300 frames, so each run crosses it many times.
+void BM_SlowestOf5000Frames(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kFrames = 5000;
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenStore s;
+        std::vector<double> micros;
+        micros.reserve(kFrames);
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f) {
+            ++frame;
+            const auto start = Clock::now();
+            for (const std::string& key : s.keys) s.store.setInt(key, frame);
+            s.store.endFrame();
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+        state.PauseTiming();
+        s.check(state);
+        std::sort(micros.begin(), micros.end());
+        state.counters["slowest_frame_ms"] = micros.back() / 1000.0;
+        state.counters["p999_frame_ms"] = micros[micros.size() * 999 / 1000] / 1000.0;
+        state.counters["median_frame_us"] = micros[micros.size() / 2];
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SlowestOf5000Frames)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // One write and a flush, which also syncs the file to the disk (the profile save, the slalom unlock).
 void BM_WriteAndFlush(benchmark::State& state) {

@@ -54,6 +54,8 @@ void avatar(const Canvas& c, int n) {
     const ImVec2 m = c.centre();
     const float r = c.side() * 0.48f;
     c.list->AddCircleFilled(m, r, c.col(palette(n + 1)), 40);
+    // The shoulders stop at the round frame's lower edge.
+    c.list->PushClipRect(ImVec2(m.x - r, m.y - r), ImVec2(m.x + r, m.y + r * 0.92f), true);
     // Shoulders, head, hair, eyes and a smile.
     const Color skin[] = {Color(0.96f, 0.8f, 0.66f, 1.f), Color(0.78f, 0.57f, 0.42f, 1.f),
                           Color(0.55f, 0.38f, 0.26f, 1.f), Color(0.9f, 0.72f, 0.58f, 1.f)};
@@ -69,6 +71,7 @@ void avatar(const Canvas& c, int n) {
     c.list->AddCircleFilled(ImVec2(m.x + r * 0.15f, m.y - r * 0.1f), eye, c.col(0.1f, 0.1f, 0.12f), 10);
     c.list->PathArcTo(ImVec2(m.x, m.y + r * 0.02f), r * 0.18f, kPi * 0.15f, kPi * 0.85f, 12);
     c.list->PathStroke(c.col(0.45f, 0.15f, 0.12f), 0, std::max(1.5f, r * 0.05f));
+    c.list->PopClipRect();
 }
 
 void flag(const Canvas& c, int n) {

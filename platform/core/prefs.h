@@ -92,6 +92,19 @@ public:
     // tries at once.
     std::uint64_t failedAttempts() const;
 
+    // For a moment when a long frame does not show (a scene load): copies a long write-ahead log into the file and
+    // cuts it, waiting for that. During play the store's own thread copies the log, but it only catches up in a
+    // pause between commits; while every frame writes, this is what keeps the log from growing. Does nothing while
+    // the log is short.
+    void compactLog();
+
+    // Checkpoints (copies of the write-ahead log into the file, made by the store's own thread) finished since the
+    // file was last connected.
+    std::uint64_t backgroundCheckpoints() const;
+
+    // True while the store's thread has a checkpoint asked for or running.
+    bool checkpointPending() const;
+
     // Every key, sorted by key.
     std::vector<PrefEntry> entries() const;
 

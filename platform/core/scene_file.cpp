@@ -1,12 +1,12 @@
 #include "platform/core/scene_file.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/internal/json_nodes.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,38 +20,19 @@ namespace eng {
 
 namespace {
 
-using json = nlohmann::json;
+using json::Document;
+using json::Kind;
 
-Value toValue(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null: return Value();
-        case json::value_t::boolean: return Value(j.get<bool>());
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float: return Value(j.get<double>());
-        case json::value_t::string: return Value(j.get<std::string>());
-        case json::value_t::array: {
-            ValueList l;
-            l.reserve(j.size());
-            for (const json& e : j) l.push_back(toValue(e));
-            return Value(std::move(l));
-        }
-        case json::value_t::object: {
-            ValueRecord r;
-            for (auto it = j.begin(); it != j.end(); ++it) r.emplace_back(it.key(), toValue(it.value()));
-            return Value(std::move(r));
-        }
-        default: return Value();
-    }
-}
-
-bool readVec3(const json& j, Vec3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!j[static_cast<size_t>(i)].is_number()) return false;
-        out[i] = j[static_cast<size_t>(i)].get<float>();
-    }
-    return true;
+bool readVec3(const Document& doc, std::uint32_t j, Vec3& out) {
+    if (doc.kind(j) != Kind::Array || doc.childCount(j) != 3) return false;
+    int i = 0;
+    bool numbers = true;
+    doc.forEachChild(j, [&](std::uint32_t c) {
+        numbers = numbers && doc.isNumber(c);
+        if (numbers) out[i] = static_cast<float>(doc.number(c));
+        ++i;
+    });
+    return numbers;
 }
 
 // Limits on one scene file, so that a hostile or broken file is refused instead of exhausting the stack or the
@@ -60,9 +41,10 @@ bool readVec3(const json& j, Vec3& out) {
 constexpr int kMaxNesting = 200;
 constexpr std::size_t kMaxObjects = 100000;
 
-struct TooDeep {};
-
+// Reads the document's nodes into the definition. Nothing is copied from the text but the names, tags and field
+// values the definition keeps; error texts are only made once an error happens.
 struct Parser {
+    const Document& doc;
     SceneDef& def;
     std::string& err;
 
@@ -113,22 +95,49 @@ struct Parser {
         return dst;
     }
 
+    bool parseComponent(std::uint32_t c, int index, const std::function<std::string()>& at) {
+        const long typeNode = doc.kind(c) == Kind::Object ? doc.find(c, "type") : -1;
+        if (typeNode < 0 || doc.kind(static_cast<std::uint32_t>(typeNode)) != Kind::String) {
+            return fail(at(), "each component needs a \"type\"");
+        }
+        ComponentDef cd;
+        cd.type = doc.stringCopy(static_cast<std::uint32_t>(typeNode));
+        std::vector<std::string> keys;
+        const auto members = doc.members(c, keys);
+        cd.fields.reserve(members.size());
+        for (const auto& [key, value] : members) {
+            if (key == "type") continue;
+            if (key == "enabled") {
+                if (doc.kind(value) != Kind::True && doc.kind(value) != Kind::False) {
+                    return fail(at() + ", component " + cd.type, "\"enabled\" must be true or false");
+                }
+                cd.enabled = doc.kind(value) == Kind::True;
+                continue;
+            }
+            cd.fields.emplace_back(std::string(key), doc.toValue(value));
+        }
+        def.objects[static_cast<size_t>(index)].components.push_back(std::move(cd));
+        return true;
+    }
+
     // Error texts name the object by its path; they are only made when an error happens.
-    bool parseObject(const json& j, int parent, int& outIndex) {
-        if (!j.is_object()) {
+    bool parseObject(std::uint32_t j, int parent, int& outIndex) {
+        if (doc.kind(j) != Kind::Object) {
             return fail(parent < 0 ? std::string("objects") : pathOf(def.objects[static_cast<size_t>(parent)].parent,
                                                                       def.objects[static_cast<size_t>(parent)].name),
                         "an object entry must be a JSON object");
         }
-        auto nameIt = j.find("name");
-        std::string name = nameIt != j.end() && nameIt->is_string() ? nameIt->get<std::string>() : "";
+        const long nameNode = doc.find(j, "name");
+        std::string name =
+            nameNode >= 0 && doc.kind(static_cast<std::uint32_t>(nameNode)) == Kind::String ? doc.stringCopy(static_cast<std::uint32_t>(nameNode)) : "";
         auto where = [&] { return objectAt(pathOf(parent, name)); };
         int index;
-        if (j.contains("template")) {
-            const json& t = j["template"];
-            if (!t.is_string()) return fail(where(), "\"template\" must be a template name");
-            auto it = def.templates.find(t.get_ref<const std::string&>());
-            if (it == def.templates.end()) return fail(where(), "unknown template \"" + t.get<std::string>() + "\"");
+        if (const long t = doc.find(j, "template"); t >= 0) {
+            const auto tn = static_cast<std::uint32_t>(t);
+            if (doc.kind(tn) != Kind::String) return fail(where(), "\"template\" must be a template name");
+            std::string scratch;
+            auto it = def.templates.find(std::string(doc.string(tn, scratch)));
+            if (it == def.templates.end()) return fail(where(), "unknown template \"" + doc.stringCopy(tn) + "\"");
             index = copySubtree(it->second, parent);
             if (index < 0) {
                 tooMany(where());
@@ -144,62 +153,53 @@ struct Parser {
             def.objects.emplace_back();
             def.objects[static_cast<size_t>(index)].parent = parent;
         }
-        def.objects[static_cast<size_t>(index)].name = name;
-        auto at = [&] { return objectAt(pathOf(parent, def.objects[static_cast<size_t>(index)].name)); };
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const std::string& key = it.key();
-            const json& v = it.value();
+        def.objects[static_cast<size_t>(index)].name = std::move(name);
+        const std::function<std::string()> at = [&] {
+            return objectAt(pathOf(parent, def.objects[static_cast<size_t>(index)].name));
+        };
+        std::vector<std::string> keys;
+        for (const auto& [key, v] : doc.members(j, keys)) {
             ObjectDef& o = def.objects[static_cast<size_t>(index)];
+            const Kind kind = doc.kind(v);
             if (key == "name" || key == "template") {
-                if (key == "name" && !v.is_string()) return fail(at(), "\"name\" must be a string");
+                if (key == "name" && kind != Kind::String) return fail(at(), "\"name\" must be a string");
             } else if (key == "tag") {
-                if (!v.is_string()) return fail(at(), "\"tag\" must be a string");
-                o.tag = v.get<std::string>();
+                if (kind != Kind::String) return fail(at(), "\"tag\" must be a string");
+                o.tag = doc.stringCopy(v);
             } else if (key == "layer") {
-                if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) return fail(at(), "\"layer\" must be 0 to 31");
-                o.layer = v.get<int>();
+                long long layer = -1;
+                if (!doc.integer(v, layer) || layer < 0 || layer > 31) return fail(at(), "\"layer\" must be 0 to 31");
+                o.layer = static_cast<int>(layer);
             } else if (key == "active") {
-                if (!v.is_boolean()) return fail(at(), "\"active\" must be true or false");
-                o.active = v.get<bool>();
+                if (kind != Kind::True && kind != Kind::False) return fail(at(), "\"active\" must be true or false");
+                o.active = kind == Kind::True;
             } else if (key == "static") {
-                if (!v.is_boolean()) return fail(at(), "\"static\" must be true or false");
-                o.isStatic = v.get<bool>();
+                if (kind != Kind::True && kind != Kind::False) return fail(at(), "\"static\" must be true or false");
+                o.isStatic = kind == Kind::True;
             } else if (key == "position") {
-                if (!readVec3(v, o.position)) return fail(at(), "\"position\" must be three numbers");
+                if (!readVec3(doc, v, o.position)) return fail(at(), "\"position\" must be three numbers");
             } else if (key == "scale") {
-                if (!readVec3(v, o.scale)) return fail(at(), "\"scale\" must be three numbers");
+                if (!readVec3(doc, v, o.scale)) return fail(at(), "\"scale\" must be three numbers");
             } else if (key == "rotation") {
                 Vec3 e;
-                if (!readVec3(v, e)) return fail(at(), "\"rotation\" must be three numbers (Euler degrees)");
+                if (!readVec3(doc, v, e)) return fail(at(), "\"rotation\" must be three numbers (Euler degrees)");
                 o.rotation = fromEuler(e);
             } else if (key == "components") {
-                if (!v.is_array()) return fail(at(), "\"components\" must be a list");
-                for (const json& c : v) {
-                    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                        return fail(at(), "each component needs a \"type\"");
-                    }
-                    ComponentDef cd;
-                    cd.type = c["type"].get<std::string>();
-                    for (auto f = c.begin(); f != c.end(); ++f) {
-                        if (f.key() == "type") continue;
-                        if (f.key() == "enabled") {
-                            if (!f.value().is_boolean()) return fail(at() + ", component " + cd.type, "\"enabled\" must be true or false");
-                            cd.enabled = f.value().get<bool>();
-                            continue;
-                        }
-                        cd.fields.emplace_back(f.key(), toValue(f.value()));
-                    }
-                    def.objects[static_cast<size_t>(index)].components.push_back(std::move(cd));
-                }
+                if (kind != Kind::Array) return fail(at(), "\"components\" must be a list");
+                bool ok = true;
+                doc.forEachChild(v, [&](std::uint32_t c) { ok = ok && parseComponent(c, index, at); });
+                if (!ok) return false;
             } else if (key == "children") {
-                if (!v.is_array()) return fail(at(), "\"children\" must be a list");
-                for (const json& c : v) {
+                if (kind != Kind::Array) return fail(at(), "\"children\" must be a list");
+                bool ok = true;
+                doc.forEachChild(v, [&](std::uint32_t c) {
                     int ci;
-                    if (!parseObject(c, index, ci)) return false;
-                    def.objects[static_cast<size_t>(index)].children.push_back(ci);
-                }
+                    ok = ok && parseObject(c, index, ci);
+                    if (ok) def.objects[static_cast<size_t>(index)].children.push_back(ci);
+                });
+                if (!ok) return false;
             } else {
-                return fail(at(), "unknown key \"" + key + "\"");
+                return fail(at(), "unknown key \"" + std::string(key) + "\"");
             }
         }
         outIndex = index;
@@ -212,50 +212,52 @@ struct Parser {
 std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string& file, std::string& err) {
     auto def = std::make_shared<SceneDef>();
     def->file = file;
-    json j;
-    try {
-        // Nothing below walks a document deeper than this; the check runs as the parser goes down.
-        j = json::parse(text, [](int depth, json::parse_event_t, json&) {
-            if (depth > kMaxNesting) throw TooDeep{};
-            return true;
-        });
-    } catch (const TooDeep&) {
-        err = file + ": nested more than " + std::to_string(kMaxNesting) + " levels deep; refused";
-        return nullptr;
-    } catch (const json::parse_error& e) {
-        // Report the line of the byte where parsing stopped.
-        const size_t at = std::min(static_cast<size_t>(e.byte), text.size());
-        const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
-        err = file + ":" + std::to_string(line) + ": not valid JSON (" + e.what() + ")";
+    Document doc;
+    if (!doc.parse(text, kMaxNesting)) {
+        if (doc.tooDeep()) {
+            err = file + ": nested more than " + std::to_string(kMaxNesting) + " levels deep; refused";
+            return nullptr;
+        }
+        // Report the line of the byte where reading stopped.
+        const auto at = static_cast<long>(doc.errorOffset());
+        const long line = 1 + std::count(text.begin(), text.begin() + at, '\n');
+        err = file + ":" + std::to_string(line) + ": not valid JSON (" + doc.error() + ")";
         return nullptr;
     }
-    if (!j.is_object()) {
+    if (doc.kind(0) != Kind::Object) {
         err = file + ": a scene file must be a JSON object";
         return nullptr;
     }
-    Parser p{*def, err};
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
+    Parser p{doc, *def, err};
+    std::vector<std::string> keys;
+    const auto members = doc.members(0, keys);
+    for (const auto& [key, value] : members) {
         if (key != "scene" && key != "templates" && key != "objects") {
-            err = file + ": unknown key \"" + key + "\"";
+            err = file + ": unknown key \"" + std::string(key) + "\"";
             return nullptr;
         }
     }
-    if (j.contains("scene")) {
-        if (!j["scene"].is_string()) {
+    if (const long scene = doc.find(0, "scene"); scene >= 0) {
+        if (doc.kind(static_cast<std::uint32_t>(scene)) != Kind::String) {
             err = file + ": \"scene\" must be the scene's name";
             return nullptr;
         }
-        def->name = j["scene"].get<std::string>();
+        def->name = doc.stringCopy(static_cast<std::uint32_t>(scene));
     }
-    if (j.contains("templates")) {
-        if (!j["templates"].is_array()) {
+    if (const long templates = doc.find(0, "templates"); templates >= 0) {
+        const auto list = static_cast<std::uint32_t>(templates);
+        if (doc.kind(list) != Kind::Array) {
             err = file + ": \"templates\" must be a list";
             return nullptr;
         }
-        for (const json& t : j["templates"]) {
+        bool ok = true;
+        doc.forEachChild(list, [&](std::uint32_t t) {
+            if (!ok) return;
             int idx;
-            if (!p.parseObject(t, -1, idx)) return nullptr;
+            if (!p.parseObject(t, -1, idx)) {
+                ok = false;
+                return;
+            }
             std::vector<int> stack{idx};
             while (!stack.empty()) {
                 const int k = stack.back();
@@ -263,24 +265,30 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
                 def->objects[static_cast<size_t>(k)].templateRoot = idx;
                 for (int ch : def->objects[static_cast<size_t>(k)].children) stack.push_back(ch);
             }
-            const std::string name = def->objects[static_cast<size_t>(idx)].name;
+            const std::string& name = def->objects[static_cast<size_t>(idx)].name;
             if (name.empty()) {
                 err = file + ": a template needs a name";
-                return nullptr;
+                ok = false;
+                return;
             }
             def->templates[name] = idx;
-        }
+        });
+        if (!ok) return nullptr;
     }
-    if (j.contains("objects")) {
-        if (!j["objects"].is_array()) {
+    if (const long objects = doc.find(0, "objects"); objects >= 0) {
+        const auto list = static_cast<std::uint32_t>(objects);
+        if (doc.kind(list) != Kind::Array) {
             err = file + ": \"objects\" must be a list";
             return nullptr;
         }
-        for (const json& o : j["objects"]) {
+        def->roots.reserve(doc.childCount(list));
+        bool ok = true;
+        doc.forEachChild(list, [&](std::uint32_t o) {
             int idx;
-            if (!p.parseObject(o, -1, idx)) return nullptr;
-            def->roots.push_back(idx);
-        }
+            ok = ok && p.parseObject(o, -1, idx);
+            if (ok) def->roots.push_back(idx);
+        });
+        if (!ok) return nullptr;
     }
     return def;
 }

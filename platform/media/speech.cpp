@@ -6,12 +6,77 @@
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
 namespace eng::speech {
 namespace {
+
+// espeak-ng is opened when the synthesiser first starts rather than linked into the program: a run that never
+// speaks (most headless runs) does not load it and the libraries it brings.
+struct EspeakLibrary {
+    decltype(&::espeak_ng_InitializePath) initializePath = nullptr;
+    decltype(&::espeak_ng_Initialize) initialize = nullptr;
+    decltype(&::espeak_ng_ClearErrorContext) clearErrorContext = nullptr;
+    decltype(&::espeak_ng_InitializeOutput) initializeOutput = nullptr;
+    decltype(&::espeak_SetSynthCallback) setSynthCallback = nullptr;
+    decltype(&::espeak_ng_GetSampleRate) getSampleRate = nullptr;
+    decltype(&::espeak_ListVoices) listVoices = nullptr;
+    decltype(&::espeak_ng_SetVoiceByProperties) setVoiceByProperties = nullptr;
+    decltype(&::espeak_GetCurrentVoice) getCurrentVoice = nullptr;
+    decltype(&::espeak_ng_SetVoiceByName) setVoiceByName = nullptr;
+    decltype(&::espeak_ng_SetParameter) setParameter = nullptr;
+    decltype(&::espeak_ng_Synthesize) synthesize = nullptr;
+    decltype(&::espeak_ng_GetStatusCodeMessage) getStatusCodeMessage = nullptr;
+
+    // Opens the library and finds every function, once; false with `error` saying what is missing.
+    bool load(std::string& error) {
+        if (handle_) return true;
+        // Kept open for the life of the process, like the synthesiser itself.
+        void* handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            error = why ? why : "cannot open libespeak-ng.so.1";
+            return false;
+        }
+        const bool found = bind(handle, "espeak_ng_InitializePath", initializePath, error) &&
+                           bind(handle, "espeak_ng_Initialize", initialize, error) &&
+                           bind(handle, "espeak_ng_ClearErrorContext", clearErrorContext, error) &&
+                           bind(handle, "espeak_ng_InitializeOutput", initializeOutput, error) &&
+                           bind(handle, "espeak_SetSynthCallback", setSynthCallback, error) &&
+                           bind(handle, "espeak_ng_GetSampleRate", getSampleRate, error) &&
+                           bind(handle, "espeak_ListVoices", listVoices, error) &&
+                           bind(handle, "espeak_ng_SetVoiceByProperties", setVoiceByProperties, error) &&
+                           bind(handle, "espeak_GetCurrentVoice", getCurrentVoice, error) &&
+                           bind(handle, "espeak_ng_SetVoiceByName", setVoiceByName, error) &&
+                           bind(handle, "espeak_ng_SetParameter", setParameter, error) &&
+                           bind(handle, "espeak_ng_Synthesize", synthesize, error) &&
+                           bind(handle, "espeak_ng_GetStatusCodeMessage", getStatusCodeMessage, error);
+        if (!found) {
+            dlclose(handle);
+            return false;
+        }
+        handle_ = handle;
+        return true;
+    }
+
+private:
+    template <class F>
+    static bool bind(void* handle, const char* name, F& out, std::string& error) {
+        void* symbol = dlsym(handle, name);
+        if (!symbol) {
+            error = std::string("libespeak-ng.so.1 has no ") + name;
+            return false;
+        }
+        out = reinterpret_cast<F>(symbol);
+        return true;
+    }
+
+    void* handle_ = nullptr;
+};
 
 // espeak-ng keeps one global synthesiser, so every call into it goes through this
 // object and its lock, whichever thread makes it.
@@ -25,25 +90,26 @@ public:
         if (running_ && dataPath == dataPath_) return true;
         running_ = false;
         loadedVoice_.clear();
-        espeak_ng_InitializePath(dataPath.empty() ? nullptr : dataPath.c_str());
+        if (!lib_.load(error)) return false;
+        lib_.initializePath(dataPath.empty() ? nullptr : dataPath.c_str());
         espeak_ng_ERROR_CONTEXT context = nullptr;
-        espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-        espeak_ng_ClearErrorContext(&context);
+        espeak_ng_STATUS status = lib_.initialize(&context);
+        lib_.clearErrorContext(&context);
         if (status != ENS_OK) {
             error = message(status);
             return false;
         }
         if (!outputReady_) {
             // Output set-up starts espeak's worker threads; once per process is enough.
-            status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+            status = lib_.initializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
             if (status != ENS_OK) {
                 error = message(status);
                 return false;
             }
-            espeak_SetSynthCallback(&Synthesiser::collect);
+            lib_.setSynthCallback(&Synthesiser::collect);
             outputReady_ = true;
         }
-        sampleRate_ = espeak_ng_GetSampleRate();
+        sampleRate_ = lib_.getSampleRate();
         running_ = true;
         dataPath_ = dataPath;
         return true;
@@ -53,7 +119,7 @@ public:
         std::lock_guard lock(mutex_);
         std::vector<Voice> out;
         if (!running_) return out;
-        const espeak_VOICE** list = espeak_ListVoices(nullptr);
+        const espeak_VOICE** list = lib_.listVoices(nullptr);
         for (int i = 0; list && list[i]; ++i) {
             const espeak_VOICE* v = list[i];
             if (!v->name) continue;
@@ -70,8 +136,8 @@ public:
         if (!running_) return {};
         espeak_VOICE wanted{};
         wanted.languages = "en";
-        if (espeak_ng_SetVoiceByProperties(&wanted) != ENS_OK) return {};
-        const espeak_VOICE* current = espeak_GetCurrentVoice();
+        if (lib_.setVoiceByProperties(&wanted) != ENS_OK) return {};
+        const espeak_VOICE* current = lib_.getCurrentVoice();
         loadedVoice_ = (current && current->name) ? current->name : "";
         return loadedVoice_;
     }
@@ -88,22 +154,22 @@ public:
             return u;
         }
         if (!voice.empty() && voice != loadedVoice_) {
-            espeak_ng_STATUS status = espeak_ng_SetVoiceByName(voice.c_str());
+            espeak_ng_STATUS status = lib_.setVoiceByName(voice.c_str());
             if (status != ENS_OK) {
                 error = "voice \"" + voice + "\": " + message(status);
                 return u;
             }
             loadedVoice_ = voice;
         }
-        espeak_ng_SetParameter(espeakRATE, scaled(options.rate, espeakRATE_NORMAL, espeakRATE_MINIMUM,
+        lib_.setParameter(espeakRATE, scaled(options.rate, espeakRATE_NORMAL, espeakRATE_MINIMUM,
                                                   espeakRATE_MAXIMUM), 0);
-        espeak_ng_SetParameter(espeakPITCH, scaled(options.pitch, 50, 0, 100), 0);
-        espeak_ng_SetParameter(espeakVOLUME, scaled(options.volume, 100, 0, 200), 0);
+        lib_.setParameter(espeakPITCH, scaled(options.pitch, 50, 0, 100), 0);
+        lib_.setParameter(espeakVOLUME, scaled(options.volume, 100, 0, 200), 0);
 
         collecting_ = &u.samples;
         unsigned int flags = espeakCHARS_UTF8 | (options.markup ? espeakSSML : 0u);
         espeak_ng_STATUS status =
-            espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr);
+            lib_.synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr);
         collecting_ = nullptr;
         if (status != ENS_OK) {
             error = message(status);
@@ -115,9 +181,9 @@ public:
     }
 
 private:
-    static std::string message(espeak_ng_STATUS status) {
+    std::string message(espeak_ng_STATUS status) {
         char buffer[256] = {};
-        espeak_ng_GetStatusCodeMessage(status, buffer, sizeof buffer);
+        lib_.getStatusCodeMessage(status, buffer, sizeof buffer);
         return buffer;
     }
 
@@ -144,6 +210,7 @@ public:
 
 private:
     std::mutex mutex_;
+    EspeakLibrary lib_;
     bool running_ = false;
     bool outputReady_ = false;
     std::string dataPath_;

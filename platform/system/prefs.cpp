@@ -195,6 +195,20 @@ std::uint64_t PreferenceStore::saveCount() const { return saves_; }
 
 std::uint64_t PreferenceStore::failedAttempts() const { return failedAttempts_; }
 
+void PreferenceStore::compactLog() {
+    if (!db_ || failing_ || db_->logPages() < PrefsDatabase::kCheckpointPages) return;
+    std::string error;
+    if (db_->truncateLog(error)) {
+        unsynced_ = false;
+    } else {
+        log::warning("prefs: cannot copy the write-ahead log of " + path_ + " into the file (" + error + ")");
+    }
+}
+
+std::uint64_t PreferenceStore::backgroundCheckpoints() const { return db_ ? db_->backgroundCheckpoints() : 0; }
+
+bool PreferenceStore::checkpointPending() const { return db_ && db_->checkpointPending(); }
+
 std::vector<PrefEntry> PreferenceStore::entries() const {
     std::vector<PrefEntry> out;
     out.reserve(values_.size());

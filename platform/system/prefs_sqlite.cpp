@@ -6,11 +6,14 @@
 
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace eng {
 namespace {
@@ -283,6 +286,82 @@ const char* vfsName() { return g_faultVfsReady ? "busgame-faults" : nullptr; }
 
 }  // namespace
 
+// The store's thread for checkpoints, with its own connection to the file. The game thread asks for one after a
+// commit that left the log long; a passive checkpoint copies what it can without waiting for the game's writes or
+// holding them up, so a frame never pays for the copy and the disk syncs that go with it. A checkpoint that the game
+// thread runs itself (flush, cutting the log after a full disk) takes `running` first, so two never overlap.
+class LogCheckpointer {
+public:
+    explicit LogCheckpointer(sqlite3* db) : db_(db), thread_([this] { loop(); }) {}
+
+    ~LogCheckpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        // Not the last connection to the file: closing it leaves the log to the game's connection.
+        sqlite3_close(db_);
+    }
+
+    LogCheckpointer(const LogCheckpointer&) = delete;
+    LogCheckpointer& operator=(const LogCheckpointer&) = delete;
+
+    // Asks for a checkpoint; asks made while one runs are answered by one more after it.
+    void request() {
+        {
+            std::lock_guard lock(mutex_);
+            wanted_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    std::mutex& running() { return running_; }
+
+    std::uint64_t done() const { return done_.load(std::memory_order_relaxed); }
+
+    bool pending() {
+        std::lock_guard lock(mutex_);
+        return wanted_ || busy_;
+    }
+
+private:
+    void loop() {
+        // A connection that has not read the file has no log open to copy from.
+        sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return wanted_ || stopping_; });
+                if (stopping_) return;
+                wanted_ = false;
+                busy_ = true;
+            }
+            {
+                std::lock_guard lock(running_);
+                // A checkpoint that fails (a full disk, say) leaves the log long, so the next commit asks again.
+                if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
+                    SQLITE_OK) {
+                    done_.fetch_add(1, std::memory_order_relaxed);
+                }
+            }
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+    }
+
+    sqlite3* db_;
+    std::mutex mutex_;  // guards wanted_, busy_ and stopping_
+    std::condition_variable wake_;
+    bool wanted_ = false;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::mutex running_;
+    std::atomic<std::uint64_t> done_{0};
+    std::thread thread_;  // last: it starts running in the constructor
+};
+
 void setPrefsDiskFullForTests(bool on) {
     if (!g_faultVfsReady) {
         sqlite3_vfs* root = sqlite3_vfs_find(nullptr);
@@ -335,6 +414,7 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, s
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         db->fresh_ = found.shape == Shape::Empty;
         if (!db->prepare(error)) return nullptr;
+        db->startCheckpointer(path);
         return db;
     }
 }
@@ -366,7 +446,10 @@ std::optional<PrefRows> PrefsDatabase::readOnly(const std::string& path) {
     return std::nullopt;
 }
 
+PrefsDatabase::PrefsDatabase(sqlite3* db) : db_(db) {}
+
 PrefsDatabase::~PrefsDatabase() {
+    checkpointer_.reset();
     for (sqlite3_stmt* stmt : {begin_, commit_, rollback_, upsert_, clear_, selectAll_}) sqlite3_finalize(stmt);
     // The last connection to close checkpoints the log into the file and removes it.
     sqlite3_close(db_);
@@ -411,6 +494,33 @@ bool PrefsDatabase::prepare(std::string& error) {
     }
     return true;
 }
+
+void PrefsDatabase::startCheckpointer(const std::string& path) {
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, vfsName()) != SQLITE_OK) {
+        log::warning("prefs: no second connection to " + path + " (" +
+                     (handle ? sqlite3_errmsg(handle) : "out of memory") +
+                     "); the log is copied into the file during frames instead");
+        sqlite3_close(handle);
+        return;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    checkpointer_ = std::make_unique<LogCheckpointer>(handle);
+    // SQLite's own checkpoint would run inside the commit, on the game thread; the hook hands it over instead.
+    sqlite3_wal_autocheckpoint(db_, 0);
+    sqlite3_wal_hook(db_, &PrefsDatabase::committed, this);
+}
+
+int PrefsDatabase::committed(void* self, sqlite3*, const char*, int pages) {
+    auto* db = static_cast<PrefsDatabase*>(self);
+    db->logPages_ = pages;
+    if (pages >= kCheckpointPages) db->checkpointer_->request();
+    return SQLITE_OK;
+}
+
+std::uint64_t PrefsDatabase::backgroundCheckpoints() const { return checkpointer_ ? checkpointer_->done() : 0; }
+
+bool PrefsDatabase::checkpointPending() const { return checkpointer_ && checkpointer_->pending(); }
 
 bool PrefsDatabase::run(sqlite3_stmt* stmt, std::string& error) {
     const int rc = sqlite3_step(stmt);
@@ -470,12 +580,19 @@ bool PrefsDatabase::write(bool clearFirst, const std::vector<PrefWrite>& rows, s
 }
 
 bool PrefsDatabase::truncateLog(std::string& error) {
-    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK) return true;
+    std::unique_lock<std::mutex> wait;
+    if (checkpointer_) wait = std::unique_lock(checkpointer_->running());
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK) {
+        logPages_ = 0;
+        return true;
+    }
     error = sqlite3_errmsg(db_);
     return false;
 }
 
 bool PrefsDatabase::sync(std::string& error) {
+    std::unique_lock<std::mutex> wait;
+    if (checkpointer_) wait = std::unique_lock(checkpointer_->running());
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK) return true;
     error = sqlite3_errmsg(db_);
     return false;

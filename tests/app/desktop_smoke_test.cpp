@@ -85,6 +85,19 @@ TEST(DesktopSmoke, WithoutADisplayThePlainGamePlaysTheHeadlessDemo) {
     EXPECT_NE(r.out.find("busgame demo"), std::string::npos) << r.out;
 }
 
+// The window, its sound, speech and the network transport are opened by the program when it needs them: the
+// program itself names none of their libraries, so a headless run does not load them.
+TEST(DesktopSmoke, TheProgramLinksNoWindowSpeechOrNetworkLibrary) {
+    const Result r = runShell(std::string("ldd ") + BUSGAME_BINARY);
+    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_NE(r.out.find("libsqlite3"), std::string::npos) << "ldd lists the program's libraries: " << r.out;
+    for (const char* library : {"libSDL2", "libGL", "libOpenGL", "libespeak-ng", "libcurl", "libasound", "libX11"}) {
+        EXPECT_EQ(r.out.find(library), std::string::npos) << library << " in\n" << r.out;
+    }
+    const std::filesystem::path module = std::filesystem::path(BUSGAME_BINARY).parent_path() / "busgame-desktop.so";
+    EXPECT_TRUE(std::filesystem::exists(module)) << "the window comes with the program: " << module;
+}
+
 TEST(DesktopSmoke, WindowOptionsFailClearlyWhereNoWindowCanServeThem) {
     const std::string bin = BUSGAME_BINARY;
     const std::string dir = freshDir("options");

@@ -14,6 +14,8 @@
 
 #include <bit>
 #include <cmath>
+#include <thread>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -409,6 +411,83 @@ TEST(PrefsSaving, WritesReachTheFileAtTheEndOfTheirFrameInOneTransaction) {
     EXPECT_EQ(onDisk("cash"), 40) << "flush saves at once";
     game.endFrame();
     EXPECT_EQ(game.saveCount(), 3u);
+}
+
+// One frame of the customization screen's writes, with a key of its own so that every frame is checked later.
+void writeFrame(PreferenceStore& store, int frame) {
+    for (int k = 0; k < 100; ++k) store.setInt("ColorBuy" + std::to_string(k), frame + k);
+    store.setString("DriverName", std::string(300, static_cast<char>('a' + frame % 26)));
+    store.setInt("frame" + std::to_string(frame), frame);
+    store.endFrame();
+}
+
+void expectEveryFrame(const std::string& folder, int frames) {
+    PreferenceStore reopened;
+    reopened.open(folder);
+    for (int k = 0; k < 100; ++k) EXPECT_EQ(reopened.getInt("ColorBuy" + std::to_string(k)), frames - 1 + k) << k;
+    int missing = 0;
+    for (int frame = 0; frame < frames; ++frame) missing += reopened.getInt("frame" + std::to_string(frame), -1) != frame;
+    EXPECT_EQ(missing, 0) << "of " << frames << " frames";
+    EXPECT_EQ(reopened.getString("DriverName"), std::string(300, static_cast<char>('a' + (frames - 1) % 26)));
+}
+
+std::uintmax_t sizeOf(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+// The store's thread copies the log back into the file between bursts of writing, so the log starts again from
+// its beginning with the next burst instead of holding every frame ever written.
+TEST(PrefsLog, StaysAtTheSizeOfOneBurstOfWritesAndLosesNothing) {
+    TempDir dir("prefs-bursts");
+    const std::string wal = dir.file("prefs.sqlite3-wal");
+    constexpr int kBursts = 8;
+    constexpr int kFramesPerBurst = 400;  // past the checkpoint length each time
+    std::uintmax_t firstBurst = 0;
+    int frame = 0;
+    {
+        PreferenceStore store;
+        store.open(dir.path());
+        for (int burst = 0; burst < kBursts; ++burst) {
+            for (int f = 0; f < kFramesPerBurst; ++f) writeFrame(store, frame++);
+            ASSERT_FALSE(store.hasUnsavedWrites());
+            if (burst == 0) firstBurst = sizeOf(wal);
+            // The frames without writes that follow in a game; the checkpoint takes a few disk syncs.
+            for (int wait = 0; wait < 3000 && store.checkpointPending(); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_FALSE(store.checkpointPending());
+        }
+        EXPECT_GE(store.backgroundCheckpoints(), static_cast<std::uint64_t>(kBursts));
+        EXPECT_LT(sizeOf(wal), 3 * firstBurst) << "the log holds one burst, not all " << kBursts;
+        store.close();
+    }
+    EXPECT_EQ(sizeOf(wal), 0u) << "closing copies the rest and removes the log";
+    expectEveryFrame(dir.path(), frame);
+}
+
+// While every frame writes, the store's thread never finds a pause to finish in; a scene load cuts the log.
+TEST(PrefsLog, ALongLogIsCutAtALoadAndAShortOneIsLeftAlone) {
+    TempDir dir("prefs-compact");
+    const std::string wal = dir.file("prefs.sqlite3-wal");
+    PreferenceStore store;
+    store.open(dir.path());
+    writeFrame(store, 0);
+    const std::uintmax_t short_ = sizeOf(wal);
+    ASSERT_GT(short_, 0u);
+    store.compactLog();
+    EXPECT_EQ(sizeOf(wal), short_) << "a short log is not worth a long frame";
+
+    constexpr int kFrames = 1500;
+    for (int frame = 1; frame < kFrames; ++frame) writeFrame(store, frame);
+    ASSERT_GT(sizeOf(wal), 1000u * 4096u) << "the writes passed the checkpoint length";
+    store.compactLog();
+    EXPECT_EQ(sizeOf(wal), 0u);
+    writeFrame(store, kFrames);
+    EXPECT_LT(sizeOf(wal), short_ * 2) << "the next frame starts the log again";
+    store.close();
+    expectEveryFrame(dir.path(), kFrames + 1);
 }
 
 TEST(PrefsSaving, EveryFrameReportedAsSavedSurvivesTheProcessBeingKilled) {

@@ -1,9 +1,14 @@
 // The SQLite file behind the preference store: one table of key, type and value, in WAL mode. Internal to the
 // store; the game reaches it only through platform/prefs.h.
+//
+// Commits happen on the game thread at the end of a frame; copying the write-ahead log back into the file (a
+// checkpoint, which syncs to the disk and can take milliseconds) happens on a thread of the store's own, with a
+// connection of its own, so that no frame waits for it.
 #pragma once
 
 #include "platform/core/prefs.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +28,8 @@ struct PrefWrite {
     std::string_view key;
     const PrefValue* value;
 };
+
+class LogCheckpointer;
 
 class PrefsDatabase {
 public:
@@ -49,24 +56,41 @@ public:
     // back and `error` set.
     bool write(bool clearFirst, const std::vector<PrefWrite>& rows, std::string& error);
 
-    // Copies the log into the file and syncs both to the disk.
+    // Copies the log into the file and syncs both to the disk. Waits for a checkpoint running on the store's
+    // thread to finish first.
     bool sync(std::string& error);
 
-    // Copies the log into the file and cuts the log to nothing; used after a full disk, when the log would
-    // otherwise keep the space it grew into and the next writes fail again.
+    // Copies the log into the file and cuts the log to nothing, waiting for the game's other connections; used
+    // after a full disk, when the log would otherwise keep the space it grew into and the next writes fail again,
+    // and at scene loads when the log grew long.
     bool truncateLog(std::string& error);
 
     // The last write failed because the disk (or the file system's quota) is full.
     bool lastFailureWasFull() const { return lastFull_; }
 
+    // Checkpoints the store's thread has finished since connect.
+    std::uint64_t backgroundCheckpoints() const;
+    // A checkpoint is asked of the store's thread or running there.
+    bool checkpointPending() const;
+
+    // Pages in the log after the last commit (a checkpoint is asked for from kCheckpointPages on).
+    int logPages() const { return logPages_; }
+
+    // The log length from which the store's thread is asked to copy it into the file: SQLite's own default.
+    static constexpr int kCheckpointPages = 1000;
+
 private:
-    explicit PrefsDatabase(sqlite3* db) : db_(db) {}
+    explicit PrefsDatabase(sqlite3* db);
     bool prepare(std::string& error);
+    void startCheckpointer(const std::string& path);
     bool run(sqlite3_stmt* stmt, std::string& error);
+    static int committed(void* self, sqlite3* db, const char* schema, int pages);
 
     sqlite3* db_;
+    std::unique_ptr<LogCheckpointer> checkpointer_;  // stopped before db_ closes
     bool fresh_ = false;
     bool lastFull_ = false;
+    int logPages_ = 0;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;

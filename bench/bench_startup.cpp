@@ -1,0 +1,70 @@
+// The cost of starting the game headless: the program is started as a process (as a player's or a script's run
+// is) and timed until it exits. "FirstSplashFrame" plays the splash scene's first frame and quits, with the
+// saved game in a fresh temporary folder as a headless run keeps it; "Version" only loads the program and prints
+// its version, which is the floor under every start. BUSGAME_BENCH_BINARY=PATH times another build instead.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string binary() {
+    const char* other = std::getenv("BUSGAME_BENCH_BINARY");
+    return other && *other ? other : BUSGAME_BINARY;
+}
+
+// Runs the program with `args`, its output thrown away; false when it could not start or did not exit with 0.
+bool runOnce(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = binary();
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int rc = posix_spawn(&child, program.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0) return false;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void timeStarts(benchmark::State& state, const std::vector<std::string>& args) {
+    for (auto _ : state) {
+        if (!runOnce(args)) {
+            state.SkipWithError(("the game did not run: " + binary()).c_str());
+            break;
+        }
+    }
+}
+
+void BM_StartHeadless_FirstSplashFrame(benchmark::State& state) {
+    const std::string script = (std::filesystem::temp_directory_path() / "busgame-bench-first-frame.txt").string();
+    std::ofstream(script) << "start\nexpect scene Splash\nframes 1\n";
+    timeStarts(state, {"--headless", "--script", script});
+    std::filesystem::remove(script);
+}
+BENCHMARK(BM_StartHeadless_FirstSplashFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_StartHeadless_Version(benchmark::State& state) { timeStarts(state, {"--version"}); }
+BENCHMARK(BM_StartHeadless_Version)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
