@@ -40,7 +40,7 @@ void setChildActive(const eng::ObjRef& o, int index, bool on) {
 }
 
 void setScale(const eng::ObjRef& o, float s) {
-    if (o) o->transform.localScale = eng::Vec3(s);
+    if (o) o->transform.setLocalScale(eng::Vec3(s));
 }
 
 int getInt(std::string_view key) { return eng::prefs().getInt(key); }

@@ -398,7 +398,7 @@ void GameManager::fixedUpdate() {
                 if (pulse) pulse->setEnabled(true);
             } else {
                 if (pulse) pulse->setEnabled(false);
-                Fuelbtn->transform.localScale = eng::Vec3(1.f);
+                Fuelbtn->transform.setLocalScale(eng::Vec3(1.f));
             }
         }
     }

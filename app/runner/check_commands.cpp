@@ -260,7 +260,7 @@ void registerChecks() {
                 [](Runner& r, auto& a, auto& got) {
                     eng::SceneObject* o = objectAt(r, a[0], got);
                     if (!o) return false;
-                    const eng::Vec3 s = o->transform.localScale;
+                    const eng::Vec3 s = o->transform.localScale();
                     got = vecText("scale", s);
                     return glm::distance(glm::dvec3(s), glm::dvec3(number(a[2]), number(a[3]), number(a[4]))) <= number(a[6]);
                 },

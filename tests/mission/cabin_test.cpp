@@ -128,7 +128,7 @@ TEST_F(CabinTest, ThrottleEmptiesTheGaugeTo0Point2In160SecondsWhereItStaysAndThe
     seconds(5.f);
     EXPECT_FLOAT_EQ(gm->FuelIcon->fillAmount(), 0.9f);
     EXPECT_FALSE(pulse->enabled());
-    EXPECT_EQ(find("Canvas/FuelBtn")->transform.localScale, eng::Vec3(1.f));
+    EXPECT_EQ(find("Canvas/FuelBtn")->transform.localScale(), eng::Vec3(1.f));
 }
 
 TEST_F(CabinTest, ThePumpTakes3500CashOrNothingAndTheBarClosesThePanel) {
