@@ -196,13 +196,17 @@ void PhysicsService::attach(Collider& c, Rigidbody* rb) {
 
 // ---- sync ----
 
+void PhysicsService::syncLayer(Collider& c) {
+    if (c.object().layer == c.layer_) return;
+    const int layer = worldLayer(c.object());
+    if (layer == c.layer_) return;
+    world_->setColliderLayer(c.world_, layer);
+    c.layer_ = layer;
+}
+
 void PhysicsService::syncLayers() {
     for (Collider* c : colliders_) {
-        if (!c || !c->inWorld()) continue;
-        const int layer = worldLayer(c->object());
-        if (layer == c->layer_) continue;
-        world_->setColliderLayer(c->world_, layer);
-        c->layer_ = layer;
+        if (c && c->inWorld()) syncLayer(*c);
     }
 }
 
@@ -235,6 +239,8 @@ void PhysicsService::syncBodies() {
 void PhysicsService::syncColliders() {
     for (Collider* c : colliders_) {
         if (!c || !c->inWorld()) continue;
+        // An object's layer is a plain value, so it is looked at every time; it is the one thing here that is.
+        syncLayer(*c);
         // Nothing at or above its object has been set since the last look: it cannot have moved.
         const std::uint64_t version = c->transform().version();
         if (version == c->syncedVersion_) continue;
@@ -325,7 +331,6 @@ void PhysicsService::syncForQuery() {
 void PhysicsService::syncAll() {
     if (!world_) return;
     ++walking_;
-    syncLayers();
     syncBodies();
     syncColliders();
     --walking_;
@@ -431,8 +436,18 @@ void deliverTo(const Side& side, const Side& other, Hook&& hook) {
     for (int i = 0; i < side.count; ++i) {
         SceneObject* o = side.objects[i].get();
         if (!o) continue;
-        std::vector<Ref<Component>> targets;
-        targets.reserve(o->components().size());
+        // One list serves every delivery; a hook that somehow delivers again gets its own.
+        static std::vector<Ref<Component>> shared;
+        static bool busy = false;
+        std::vector<Ref<Component>> own;
+        std::vector<Ref<Component>>& targets = busy ? own : shared;
+        struct Hold {
+            bool& flag;
+            bool was;
+            ~Hold() { flag = was; }
+        } hold{busy, busy};
+        busy = true;
+        targets.clear();
         for (const auto& c : o->components()) targets.push_back(c->ref());
         for (const Ref<Component>& ref : targets) {
             SceneObject* now = side.objects[i].get();

@@ -72,6 +72,7 @@ public:
 private:
     PhysicsService() = default;
     void syncLayers();
+    void syncLayer(Collider& c);
     void syncBodies();
     void syncColliders();
     void refreshHearing();

@@ -432,8 +432,9 @@ void PhysicsWorld::Impl::beforeSubstep(float h) {
     for (BodyRec& b : bodies.items) {
         if (!b.alive || b.kind != BodyKind::Dynamic) continue;
         btRigidBody& rb = *b.rigidBody;
-        bool pushed = !b.force.isZero() || !b.acceleration.isZero() || !b.torque.isZero() ||
-                      !b.angularAcceleration.isZero();
+        // A push wakes a body when it is given, so a sleeping body has none to apply.
+        bool pushed = rb.isActive() && (!b.force.isZero() || !b.acceleration.isZero() || !b.torque.isZero() ||
+                                        !b.angularAcceleration.isZero());
         if (pushed) rb.activate(true);
         b.awakeBeforeSubstep = rb.isActive();
         if (!rb.isActive()) {
@@ -530,8 +531,9 @@ void PhysicsWorld::Impl::gatherContacts() {
     };
 
     // An old pair without touches has ended, unless both of its sides rest: then it holds as it was.
+    auto bodyAwake = [&](std::uint32_t b) { return b != kNoSlot && bodies.items[b].awake; };
     auto endOrKeep = [&](PairState& old) {
-        if (!colliderAwake(old.lo) && !colliderAwake(old.hi)) {
+        if (!bodyAwake(old.loBody) && !bodyAwake(old.hiBody)) {
             next.push_back(std::move(old));
         } else {
             emitExit(old);
@@ -590,6 +592,8 @@ void PhysicsWorld::Impl::gatherContacts() {
         }
         cur.enteredThisStep = true;
         cur.reportsStay = colliders.items[cur.lo].desc.reportsStay || colliders.items[cur.hi].desc.reportsStay;
+        cur.loBody = colliders.items[cur.lo].body;
+        cur.hiBody = colliders.items[cur.hi].body;
         next.push_back(std::move(cur));
     }
     while (oldIndex < pairs.size()) endOrKeep(pairs[oldIndex++]);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 
@@ -192,6 +194,13 @@ TEST_F(CabinTest, TheSeatBeltPaysFiftyOncePerAttempt) {
     EXPECT_TRUE(active("Canvas/BeltButton"));
     gm->SeatBelt();
     EXPECT_EQ(cash(), 100);
+}
+
+TEST_F(CabinTest, TheSeatBeltBonusHoldsAtTheLargestCashAStoreCanCarry) {
+    // A tampered or very long-played store: the bonus must not wrap the cash round to a debt.
+    eng::prefs().setInt(keys::kCash, std::numeric_limits<int>::max() - 20);
+    start()->SeatBelt();
+    EXPECT_EQ(cash(), std::numeric_limits<int>::max());
 }
 
 TEST_F(CabinTest, TogglesShowTheOffIconWhenOnWithTheDoorAndTheLights) {

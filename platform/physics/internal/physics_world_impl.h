@@ -139,6 +139,8 @@ struct PairState {
     ColliderRef a;  // lo
     ColliderRef b;  // hi
     bool reportsStay = true;  // either collider asks for stays
+    std::uint32_t loBody = kNoSlot;  // the sides' bodies, which stay theirs while the pair lasts
+    std::uint32_t hiBody = kNoSlot;
     glm::vec3 impulse{0.0f};
     std::vector<ContactPoint> points;
 };
