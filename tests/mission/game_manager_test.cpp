@@ -248,6 +248,22 @@ TEST_F(GameManagerTest, ConfirmationTargetsAndSureToWantToGo) {
     }
 }
 
+TEST_F(GameManagerTest, RespawningTakesTheFailCardAwayAndLeavesTheStartPrompt) {
+    GameManager* gm = start("CityMode", 0);
+    gm->LevelFail();
+    seconds(3.1f);
+    ASSERT_TRUE(active("Canvas/Fail"));
+    EXPECT_FALSE(active("Canvas/Rig"));
+    gm->RespwanLoading();
+    EXPECT_TRUE(active("Canvas/Loading"));
+    seconds(3.1f);
+    EXPECT_FALSE(active("Canvas/Fail")) << "the bus is back at the checkpoint: nothing is left to close";
+    EXPECT_FALSE(active("Canvas/Loading"));
+    EXPECT_TRUE(active("Canvas/StartEngine"));
+    gm->StartEngine();
+    EXPECT_TRUE(active("Canvas/Rig"));
+}
+
 TEST_F(GameManagerTest, ParkingLevelShowsTheCounterAndFailsOnTheThirdHit) {
     GameManager* gm = start("ParkingMode", 0);
     EXPECT_EQ(text("Canvas/Hits"), "0/3");
