@@ -3,6 +3,7 @@
 // below already repeats itself and reports the aggregates.
 #include "platform/core/log.h"
 #include "platform/physics/navigation.h"
+#include "tests/support/triangle_soup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,27 +14,7 @@ namespace {
 
 using glm::vec3;
 
-struct City {
-    std::vector<vec3> vertices;
-    std::vector<int> indices;
-
-    void quad(vec3 a, vec3 b, vec3 c, vec3 d, vec3 outward) {
-        const int base = static_cast<int>(vertices.size());
-        vertices.insert(vertices.end(), {a, b, c, d});
-        if (glm::dot(glm::cross(b - a, c - a), outward) >= 0.f) {
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        } else {
-            indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
-        }
-    }
-    void block(vec3 lo, vec3 hi) {
-        quad({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 1, 0});
-        quad({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, {0, 0, -1});
-        quad({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 0, 1});
-        quad({lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {-1, 0, 0});
-        quad({hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {1, 0, 0});
-    }
-};
+using City = test::Soup;
 
 // 400 m x 400 m of ground in 2.5 m quads with gently varying height, 8 x 8 city blocks of
 // buildings between 12 m streets, raised pavements round each block, and street furniture.

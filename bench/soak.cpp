@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,7 +38,16 @@ struct Level {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double minutes = argc > 1 ? std::stod(argv[1]) : 2.0;
+    // Usage: soak [MINUTES], default 2.
+    double minutes = 2.0;
+    if (argc > 1) {
+        char* end = nullptr;
+        minutes = std::strtod(argv[1], &end);
+        if (end == argv[1] || *end != '\0' || !(minutes > 0.0)) {
+            std::fprintf(stderr, "usage: soak [MINUTES]   (a positive number of minutes, default 2)\n");
+            return 2;
+        }
+    }
     eng::log::setEcho(false);
     app::Options options;
     options.headless = true;

@@ -61,7 +61,7 @@ void MainMenu::SetDisable() {
 void MainMenu::HandlePlayButtonPressed() {
     setClickable(_playButton, false);
     eng::tween::killAll();
-    if (eng::Button* b = _playButton.get()) b->transform().localScale = eng::Vec3(1.f);
+    if (eng::Button* b = _playButton.get()) b->transform().setLocalScale(eng::Vec3(1.f));
     if (MenuManager* m = MenuManager::GetInstance()) {
         m->CloseMenu();
         m->OpenMenu(MenuType::Gameplay);

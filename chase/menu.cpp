@@ -24,7 +24,7 @@ void TweenUI::awake() {
 void TweenUI::ResetToRest() {
     if (eng::CanvasGroup* g = _cg.get()) g->setAlpha(1.f);
     if (eng::RectTransform* r = _rect.get()) r->anchoredPosition = eng::Vec2(_defaultPos.x, _defaultPos.y);
-    transform().localScale = eng::Vec3(1.f);
+    transform().setLocalScale(eng::Vec3(1.f));
 }
 
 void TweenUI::HandleOnEnable() {
@@ -56,7 +56,7 @@ void TweenUI::startTween(TweenStat& stat) {
             break;
         }
         case AnimationTypes::Scale:
-            transform().localScale = stat._from;
+            transform().setLocalScale(stat._from);
             h = eng::tween::scale(object(), stat._to, stat._duration);
             break;
     }
@@ -161,7 +161,7 @@ void Menu::startPulse(eng::Button* button) {
 void Menu::stopPulse(eng::Button* button) {
     if (!button) return;
     eng::tween::kill(button->object());
-    button->transform().localScale = eng::Vec3(1.f);
+    button->transform().setLocalScale(eng::Vec3(1.f));
 }
 
 void Menu::bind(eng::ClassBuilder<Menu>& b) {

@@ -41,9 +41,9 @@ eng::SceneObject* childNamed(eng::SceneObject& parent, const std::string& name) 
     eng::SceneObject* c = eng::engine().createObject(name);
     c->setParent(&parent, false);
     c->layer = parent.layer;
-    c->transform.localPosition = eng::Vec3(0.f);
-    c->transform.localRotation = eng::Quat(1.f, 0.f, 0.f, 0.f);
-    c->transform.localScale = eng::Vec3(1.f);
+    c->transform.setLocalPosition(eng::Vec3(0.f));
+    c->transform.setLocalRotation(eng::Quat(1.f, 0.f, 0.f, 0.f));
+    c->transform.setLocalScale(eng::Vec3(1.f));
     return c;
 }
 
@@ -129,7 +129,7 @@ void BusModel::awake() {
         const bool made = !drivers->find("Driver" + std::to_string(k));
         eng::SceneObject* fig = childNamed(*drivers, "Driver" + std::to_string(k));
         if (made) {
-            fig->transform.localPosition = g.driverSeat;
+            fig->transform.setLocalPosition(g.driverSeat);
             fig->setActive(false);
         }
         drawWith(*fig, driverMesh(k), fixedMaterial());

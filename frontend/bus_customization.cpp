@@ -40,7 +40,7 @@ void setChildActive(const eng::ObjRef& o, int index, bool on) {
 }
 
 void setScale(const eng::ObjRef& o, float s) {
-    if (o) o->transform.localScale = eng::Vec3(s);
+    if (o) o->transform.setLocalScale(eng::Vec3(s));
 }
 
 int getInt(std::string_view key) { return eng::prefs().getInt(key); }
@@ -185,6 +185,11 @@ void BusCustomization::ClickMenuButtons(int a) {
 
 // ---- selecting ----
 
+void BusCustomization::keepColor(const eng::Color& c) {
+    eng::saveColor(keys::key(keys::kBodyColor, bus()), c);
+    if (eng::Color* saved = eng::at(startcolor, bus(), "startcolor")) *saved = c;
+}
+
 void BusCustomization::SelectColor(int a) {
     currentcolor = a;
     const eng::Color* c = eng::at(BusColorList, a, "BusColorList");
@@ -196,10 +201,7 @@ void BusCustomization::SelectColor(int a) {
     // Colour 0 always counts as owned.
     const bool owned = a == 0 || ownedItem(k, a);
     showOwnership(k, a, owned);
-    if (owned && c) {
-        eng::saveColor(keys::key(keys::kBodyColor, bus()), *c);
-        if (eng::Color* saved = eng::at(startcolor, bus(), "startcolor")) *saved = *c;
-    }
+    if (owned && c) keepColor(*c);
     showPrice(k, a);
 }
 
@@ -207,56 +209,40 @@ void BusCustomization::SelectSticker(int j) {
     currentsticker = j;
     CarStats* s = currentBus();
     if (const auto* t = eng::at(allstickers, j, "allstickers"); t && s && s->StickerMat) s->StickerMat->setMainTexture(*t);
-    const Kind k = kind(kStickerTab);
-    markItem(k, j);
-    const bool owned = ownedItem(k, j);
-    showOwnership(k, j, owned);
-    if (owned) setInt(keys::key(keys::kStickerTexture, bus()), j);
-    showPrice(k, j);
+    chooseItem(kStickerTab, j, keys::key(keys::kStickerTexture, bus()));
 }
 
 void BusCustomization::SelectSteering(int c) {
     steeringIndex = c;
     showOnly(steeringInner, c, "steeringInner");
-    const Kind k = kind(kSteeringTab);
-    markItem(k, c);
-    const bool owned = ownedItem(k, c);
-    showOwnership(k, c, owned);
-    if (owned) setInt(keys::kSteering, c);
-    showPrice(k, c);
+    chooseItem(kSteeringTab, c, keys::kSteering);
 }
 
 void BusCustomization::SelectDashBoard(int d) {
     dashboardindex = d;
     showOnly(dashboardInner, d, "dashboardInner");
-    const Kind k = kind(kDashboardTab);
-    markItem(k, d);
-    const bool owned = ownedItem(k, d);
-    showOwnership(k, d, owned);
-    if (owned) setInt(keys::kDashBoard, d);
-    showPrice(k, d);
+    chooseItem(kDashboardTab, d, keys::kDashBoard);
 }
 
 void BusCustomization::SelectHorn(int c) {
     Hornindex = c;
     stopHorns();
     if (const auto* h = eng::at(Horns, c, "Horns"); h && *h) (*h)->play();
-    const Kind k = kind(kHornTab);
-    markItem(k, c);
-    const bool owned = ownedItem(k, c);
-    showOwnership(k, c, owned);
-    if (owned) setInt(keys::kHorn, c);
-    showPrice(k, c);
+    chooseItem(kHornTab, c, keys::kHorn);
 }
 
 void BusCustomization::SelectDriver(int c) {
     charactersindex = c;
     showOnly(Characters, c, "Characters");
-    const Kind k = kind(kDriverTab);
+    chooseItem(kDriverTab, c, keys::kCharacter);
+}
+
+void BusCustomization::chooseItem(int tab, int c, std::string_view choiceKey) {
+    const Kind k = kind(tab);
     markItem(k, c);
     const bool owned = ownedItem(k, c);
     showOwnership(k, c, owned);
-    if (owned) setInt(keys::kCharacter, c);
+    if (owned) setInt(choiceKey, c);
     showPrice(k, c);
 }
 
@@ -302,30 +288,31 @@ void BusCustomization::buy(const Kind& k, int c, F saveChoice, std::string_view 
     video = false;
 }
 
+void BusCustomization::buyItem(int tab, int c, std::string_view choiceKey, std::string_view purchasedFlag) {
+    buy(kind(tab), c, [choiceKey, c] { setInt(choiceKey, c); }, purchasedFlag);
+}
+
 void BusCustomization::BuyColor() {
     buy(kind(kColorTab), currentcolor, [this] {
         const eng::Color* c = eng::at(BusColorList, currentcolor, "BusColorList");
-        if (!c) return;
-        eng::saveColor(keys::key(keys::kBodyColor, bus()), *c);
-        if (eng::Color* saved = eng::at(startcolor, bus(), "startcolor")) *saved = *c;
+        if (c) keepColor(*c);
     });
 }
 
 void BusCustomization::BuySticker() {
-    buy(kind(kStickerTab), currentsticker,
-        [this] { setInt(keys::key(keys::kStickerTexture, bus()), currentsticker); }, keys::kStickerPurchase);
+    buyItem(kStickerTab, currentsticker, keys::key(keys::kStickerTexture, bus()), keys::kStickerPurchase);
 }
 
 void BusCustomization::BuySteering() {
-    buy(kind(kSteeringTab), steeringIndex, [] { setInt(keys::kSteering, steeringIndex); });
+    buyItem(kSteeringTab, steeringIndex, keys::kSteering);
 }
 
 void BusCustomization::BuyDashBaoard() {
-    buy(kind(kDashboardTab), dashboardindex, [this] { setInt(keys::kDashBoard, dashboardindex); });
+    buyItem(kDashboardTab, dashboardindex, keys::kDashBoard);
 }
 
 void BusCustomization::BuyHorn() {
-    buy(kind(kHornTab), Hornindex, [this] { setInt(keys::kHorn, Hornindex); });
+    buyItem(kHornTab, Hornindex, keys::kHorn);
 }
 
 void BusCustomization::BuyFlag() {
@@ -336,7 +323,7 @@ void BusCustomization::BuyFlag() {
 }
 
 void BusCustomization::BuyDriver() {
-    buy(kind(kDriverTab), charactersindex, [] { setInt(keys::kCharacter, charactersindex); });
+    buyItem(kDriverTab, charactersindex, keys::kCharacter);
 }
 
 // ---- rewarded purchase ----

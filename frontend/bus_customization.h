@@ -132,7 +132,14 @@ private:
     // The shared steps of every purchase; `saveChoice` writes the kind's saved choice.
     template <class F>
     void buy(const Kind& k, int c, F saveChoice, std::string_view purchasedFlag = {});
+    // Selecting item `c` of a tab: marks it, shows whether it is owned and its price; an owned item becomes the
+    // saved choice under `choiceKey`.
+    void chooseItem(int tab, int c, std::string_view choiceKey);
+    // Buying item `c` of a tab, which then becomes the saved choice under `choiceKey`.
+    void buyItem(int tab, int c, std::string_view choiceKey, std::string_view purchasedFlag = {});
     CarStats* currentBus();
+    // Saves the paint as the current bus's colour, the one it shows again after leaving the tab.
+    void keepColor(const eng::Color& c);
     // The two statics as fields of the component, for scene checks.
     int steering() const { return steeringIndex; }
     void setSteering(int c) { steeringIndex = c; }

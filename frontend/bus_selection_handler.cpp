@@ -156,7 +156,7 @@ void BusSelectionHandler::developerKeysCheck() {
         eng::engine().loadScene(eng::engine().activeSceneBuildIndex());
     }
     if (eng::input::keyPressed("P")) {
-        eng::prefs().setInt(keys::kCash, eng::prefs().getInt(keys::kCash) + kDeveloperCash);
+        eng::prefs().addInt(keys::kCash, kDeveloperCash);
     }
 }
 
@@ -234,8 +234,8 @@ void BusSelectionHandler::BuyCar() {
         setText(Totalcash, cashText());
         setActive(truckPurchased, true);
         setActive(unlockcarbtn, false);
-        eng::prefs().setInt(keys::kCarCounter, eng::prefs().getInt(keys::kCarCounter) + 1);
-        eng::prefs().setInt(keys::kMarrier, eng::prefs().getInt(keys::kMarrier) + 1);
+        eng::prefs().addInt(keys::kCarCounter, 1);
+        eng::prefs().addInt(keys::kMarrier, 1);
         video = false;
     } else {
         setActive(Insufficientcash, true);
@@ -253,8 +253,7 @@ void BusSelectionHandler::EarnedReward() {
 void BusSelectionHandler::RewardGiven() {
     const int n = CheckTruck;
     const std::string key = keys::key(keys::kUnlockBus, n);
-    const int count = eng::prefs().getInt(key) + 1;
-    eng::prefs().setInt(key, count);
+    const int count = eng::prefs().addInt(key, 1);
     showAdCounter(n);
     // Equality on purpose: a count that went past its target unlocks nothing.
     if (count == adsNeeded(n)) {
@@ -276,8 +275,7 @@ void BusSelectionHandler::WatchUnlockAllAd() {
 }
 
 void BusSelectionHandler::RewardUnlockingCars() {
-    const int count = eng::prefs().getInt(keys::kUnlockAllCars) + 1;
-    eng::prefs().setInt(keys::kUnlockAllCars, count);
+    const int count = eng::prefs().addInt(keys::kUnlockAllCars, 1);
     setText(VideoAdCounter, std::to_string(count) + "/" + std::to_string(kUnlockAllNeeded));
     if (count == kUnlockAllNeeded) {
         eng::prefs().setInt(keys::kAllTrucks, 1);

@@ -262,7 +262,7 @@ void MenuManagerHandler::RewardGiven() {
 void MenuManagerHandler::RewardGiven2() {
     const std::string_view key = keys::levelKeyOf(Modename);
     if (key.empty()) return;
-    eng::prefs().setInt(key, eng::prefs().getInt(key) + 1);
+    eng::prefs().addInt(key, 1);
     UnlockingLevels();
 }
 

@@ -36,15 +36,15 @@ void CameraCulling::start() {
 void ShakeOurCamera::update() { startRoutine(Shake(kDuration, kMagnitude), "Shake"); }
 
 eng::Routine ShakeOurCamera::Shake(float duration, float magnitude) {
-    const eng::Vec3 saved = transform().localPosition;
+    const eng::Vec3 saved = transform().localPosition();
     float elapsed = 0.f;
     while (elapsed < duration) {
-        transform().localPosition = eng::Vec3(eng::random::range(-1.f, 1.f) * magnitude,
-                                              eng::random::range(-1.f, 1.f) * magnitude, saved.z);
+        transform().setLocalPosition(eng::Vec3(eng::random::range(-1.f, 1.f) * magnitude,
+                                              eng::random::range(-1.f, 1.f) * magnitude, saved.z));
         elapsed += eng::time::deltaTime();
         co_await eng::NextFrame{};
     }
-    transform().localPosition = saved;
+    transform().setLocalPosition(saved);
 }
 
 // ---- steering wheel, billboards ----

@@ -167,7 +167,7 @@ void CollisionScript::onTriggerEnter(eng::Collider& other) {
     } else if (tag == "FlyON") {
         stopEngine();
         vehicle::setBrake(object(), 1.f);
-        if (g && g->Controllerbtns) g->Controllerbtns->transform.localScale = eng::Vec3(0.f);
+        if (g && g->Controllerbtns) g->Controllerbtns->transform.setLocalScale(eng::Vec3(0.f));
     } else if (tag == "traffic") {
         if (!isTrafficTouch) {
             if (g) g->TrafficSounds();
@@ -376,7 +376,7 @@ void CollisionScript::Point1Delay() {
 
 void CollisionScript::FinalPointDelay() {
     GameManager* g = gm();
-    if (g && g->Controllerbtns) g->Controllerbtns->transform.localScale = eng::Vec3(0.f);
+    if (g && g->Controllerbtns) g->Controllerbtns->transform.setLocalScale(eng::Vec3(0.f));
     if (g) play(g->DestinationArrived);
     alignWithStop(false);
     setActive(FinalCamera, true);

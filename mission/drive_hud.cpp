@@ -23,6 +23,7 @@ void DriveHud::bind(eng::ClassBuilder<DriveHud>& b) {
         .field("GearText", &DriveHud::GearText)
         .field("StatusText", &DriveHud::StatusText)
         .field("GoalText", &DriveHud::GoalText)
+        .field("StartEngineButton", &DriveHud::StartEngineButton)
         .field("refreshSeconds", &DriveHud::refreshSeconds)
         .field("goal", &DriveHud::goal)
         .field("goalDistance", &DriveHud::goalDistance)
@@ -105,6 +106,7 @@ void DriveHud::Refresh() {
         const int g = car->gear();
         std::string gear = g < 0 ? "R" : g == 0 ? "N" : eng::VehiclePackage::automaticGear ? "D" : std::to_string(g);
         if (GearText) GearText->setText(gear);
+        if (StartEngineButton) StartEngineButton->setActive(!car->engineRunning());
     }
 
     // The goal: the next stop still to serve in the running level, or the bay in a parking level.

@@ -17,6 +17,7 @@ public:
     eng::Ref<eng::Text> GearText;    // "R", "N", "D" or the manual gear's number
     eng::Ref<eng::Text> StatusText;  // cash, fuel and passengers
     eng::Ref<eng::Text> GoalText;    // the arrow, the goal and its distance
+    eng::ObjRef StartEngineButton;   // shown only while the engine is off
     float refreshSeconds = 0.1f;     // read-outs are rewritten this often (game time), not every frame
 
     // What the read-outs say now, for checks and tests.

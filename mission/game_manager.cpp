@@ -457,6 +457,8 @@ void GameManager::Respawn() {
         vehicle::setDrag(*Player, 100.f);
         vehicle::stopEngine(*Player);
     }
+    // Back on the road: the fail card goes, and the start-engine prompt hands the bus back.
+    setActive(FailPanel, false);
     setActive(startEnginePanel, true);
     setActive(LoadingPanel, false);
     if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();

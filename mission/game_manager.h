@@ -128,7 +128,7 @@ public:
     void SoundLow();
     void SoundHigh();
     void SetBackgroundSound(float volume);
-    // Passengers (bodies in GameManager_passengers.cpp).
+    // Passengers (bodies in game_manager_passengers.cpp).
     // Schedules the conversations of a ride.
     void PassengerTalkInBus();
     // Starts one conversation.

@@ -192,7 +192,7 @@ void GameManager::Controls() {
 void GameManager::SeatBelt() {
     setActive(SeatBeltImage, true);
     auto& p = eng::prefs();
-    p.setInt(keys::kCash, p.getInt(keys::kCash) + kSeatBeltBonus);
+    p.addInt(keys::kCash, kSeatBeltBonus);
     setActive(SeatBeltButton, false);
     invoke(&GameManager::SeatBeltImgDisable, 3.f);
 }
@@ -398,7 +398,7 @@ void GameManager::fixedUpdate() {
                 if (pulse) pulse->setEnabled(true);
             } else {
                 if (pulse) pulse->setEnabled(false);
-                Fuelbtn->transform.localScale = eng::Vec3(1.f);
+                Fuelbtn->transform.setLocalScale(eng::Vec3(1.f));
             }
         }
     }

@@ -160,9 +160,9 @@ eng::SceneObject* TrackManager::CreateWaypoint() {
     if (!waypointTemplate) return nullptr;
     eng::SceneObject* w = eng::engine().instantiate(waypointTemplate, &object());
     if (!w) return nullptr;
-    w->transform.localRotation = eng::Quat(1.f, 0.f, 0.f, 0.f);
-    w->transform.localScale = eng::Vec3(1.f);
-    w->transform.localPosition = eng::Vec3(0.f);
+    w->transform.setLocalRotation(eng::Quat(1.f, 0.f, 0.f, 0.f));
+    w->transform.setLocalScale(eng::Vec3(1.f));
+    w->transform.setLocalPosition(eng::Vec3(0.f));
     return w;
 }
 

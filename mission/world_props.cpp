@@ -37,7 +37,7 @@ void Coins::onTriggerEnter(eng::Collider& other) {
     if (auto* s = object().getComponent<eng::AudioSource>()) s->play();
     setChild(object(), 0, true);
     auto& p = eng::prefs();
-    p.setInt(keys::kCash, p.getInt(keys::kCash) + 1);
+    p.addInt(keys::kCash, 1);
     invoke(&Coins::DisableCoin, kDisableAfter);
 }
 

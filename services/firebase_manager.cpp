@@ -30,136 +30,114 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return s;
 }
 
-void logFailure(std::string_view errorLiteral, std::string_view why) noexcept {
+void logFailure(std::string_view logName, std::string_view why) noexcept {
     // If even the error line cannot be written there is nobody left to tell.
     try {
-        eng::log::error(joined({errorLiteral, why}));
+        eng::log::error(joined({"Analytics: Error in ", logName, why}));
     } catch (...) {
     }
 }
 
-// Sends the event and writes the success line; whatever goes wrong on the way is
-// one error line, so gameplay never sees an analytics failure.
-void report(std::initializer_list<std::string_view> eventParts, std::initializer_list<std::string_view> successParts,
-            std::string_view errorLiteral) noexcept {
+// Sends the event and writes the success line "Analytics: <logName><details>"; whatever goes wrong on the way is
+// one error line, "Analytics: Error in <errorName><what went wrong>", so gameplay never sees an analytics failure.
+void report(std::initializer_list<std::string_view> eventParts, std::string_view logName,
+            std::initializer_list<std::string_view> details, std::string_view errorName) noexcept {
     try {
         eng::analytics::logEvent(joined(eventParts));
-        eng::log::info(joined(successParts));
+        std::string line = joined({"Analytics: ", logName});
+        for (std::string_view d : details) line += d;
+        eng::log::info(line);
     } catch (const std::exception& e) {
-        logFailure(errorLiteral, e.what());
+        logFailure(errorName, e.what());
     } catch (...) {
-        logFailure(errorLiteral, "unknown exception");
+        logFailure(errorName, "unknown exception");
     }
 }
 
-void reportOne(std::string_view prefix, std::string_view argument, std::string_view successLiteral,
-               std::string_view errorLiteral) {
+// A fixed event: its name, and the name its log lines give it.
+void reportFixed(std::string_view event, std::string_view logName) { report({event}, logName, {}, logName); }
+
+// "<prefix><argument>", the argument also at the end of the success line.
+void reportOne(std::string_view prefix, std::string_view logName, std::string_view argument) {
     const std::string arg = withoutDoubleDots(argument);
-    report({prefix, arg}, {successLiteral, arg}, errorLiteral);
+    report({prefix, arg}, logName, {arg}, logName);
 }
 
-// The mode-and-level events share the select-mode prefix and success literal.
+// The mode-and-level events share the select-mode prefix and the select-mode log name.
 void reportModeLevel(std::string_view modeIndex, std::string_view levelIndex, std::string_view eventMiddle,
-                     std::string_view logMiddle, std::string_view errorLiteral) {
+                     std::string_view logMiddle, std::string_view errorName) {
     const std::string mode = withoutDoubleDots(modeIndex);
     const std::string level = withoutDoubleDots(levelIndex);
-    report({"select_mode_", mode, eventMiddle, level}, {"Analytics: SelectModeAnalytics:", mode, logMiddle, level},
-           errorLiteral);
+    report({"select_mode_", mode, eventMiddle, level}, "SelectModeAnalytics:", {mode, logMiddle, level}, errorName);
 }
 
 }  // namespace
 
-void FirebaseManager::LevelPause(std::string_view Level) {
-    reportOne("level_pause_", Level, "Analytics: LevelPauseAnalytics :", "Analytics: Error in LevelPauseAnalytics :");
-}
+void FirebaseManager::LevelPause(std::string_view Level) { reportOne("level_pause_", "LevelPauseAnalytics :", Level); }
 
 void FirebaseManager::LevelResume(std::string_view Level) {
-    reportOne("level_resume_", Level, "Analytics: LevelResumeAnalytics :", "Analytics: Error in LevelResumeAnalytics :");
+    reportOne("level_resume_", "LevelResumeAnalytics :", Level);
 }
 
 void FirebaseManager::LevelRestart(std::string_view Level) {
-    reportOne("level_restart_", Level, "Analytics: LevelRestartAnalytics :",
-              "Analytics: Error in LevelRestartAnalytics :");
+    reportOne("level_restart_", "LevelRestartAnalytics :", Level);
 }
 
-void FirebaseManager::LevelHome(std::string_view Level) {
-    reportOne("level_home_", Level, "Analytics: LevelHomeAnalytics", "Analytics: Error in LevelHomeAnalytics");
-}
+void FirebaseManager::LevelHome(std::string_view Level) { reportOne("level_home_", "LevelHomeAnalytics", Level); }
 
 void FirebaseManager::LevelComplete(std::string_view Level) {
-    reportOne("level_complete_", Level, "Analytics: LevelCompleteAnalytics :",
-              "Analytics: Error in LevelCompleteAnalytics :");
+    reportOne("level_complete_", "LevelCompleteAnalytics :", Level);
 }
 
-void FirebaseManager::LevelFail(std::string_view Level) {
-    reportOne("leve_fail_", Level, "Analytics: LevelFailAnalytics :", "Analytics: Error in LevelFailAnalytics :");
-}
+void FirebaseManager::LevelFail(std::string_view Level) { reportOne("leve_fail_", "LevelFailAnalytics :", Level); }
 
-void FirebaseManager::LevelStart(std::string_view Level) {
-    reportOne("level_start_", Level, "Analytics: LevelStartAnalytics :", "Analytics: Error in LevelStartAnalytics :");
-}
+void FirebaseManager::LevelStart(std::string_view Level) { reportOne("level_start_", "LevelStartAnalytics :", Level); }
 
 void FirebaseManager::LevelSelect(std::string_view Level) {
-    reportOne("level_select_", Level, "Analytics: LevelSelectAnalytics :", "Analytics: Error in LevelSelectAnalytics :");
+    reportOne("level_select_", "LevelSelectAnalytics :", Level);
 }
 
-void FirebaseManager::LevelNext(std::string_view Level) {
-    reportOne("level_next_", Level, "Analytics: LevelNextAnalytics :", "Analytics: Error in LevelNextAnalytics :");
-}
+void FirebaseManager::LevelNext(std::string_view Level) { reportOne("level_next_", "LevelNextAnalytics :", Level); }
 
 void FirebaseManager::SelectVehicle(std::string_view VehicleIndex) {
-    reportOne("select_vehicle_", VehicleIndex, "Analytics: SelectVehicleAnalytics:",
-              "Analytics: Error in SelectVehicleAnalytics:");
+    reportOne("select_vehicle_", "SelectVehicleAnalytics:", VehicleIndex);
 }
 
 void FirebaseManager::SelectMode(std::string_view modeIndex) {
-    reportOne("select_mode_", modeIndex, "Analytics: SelectModeAnalytics:", "Analytics: Error in SelectModeAnalytics:");
+    reportOne("select_mode_", "SelectModeAnalytics:", modeIndex);
 }
 
 void FirebaseManager::SelecWeather(std::string_view weatherIndex) {
-    reportOne("select_weather_", weatherIndex, "Analytics: SelectWeatherAnalytics:",
-              "Analytics: Error in SelectWeatherAnalytics:");
+    reportOne("select_weather_", "SelectWeatherAnalytics:", weatherIndex);
 }
 
 void FirebaseManager::ModeLevelStart(std::string_view modeIndex, std::string_view levelIndex) {
-    reportModeLevel(modeIndex, levelIndex, "_level_start_", "SelectedLevelAnalytics:",
-                    "Analytics: Error in SelectMode&LevelAnalytics:");
+    reportModeLevel(modeIndex, levelIndex, "_level_start_", "SelectedLevelAnalytics:", "SelectMode&LevelAnalytics:");
 }
 
 void FirebaseManager::ModeLevelSelect(std::string_view modeIndex, std::string_view levelIndex) {
-    reportModeLevel(modeIndex, levelIndex, "_level_select_", "SelectLevelAnalytics:",
-                    "Analytics: Error in SelectMode&LevelAnalytics:");
+    reportModeLevel(modeIndex, levelIndex, "_level_select_", "SelectLevelAnalytics:", "SelectMode&LevelAnalytics:");
 }
 
 void FirebaseManager::ModeLevelPause(std::string_view modeIndex, std::string_view levelIndex) {
-    reportModeLevel(modeIndex, levelIndex, "_level_pause_", "LevelPauseAnalytics :",
-                    "Analytics: Error in ModeLevelPauseAnalytics :");
+    reportModeLevel(modeIndex, levelIndex, "_level_pause_", "LevelPauseAnalytics :", "ModeLevelPauseAnalytics :");
 }
 
 void FirebaseManager::ModeLevelComplete(std::string_view modeIndex, std::string_view levelIndex) {
     reportModeLevel(modeIndex, levelIndex, "_level_complete_", "LevelCompleteAnalytics :",
-                    "Analytics: Error in ModeLevelCompleteAnalytics :");
+                    "ModeLevelCompleteAnalytics :");
 }
 
 void FirebaseManager::ModeLevelFail(std::string_view modeIndex, std::string_view levelIndex) {
-    reportModeLevel(modeIndex, levelIndex, "_leve_fail_", "LevelFailAnalytics :",
-                    "Analytics: Error in ModeLevelFailAnalytics :");
+    reportModeLevel(modeIndex, levelIndex, "_leve_fail_", "LevelFailAnalytics :", "ModeLevelFailAnalytics :");
 }
 
-void FirebaseManager::Splash() {
-    report({"splash_scene"}, {"Analytics: SplashSceneAnalytics:"}, "Analytics: Error in SplashSceneAnalytics:");
-}
+void FirebaseManager::Splash() { reportFixed("splash_scene", "SplashSceneAnalytics:"); }
 
-void FirebaseManager::MainMenu() {
-    report({"main_menu"}, {"Analytics: MainMenuAnalytics:"}, "Analytics: Error in MainMenuAnalytics:");
-}
+void FirebaseManager::MainMenu() { reportFixed("main_menu", "MainMenuAnalytics:"); }
 
-void FirebaseManager::Exit() { report({"Exit"}, {"Analytics: ExitAnalytics:"}, "Analytics: Error in ExitAnalytics:"); }
+void FirebaseManager::Exit() { reportFixed("Exit", "ExitAnalytics:"); }
 
-void FirebaseManager::Setting() {
-    report({"Setting"}, {"Analytics: SettingAnalytics:"}, "Analytics: Error in SettingAnalytics:");
-}
+void FirebaseManager::Setting() { reportFixed("Setting", "SettingAnalytics:"); }
 
-void FirebaseManager::DefaultSetting() {
-    report({"DefaultSetting"}, {"Analytics: DefaultSettingAnalytics:"}, "Analytics: Error in DefaultSettingAnalytics:");
-}
+void FirebaseManager::DefaultSetting() { reportFixed("DefaultSetting", "DefaultSettingAnalytics:"); }

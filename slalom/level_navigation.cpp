@@ -37,20 +37,47 @@ int currentScene() { return eng::engine().activeSceneBuildIndex(); }
 }  // namespace
 }  // namespace slalom
 
+// ---- the shared steps
+
+namespace slalom {
+
+void LoaderButton::start() {
+    sceneLoader = eng::Ref<eng::SceneLoader>(findSceneLoader());
+    clickTo(*this, button);
+}
+
+void LoaderAction::awake() {
+    std::shared_ptr<eng::InputAction>& a = action();
+    if (!a) return;
+    const eng::Ref<LoaderAction> self(this);
+    listener_ = a->onPerformed([self](const eng::InputActionContext&) {
+        if (LoaderAction* l = self.get()) l->perform();
+    });
+}
+
+void LoaderAction::start() { sceneLoader = eng::Ref<eng::SceneLoader>(findSceneLoader()); }
+
+void LoaderAction::onEnable() {
+    if (action()) action()->enable();
+}
+
+void LoaderAction::onDisable() {
+    if (action()) action()->disable();
+}
+
+void LoaderAction::onDestroy() {
+    if (action()) action()->removeListener(listener_);
+}
+
+}  // namespace slalom
+
 // ---- LoadLevelButton
 
 ENG_REGISTER(LoadLevelButton)
 
 void LoadLevelButton::bind(eng::ClassBuilder<LoadLevelButton>& b) {
-    b.field("index", &LoadLevelButton::index)
-        .field("button", &LoadLevelButton::button)
-        .field("sceneLoader", &LoadLevelButton::sceneLoader)
-        .op("OnClick", &LoadLevelButton::OnClick);
-}
-
-void LoadLevelButton::start() {
-    sceneLoader = eng::Ref<eng::SceneLoader>(slalom::findSceneLoader());
-    slalom::clickTo(*this, button);
+    b.field("index", &LoadLevelButton::index);
+    bindButton(b);
 }
 
 void LoadLevelButton::OnClick() {
@@ -66,16 +93,7 @@ void LoadLevelButton::OnClick() {
 
 ENG_REGISTER(LoadNextLevelButton)
 
-void LoadNextLevelButton::bind(eng::ClassBuilder<LoadNextLevelButton>& b) {
-    b.field("button", &LoadNextLevelButton::button)
-        .field("sceneLoader", &LoadNextLevelButton::sceneLoader)
-        .op("OnClick", &LoadNextLevelButton::OnClick);
-}
-
-void LoadNextLevelButton::start() {
-    sceneLoader = eng::Ref<eng::SceneLoader>(slalom::findSceneLoader());
-    slalom::clickTo(*this, button);
-}
+void LoadNextLevelButton::bind(eng::ClassBuilder<LoadNextLevelButton>& b) { bindButton(b); }
 
 void LoadNextLevelButton::OnClick() {
     if (eng::SceneLoader* loader = sceneLoader.get()) {
@@ -90,16 +108,7 @@ void LoadNextLevelButton::OnClick() {
 
 ENG_REGISTER(ReloadLevelButton)
 
-void ReloadLevelButton::bind(eng::ClassBuilder<ReloadLevelButton>& b) {
-    b.field("button", &ReloadLevelButton::button)
-        .field("sceneLoader", &ReloadLevelButton::sceneLoader)
-        .op("OnClick", &ReloadLevelButton::OnClick);
-}
-
-void ReloadLevelButton::start() {
-    sceneLoader = eng::Ref<eng::SceneLoader>(slalom::findSceneLoader());
-    slalom::clickTo(*this, button);
-}
+void ReloadLevelButton::bind(eng::ClassBuilder<ReloadLevelButton>& b) { bindButton(b); }
 
 void ReloadLevelButton::OnClick() {
     if (eng::SceneLoader* loader = sceneLoader.get()) {
@@ -115,31 +124,7 @@ void ReloadLevelButton::OnClick() {
 ENG_REGISTER(ReloadButton)
 
 void ReloadButton::bind(eng::ClassBuilder<ReloadButton>& b) {
-    b.field("reloadAction", &ReloadButton::reloadAction)
-        .field("sceneLoader", &ReloadButton::sceneLoader)
-        .op("OnReload", &ReloadButton::OnReload);
-}
-
-void ReloadButton::awake() {
-    if (!reloadAction) return;
-    const eng::Ref<ReloadButton> self(this);
-    listener_ = reloadAction->onPerformed([self](const eng::InputActionContext&) {
-        if (ReloadButton* r = self.get()) r->OnReload();
-    });
-}
-
-void ReloadButton::start() { sceneLoader = eng::Ref<eng::SceneLoader>(slalom::findSceneLoader()); }
-
-void ReloadButton::onEnable() {
-    if (reloadAction) reloadAction->enable();
-}
-
-void ReloadButton::onDisable() {
-    if (reloadAction) reloadAction->disable();
-}
-
-void ReloadButton::onDestroy() {
-    if (reloadAction) reloadAction->removeListener(listener_);
+    bindAction(b, "reloadAction", &ReloadButton::reloadAction, "OnReload", &ReloadButton::OnReload);
 }
 
 void ReloadButton::OnReload() {
@@ -152,31 +137,7 @@ void ReloadButton::OnReload() {
 ENG_REGISTER(ExitLevelButton)
 
 void ExitLevelButton::bind(eng::ClassBuilder<ExitLevelButton>& b) {
-    b.field("exitAction", &ExitLevelButton::exitAction)
-        .field("sceneLoader", &ExitLevelButton::sceneLoader)
-        .op("OnExit", &ExitLevelButton::OnExit);
-}
-
-void ExitLevelButton::awake() {
-    if (!exitAction) return;
-    const eng::Ref<ExitLevelButton> self(this);
-    listener_ = exitAction->onPerformed([self](const eng::InputActionContext&) {
-        if (ExitLevelButton* e = self.get()) e->OnExit();
-    });
-}
-
-void ExitLevelButton::start() { sceneLoader = eng::Ref<eng::SceneLoader>(slalom::findSceneLoader()); }
-
-void ExitLevelButton::onEnable() {
-    if (exitAction) exitAction->enable();
-}
-
-void ExitLevelButton::onDisable() {
-    if (exitAction) exitAction->disable();
-}
-
-void ExitLevelButton::onDestroy() {
-    if (exitAction) exitAction->removeListener(listener_);
+    bindAction(b, "exitAction", &ExitLevelButton::exitAction, "OnExit", &ExitLevelButton::OnExit);
 }
 
 void ExitLevelButton::OnExit() {

@@ -12,6 +12,7 @@
 #include "slalom/level_data.h"
 
 #include <memory>
+#include <string>
 
 namespace slalom {
 // The scene's loader, or nullptr.
@@ -20,79 +21,108 @@ eng::SceneLoader* findSceneLoader();
 void loadThrough(eng::SceneLoader* loader, int buildIndex);
 }  // namespace slalom
 
-// Loads a level by build index.
-class LoadLevelButton : public eng::Component {
-    ENG_COMPONENT(LoadLevelButton)
+namespace slalom {
+// A button that loads a scene: it finds the scene's loader when it starts and listens to its button (the one beside
+// it when left empty); OnClick says what it loads.
+class LoaderButton : public eng::Component {
 public:
-    int index = 0;  // build index
-    eng::Ref<eng::Button> button;  // beside it when left empty
+    eng::Ref<eng::Button> button;
     eng::Ref<eng::SceneLoader> sceneLoader;
 
     void start() override;
-    void OnClick();
+    virtual void OnClick() = 0;
+
+protected:
+    template <class T>
+    static void bindButton(eng::ClassBuilder<T>& b) {
+        b.field("button", static_cast<eng::Ref<eng::Button> T::*>(&LoaderButton::button))
+            .field("sceneLoader", static_cast<eng::Ref<eng::SceneLoader> T::*>(&LoaderButton::sceneLoader))
+            .op("OnClick", &T::OnClick);
+    }
+};
+
+// A scene load by input action: the action is heard while the component is enabled; `action()` names the
+// component's own action field and `perform()` what it loads.
+class LoaderAction : public eng::Component {
+public:
+    eng::Ref<eng::SceneLoader> sceneLoader;
+
+    void awake() override;
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+protected:
+    virtual std::shared_ptr<eng::InputAction>& action() = 0;
+    virtual void perform() = 0;
+
+    // Registers the action field under its scene name, the loader and the operation a scene may call.
+    template <class T>
+    static void bindAction(eng::ClassBuilder<T>& b, std::string actionName, std::shared_ptr<eng::InputAction> T::*field,
+                           std::string opName, void (T::*run)()) {
+        b.field(std::move(actionName), field)
+            .field("sceneLoader", static_cast<eng::Ref<eng::SceneLoader> T::*>(&LoaderAction::sceneLoader))
+            .op(std::move(opName), run);
+    }
+
+private:
+    int listener_ = 0;
+};
+}  // namespace slalom
+
+// Loads a level by build index.
+class LoadLevelButton : public slalom::LoaderButton {
+    ENG_COMPONENT(LoadLevelButton)
+public:
+    int index = 0;  // build index
+
+    void OnClick() override;
     static void bind(eng::ClassBuilder<LoadLevelButton>& b);
 };
 
 // With a loader: the main menu; without one, the next scene of the build list.
-class LoadNextLevelButton : public eng::Component {
+class LoadNextLevelButton : public slalom::LoaderButton {
     ENG_COMPONENT(LoadNextLevelButton)
 public:
-    eng::Ref<eng::Button> button;
-    eng::Ref<eng::SceneLoader> sceneLoader;
-
-    void start() override;
-    void OnClick();
+    void OnClick() override;
     static void bind(eng::ClassBuilder<LoadNextLevelButton>& b);
 };
 
 // The same level again, as a retry.
-class ReloadLevelButton : public eng::Component {
+class ReloadLevelButton : public slalom::LoaderButton {
     ENG_COMPONENT(ReloadLevelButton)
 public:
-    eng::Ref<eng::Button> button;
-    eng::Ref<eng::SceneLoader> sceneLoader;
-
-    void start() override;
-    void OnClick();
+    void OnClick() override;
     static void bind(eng::ClassBuilder<ReloadLevelButton>& b);
 };
 
 // A retry by input action.
-class ReloadButton : public eng::Component {
+class ReloadButton : public slalom::LoaderAction {
     ENG_COMPONENT(ReloadButton)
 public:
     std::shared_ptr<eng::InputAction> reloadAction;
-    eng::Ref<eng::SceneLoader> sceneLoader;
 
-    void awake() override;
-    void start() override;
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
     void OnReload();
     static void bind(eng::ClassBuilder<ReloadButton>& b);
 
-private:
-    int listener_ = 0;
+protected:
+    std::shared_ptr<eng::InputAction>& action() override { return reloadAction; }
+    void perform() override { OnReload(); }
 };
 
 // Back to the main menu by input action.
-class ExitLevelButton : public eng::Component {
+class ExitLevelButton : public slalom::LoaderAction {
     ENG_COMPONENT(ExitLevelButton)
 public:
     std::shared_ptr<eng::InputAction> exitAction;
-    eng::Ref<eng::SceneLoader> sceneLoader;
 
-    void awake() override;
-    void start() override;
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
     void OnExit();
     static void bind(eng::ClassBuilder<ExitLevelButton>& b);
 
-private:
-    int listener_ = 0;
+protected:
+    std::shared_ptr<eng::InputAction>& action() override { return exitAction; }
+    void perform() override { OnExit(); }
 };
 
 class QuitButton : public eng::Component {

@@ -14,6 +14,8 @@ import os
 import random
 import sys
 
+from scene_objects import full_rect, obj
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
 
@@ -24,24 +26,10 @@ START = TILE * (GRID - 1) / 2  # the middle of the grid, where the bus starts
 CAMERA_OFFSET = [0, 26, -30]
 
 
-def obj(name, components=None, children=None, **kw):
-    o = {"name": name}
-    o.update(kw)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
 def rect(pos=(0, 0), size=(300, 80), **kw):
     r = {"type": "RectTransform", "anchoredPosition": list(pos), "sizeDelta": list(size)}
     r.update(kw)
     return r
-
-
-def full_rect():
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
 
 
 def label(name, value, pos, size=(600, 80), font=36):

@@ -7,7 +7,6 @@ them out as objects (roads, triggers, scenery, buses, the cabin's canvas).
     python3 tools/make_mission_scenes.py --out DIR      # write them elsewhere
     python3 tools/make_mission_scenes.py --check DIR    # write into DIR and fail if they differ from the committed
 """
-import argparse
 import json
 import math
 import os
@@ -15,20 +14,11 @@ import re
 import sys
 
 import mission_cutscenes as cutscenes
+from scene_objects import SceneWriter, heading, obj, offset, parse_out_or_check
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
 LEVELS = os.path.join(ROOT, "content", "levels")
-
-def obj(name, components=None, children=None, **kw):
-    o = {"name": name}
-    o.update(kw)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
 
 def text(name, value="", **kw):
     return obj(name, [{"type": "RectTransform"}, {"type": "Text", "text": value}], **kw)
@@ -44,10 +34,6 @@ def button(name, op, arg=None, target="GameManager", component="GameManager", ex
 
 def panel(name, children=None, active=False):
     return obj(name, [{"type": "RectTransform"}, {"type": "Image"}], children, active=active)
-
-
-def heading(a, b):
-    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
 
 
 LEVEL_SPACING = 400.0
@@ -195,12 +181,6 @@ def pose_at(pts, cum, d):
             t = min(1.0, max(0.0, (d - cum[i]) / seg))
             return (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t), heading(a, b)
     raise ValueError("empty path")
-
-
-def offset(p, h, right, ahead=0.0):
-    """A point `right` metres to the right of p (facing heading h) and `ahead` metres forward."""
-    r = math.radians(h)
-    return (p[0] + math.cos(r) * right + math.sin(r) * ahead, p[1] - math.sin(r) * right + math.cos(r) * ahead)
 
 
 def distance_to_path(q, pts):
@@ -695,7 +675,8 @@ def hud():
     h = "Canvas/RigCanvas/Hud/"
     return obj("Hud", [{"type": "RectTransform"},
                        {"type": "DriveHud", "SpeedText": h + "Speed/Value", "GearText": h + "Speed/Gear",
-                        "StatusText": h + "Status/Label", "GoalText": h + "Goal/Label"}], [
+                        "StatusText": h + "Status/Label", "GoalText": h + "Goal/Label",
+                        "StartEngineButton": "Canvas/RigCanvas/StartEngine"}], [
         panel("Goal", [text("Label")], active=True),
         panel("Speed", [text("Value", "0 km/h"), text("Gear", "N")], active=True),
         panel("Status", [text("Label")], active=True),
@@ -1078,42 +1059,21 @@ SCENE_MODES = (("GamePlay", "city"), ("OffroadGameplay", "offroad"))
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Writes the mission scenes from content/levels/.")
-    group = parser.add_mutually_exclusive_group()
-    group.add_argument("--out", help="folder to write the scenes into (default: content/scenes)")
-    group.add_argument("--check", metavar="DIR",
-                       help="write the scenes into DIR and fail if they differ from the committed ones")
-    args = parser.parse_args()
+    args = parse_out_or_check("Writes the mission scenes from content/levels/.")
     try:
         content = load_content()
     except ContentError as e:
         print("make_mission_scenes: %s" % e, file=sys.stderr)
         return 2
     out = args.check or args.out
-    stale = []
+    writer = SceneWriter(ROOT, args.check)
     for name, mode in SCENE_MODES:
         scene_json, scenery_json = scene_texts(name, mode, content)
         for folder, file, text in ((SCENES, name + ".json", scene_json), (SCENERY, mode + ".json", scenery_json)):
             where = os.path.join(out, os.path.basename(folder)) if out else folder
             os.makedirs(where, exist_ok=True)
-            path = os.path.join(where, file)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-            if args.check:
-                committed = os.path.join(folder, file)
-                try:
-                    with open(committed, encoding="utf-8") as f:
-                        same = f.read() == text
-                except OSError:
-                    same = False
-                if not same:
-                    stale.append((committed, path))
-            else:
-                print("wrote", os.path.relpath(path, ROOT) if path.startswith(ROOT) else path)
-    for committed, fresh in stale:
-        print("%s is not what content/levels/ gives (fresh copy: %s); run python3 tools/make_mission_scenes.py"
-              % (os.path.relpath(committed, ROOT), fresh), file=sys.stderr)
-    return 1 if stale else 0
+            writer.write(os.path.join(where, file), text, os.path.join(folder, file))
+    return writer.finish("content/levels/", "tools/make_mission_scenes.py")
 
 
 if __name__ == "__main__":

@@ -8,11 +8,12 @@ buses on it, the camera, the clock and the end panels).
     python3 tools/make_slalom_scenes.py --out DIR      # write them elsewhere
     python3 tools/make_slalom_scenes.py --check DIR    # write into DIR and fail if they differ from the committed
 """
-import argparse
 import json
 import math
 import os
 import sys
+
+from scene_objects import SceneWriter, full_rect, heading, obj, parse_out_or_check
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -28,26 +29,12 @@ class ContentError(Exception):
     pass
 
 
-def obj(name, components=None, children=None, **kw):
-    o = {"name": name}
-    o.update(kw)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
 def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None):
     r = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos),
          "sizeDelta": list(size)}
     if pivot:
         r["pivot"] = list(pivot)
     return r
-
-
-def full_rect():
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
 
 
 def label(name, value, pos=(0, 0), size=(600, 80), font=32, anchor=(0.5, 0.5), pivot=None, extra=None, **kw):
@@ -59,10 +46,6 @@ def button(name, caption, pos, components, size=(320, 90)):
     return obj(name, [rect(pos, size), {"type": "Image", "color": [0.15, 0.35, 0.6, 1]},
                       {"type": "Text", "text": caption, "fontSize": 32}, {"type": "Button"}] + components,
                layer=UI_LAYER)
-
-
-def heading(a, b):
-    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
 
 
 def r3(v):
@@ -284,12 +267,7 @@ def scene_text(level, index, content):
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Writes the slalom scenes from content/levels/slalom.json.")
-    group = parser.add_mutually_exclusive_group()
-    group.add_argument("--out", help="folder to write the scenes into (default: content/scenes)")
-    group.add_argument("--check", metavar="DIR",
-                       help="write the scenes into DIR and fail if they differ from the committed ones")
-    args = parser.parse_args()
+    args = parse_out_or_check("Writes the slalom scenes from content/levels/slalom.json.")
     try:
         content = load_content()
     except (ContentError, OSError, ValueError, KeyError) as e:
@@ -297,27 +275,11 @@ def main():
         return 2
     out = args.check or args.out or SCENES
     os.makedirs(out, exist_ok=True)
-    stale = []
+    writer = SceneWriter(ROOT, args.check)
     for i, level in enumerate(content["levels"]):
-        path = os.path.join(out, level["scene"] + ".json")
-        text = scene_text(level, i, content)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-        if args.check:
-            committed = os.path.join(SCENES, level["scene"] + ".json")
-            try:
-                with open(committed, encoding="utf-8") as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                stale.append((committed, path))
-        else:
-            print("wrote", os.path.relpath(path, ROOT) if path.startswith(ROOT) else path)
-    for committed, fresh in stale:
-        print("%s is not what content/levels/slalom.json gives (fresh copy: %s); run python3 tools/make_slalom_scenes.py"
-              % (os.path.relpath(committed, ROOT), fresh), file=sys.stderr)
-    return 1 if stale else 0
+        writer.write(os.path.join(out, level["scene"] + ".json"), scene_text(level, i, content),
+                     os.path.join(SCENES, level["scene"] + ".json"))
+    return writer.finish("content/levels/slalom.json", "tools/make_slalom_scenes.py")
 
 
 if __name__ == "__main__":

@@ -13,29 +13,12 @@ Every city level also gets the navigation line's marker and walkable road for th
 """
 import math
 
+from scene_objects import heading, obj, offset
+
 # The layer of the boxes the navigation mesh is made from (flush with the ground, under each road).
 NAV_LAYER = 9
 FLY_PAD_SIDE = 14.0   # metres beside the road where the flying bus waits
 INTRO_SECONDS = 8.0
-
-
-def _obj(name, components=None, children=None, **kw):
-    o = {"name": name}
-    o.update(kw)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def _heading(a, b):
-    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
-
-
-def _offset(p, h, right, ahead=0.0):
-    r = math.radians(h)
-    return (p[0] + math.cos(r) * right + math.sin(r) * ahead, p[1] - math.sin(r) * right + math.cos(r) * ahead)
 
 
 def _pos(p, y=0.0):
@@ -53,18 +36,18 @@ def nav_road(points, width):
         a, b = points[i], points[i + 1]
         length = math.hypot(b[0] - a[0], b[1] - a[1])
         mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-        boxes.append(_obj("Nav%d" % i, [{"type": "BoxCollider", "size": [width, 0.1, round(length + width * 0.5, 3)],
+        boxes.append(obj("Nav%d" % i, [{"type": "BoxCollider", "size": [width, 0.1, round(length + width * 0.5, 3)],
                                          "center": [0, -0.05, 0]}],
-                          static=True, layer=NAV_LAYER, position=_pos(mid), rotation=[0, round(_heading(a, b), 3), 0]))
+                          static=True, layer=NAV_LAYER, position=_pos(mid), rotation=[0, round(heading(a, b), 3), 0]))
     return boxes
 
 
 def navigation(level_path, stop_names, road_points, width):
     """The level's walkable road and its "Destination" marker, kept on the next stop still to serve."""
     return [
-        _obj("NavRoad", [{"type": "NavMeshSurface", "walkableLayers": 1 << NAV_LAYER, "agentRadius": 1.0,
+        obj("NavRoad", [{"type": "NavMeshSurface", "walkableLayers": 1 << NAV_LAYER, "agentRadius": 1.0,
                           "cellSize": 0.5}], nav_road(road_points, width)),
-        _obj("Destination", [{"type": "NextStopMarker",
+        obj("Destination", [{"type": "NextStopMarker",
                               "stops": ["%s/%s" % (level_path, s) for s in stop_names]}], tag="Destination"),
     ]
 
@@ -72,7 +55,7 @@ def navigation(level_path, stop_names, road_points, width):
 def navigation_line():
     """The line itself: one for the scene, under the route map, so it starts with the level. Its points are the
     agent's corners on the road; the line object stands 0.3 m up, so the line lies just above the road."""
-    return _obj("NavigationLine", [
+    return obj("NavigationLine", [
         {"type": "LineRenderer", "useWorldSpace": False, "startColor": [0.1, 0.75, 1.0, 0.85],
          "endColor": [0.1, 0.75, 1.0, 0.85]},
         {"type": "DrawPath", "lr": "Map/NavigationLine"}], position=[0, 0.3, 0])
@@ -80,20 +63,20 @@ def navigation_line():
 
 def path_start():
     """On every bus: the agent that plans the line from where the bus is (it never moves the bus)."""
-    return _obj("PathStart", [{"type": "NavMeshAgent", "enabled": False, "updatePosition": False,
+    return obj("PathStart", [{"type": "NavMeshAgent", "enabled": False, "updatePosition": False,
                                "updateRotation": False}], tag="PathStart")
 
 
 def intro(level_path, start_p, start_h, line):
     """A camera that swings round the waiting bus stop while a figure walks along the kerb and a voice says the
     level's line, shown as a subtitle; the skip offer shows after a moment and the end starts the level."""
-    cam_from = _offset(start_p, start_h, 18.0, -12.0)
-    cam_to = _offset(start_p, start_h, 9.0, 22.0)
-    walk_a = _offset(start_p, start_h, 6.5, 2.0)
-    walk_b = _offset(start_p, start_h, 6.5, 16.0)
-    look = _heading(cam_from, start_p)
+    cam_from = offset(start_p, start_h, 18.0, -12.0)
+    cam_to = offset(start_p, start_h, 9.0, 22.0)
+    walk_a = offset(start_p, start_h, 6.5, 2.0)
+    walk_b = offset(start_p, start_h, 6.5, 16.0)
+    look = heading(cam_from, start_p)
     path = level_path + "/Intro"
-    return _obj("Intro", [
+    return obj("Intro", [
         {"type": "CutsceneScript", "Character": path + "/Walker"},
         {"type": "OratoSet", "csText": "Canvas/Subtitle"},
         {"type": "Timeline", "tracks": [
@@ -104,14 +87,14 @@ def intro(level_path, start_p, start_h, line):
              _sig(1.0, ("GameManager", "GameManager", "DelaySKip")),
              _sig(1.6, (path, "OratoSet", "StartToSpeak")),
              _sig(INTRO_SECONDS, (path, "CutsceneScript", "AfterCutscene"))]}], [
-        _obj("IntroCamera", [{"type": "Camera", "depth": 1},
+        obj("IntroCamera", [{"type": "Camera", "depth": 1},
                              {"type": "TweenAnimation", "animationType": "move", "endValue": _pos(cam_to, 5.0),
                               "duration": INTRO_SECONDS, "autoPlay": True, "easeType": "inOutSine"}],
              tag="MainCamera", position=_pos(cam_from, 7.0), rotation=[14, round(look, 3), 0]),
-        _obj("WalkPath", [{"type": "PathContainer", "curved": False,
+        obj("WalkPath", [{"type": "PathContainer", "curved": False,
                            "points": [_pos(walk_a), _pos(walk_b)]}]),
         # The figure's own animation sets it off a second in: an animation event of its idle state.
-        _obj("Walker", [{"type": "Animator", "states": ["Idle", "Walk"], "defaultState": "Idle", "events": [
+        obj("Walker", [{"type": "Animator", "states": ["Idle", "Walk"], "defaultState": "Idle", "events": [
                             {"state": "Idle", "time": 1.0, "onEvent": [
                                 {"target": path, "component": "CutsceneScript", "op": "PlayWalk"},
                                 {"target": path + "/Walker", "component": "PathFollower", "op": "StartMovement"},
@@ -125,15 +108,15 @@ def intro(level_path, start_p, start_h, line):
 def mid_scene(name, level_path, p, h, width):
     """A tree falls across the kerb ahead: the bus is held, the scene's own camera watches and shakes."""
     path = "%s/%s" % (level_path, name)
-    cam = _offset(p, h, -7.0, -4.0)
-    tree = _offset(p, h, width / 2 + 3.0, 14.0)
-    return _obj(name, [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 2.0], "center": [0, 1.6, 0]},
+    cam = offset(p, h, -7.0, -4.0)
+    tree = offset(p, h, width / 2 + 3.0, 14.0)
+    return obj(name, [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 2.0], "center": [0, 1.6, 0]},
                        {"type": "MidLevelCutscene", "Cutscene": path + "/Scene", "Camera": path + "/Scene/SceneCamera",
                         "objanim": path + "/Scene/Tree"}], [
-        _obj("Scene", children=[
-            _obj("SceneCamera", [{"type": "Camera", "depth": 2}, {"type": "ShakeOurCamera", "enabled": False}],
-                 tag="MainCamera", position=_pos(cam, 4.0), rotation=[10, round(_heading(cam, tree), 3), 0]),
-            _obj("Tree", [{"type": "Animator", "enabled": False, "states": ["Fall"], "defaultState": "Fall"},
+        obj("Scene", children=[
+            obj("SceneCamera", [{"type": "Camera", "depth": 2}, {"type": "ShakeOurCamera", "enabled": False}],
+                 tag="MainCamera", position=_pos(cam, 4.0), rotation=[10, round(heading(cam, tree), 3), 0]),
+            obj("Tree", [{"type": "Animator", "enabled": False, "states": ["Fall"], "defaultState": "Fall"},
                           {"type": "MeshRenderer", "mesh": "box"}], position=_pos(tree), scale=[0.8, 9.0, 0.8]),
         ], active=False, position=[0, 0, 0]),
     ], tag="Untagged", static=True, position=_pos(p, 0.4), rotation=[0, round(h, 3), 0])
@@ -142,22 +125,22 @@ def mid_scene(name, level_path, p, h, width):
 def in_level_scene(name, level_path, p, h, width, seconds):
     """A school crossing: the controls go for a few seconds while children cross ahead, seen from the kerb."""
     path = "%s/%s" % (level_path, name)
-    cam = _offset(p, h, width / 2 + 4.0, 20.0)
+    cam = offset(p, h, width / 2 + 4.0, 20.0)
     kids = []
     for i in range(3):
-        a = _offset(p, h, -width / 2 - 1.0, 12.0 + 1.5 * i)
-        b = _offset(p, h, width / 2 + 1.0, 12.0 + 1.5 * i)
-        kids.append(_obj("CrossPath%d" % i, [{"type": "PathContainer", "curved": False, "points": [_pos(a), _pos(b)]}]))
-        kids.append(_obj("Child%d" % i, [{"type": "Animator", "states": ["Walk"], "defaultState": "Walk"},
+        a = offset(p, h, -width / 2 - 1.0, 12.0 + 1.5 * i)
+        b = offset(p, h, width / 2 + 1.0, 12.0 + 1.5 * i)
+        kids.append(obj("CrossPath%d" % i, [{"type": "PathContainer", "curved": False, "points": [_pos(a), _pos(b)]}]))
+        kids.append(obj("Child%d" % i, [{"type": "Animator", "states": ["Walk"], "defaultState": "Walk"},
                                          {"type": "PathFollower", "path": "%s/Scene/CrossPath%d" % (path, i),
                                           "speed": 1.2 + 0.2 * i},
                                          {"type": "MeshRenderer", "mesh": "passenger"}],
                          position=_pos(a), scale=[0.7, 0.7, 0.7]))
-    return _obj(name, [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 2.0], "center": [0, 1.6, 0]},
+    return obj(name, [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 2.0], "center": [0, 1.6, 0]},
                        {"type": "InGameCutScene", "CutScene": path + "/Scene", "cutSceneDely": seconds}], [
-        _obj("Scene", children=[
-            _obj("SceneCamera", [{"type": "Camera", "depth": 2}], tag="MainCamera", position=_pos(cam, 3.0),
-                 rotation=[8, round(_heading(cam, _offset(p, h, 0.0, 12.0)), 3), 0])] + kids, active=False),
+        obj("Scene", children=[
+            obj("SceneCamera", [{"type": "Camera", "depth": 2}], tag="MainCamera", position=_pos(cam, 3.0),
+                 rotation=[8, round(heading(cam, offset(p, h, 0.0, 12.0)), 3), 0])] + kids, active=False),
     ], static=True, position=_pos(p, 0.4), rotation=[0, round(h, 3), 0])
 
 
@@ -165,57 +148,57 @@ def flight(level_path, level_index, fly_p, fly_h, goal_p, height, checkpoints, w
     """The take-off volume on the road, the flying bus on its pad beside it, the flying cutscene, the air
     checkpoints and the goal. Returns the children to add to the level."""
     path = level_path + "/Flight"
-    pad = _offset(fly_p, fly_h, FLY_PAD_SIDE, 0.0)
+    pad = offset(fly_p, fly_h, FLY_PAD_SIDE, 0.0)
     up = height
     air = []
     for i in range(checkpoints):
         t = (i + 1) / (checkpoints + 1)
         q = (pad[0] + (goal_p[0] - pad[0]) * t, pad[1] + (goal_p[1] - pad[1]) * t)
-        h = _heading(pad, goal_p)
-        air.append(_obj("Air%d" % i, [{"type": "BoxCollider", "isTrigger": True, "size": [14, 10, 3]}], [ring(10.0)],
+        h = heading(pad, goal_p)
+        air.append(obj("Air%d" % i, [{"type": "BoxCollider", "isTrigger": True, "size": [14, 10, 3]}], [ring(10.0)],
                         tag="AirCheckPoint", position=_pos(q, up + 1.0 + 2.0 * math.sin(t * math.pi)),
                         rotation=[0, round(h, 3), 0]))
-    goal = _obj("Goal", [{"type": "BoxCollider", "isTrigger": True, "size": [18, 12, 18]}], [ring(16.0)],
+    goal = obj("Goal", [{"type": "BoxCollider", "isTrigger": True, "size": [18, 12, 18]}], [ring(16.0)],
                 tag="FinalAir", position=_pos(goal_p, up + 1.0))
-    cam = _offset(pad, fly_h, -10.0, -16.0)
-    fly_bus = _obj("FlyBus", [
+    cam = offset(pad, fly_h, -10.0, -16.0)
+    fly_bus = obj("FlyBus", [
         {"type": "Rigidbody", "mass": 9000, "drag": 0.2},
         {"type": "BoxCollider", "size": [2.5, 2.8, 11.0], "center": [0, 1.6, 0]},
         {"type": "DroneMovement", "takeOffHeight": up - 1.0, "takeOffClimbSpeed": 1.5, "maxSpeed": 16,
          "model": path + "/FlyBus/Model",
          "propellers": [path + "/FlyBus/Model/Rotor%d" % i for i in range(4)]},
         {"type": "FlyBusCollision"}], [
-        _obj("Model", children=[
-            _obj("Hull", [{"type": "MeshRenderer", "mesh": "box"}], position=[0, 1.6, 0], scale=[2.5, 2.8, 11.0])] + [
-            _obj("Rotor%d" % i, [{"type": "MeshRenderer", "mesh": "cylinder"}], position=[x, 3.2, z],
+        obj("Model", children=[
+            obj("Hull", [{"type": "MeshRenderer", "mesh": "box"}], position=[0, 1.6, 0], scale=[2.5, 2.8, 11.0])] + [
+            obj("Rotor%d" % i, [{"type": "MeshRenderer", "mesh": "cylinder"}], position=[x, 3.2, z],
                  scale=[2.4, 0.1, 2.4]) for i, (x, z) in enumerate(((-1.6, 4.0), (1.6, 4.0), (-1.6, -4.0), (1.6, -4.0)))]),
-    ], tag="Player", active=False, position=_pos(pad, 0.2), rotation=[0, round(_heading(pad, goal_p), 3), 0])
-    fly_camera = _obj("FlyCamera", [{"type": "Camera", "depth": 1, "farClipPlane": 1000},
+    ], tag="Player", active=False, position=_pos(pad, 0.2), rotation=[0, round(heading(pad, goal_p), 3), 0])
+    fly_camera = obj("FlyCamera", [{"type": "Camera", "depth": 1, "farClipPlane": 1000},
                                     {"type": "DroneCamera", "drone": path + "/FlyBus", "distance": 16, "height": 6}],
                       tag="MainCamera", active=False, position=_pos(cam, 8.0))
-    cutscene = _obj("FlyCutscene", [
+    cutscene = obj("FlyCutscene", [
         {"type": "CutsceneScript"},
         {"type": "Timeline", "signals": [
             _sig(6.0, (path + "/FlyCutscene", "CutsceneScript", "AfterCutsceneFLy"),
                  (path + "/TakeOff", "FlySection", "TakeOver"))]}], [
-        _obj("CutsceneCamera", [{"type": "Camera", "depth": 3},
+        obj("CutsceneCamera", [{"type": "Camera", "depth": 3},
                                 {"type": "TweenAnimation", "animationType": "move",
-                                 "endValue": _pos(_offset(pad, fly_h, -6.0, -10.0), up + 4.0), "duration": 6.0,
+                                 "endValue": _pos(offset(pad, fly_h, -6.0, -10.0), up + 4.0), "duration": 6.0,
                                  "autoPlay": True, "easeType": "inOutSine"}],
              tag="MainCamera", position=_pos(cam, 3.0),
-             rotation=[-8, round(_heading(cam, pad), 3), 0])], active=False)
-    take_off = _obj("TakeOff", [
+             rotation=[-8, round(heading(cam, pad), 3), 0])], active=False)
+    take_off = obj("TakeOff", [
         {"type": "BoxCollider", "isTrigger": True, "size": [width - 2.0, 4.0, 2.0], "center": [0, 1.6, 5.5]},
         {"type": "FlySection", "FlyCutscene": path + "/FlyCutscene", "FlyBus": path + "/FlyBus",
          "FlyCamera": path + "/FlyCamera", "RoadBusBack": road_bus_back}],
         tag="FlyON", static=True, position=_pos(fly_p, 0.4), rotation=[0, round(fly_h, 3), 0])
-    pad_obj = _obj("Pad", [{"type": "MeshRenderer", "mesh": "bay"}], position=_pos(pad, 0.02), scale=[8, 1, 14])
-    return [_obj("Flight", children=[take_off, pad_obj, fly_bus, fly_camera, cutscene, goal] + air)]
+    pad_obj = obj("Pad", [{"type": "MeshRenderer", "mesh": "bay"}], position=_pos(pad, 0.02), scale=[8, 1, 14])
+    return [obj("Flight", children=[take_off, pad_obj, fly_bus, fly_camera, cutscene, goal] + air)]
 
 
 def ring(diameter):
     """A flat disc standing across the flight's way, to aim for."""
-    return _obj("Ring", [{"type": "MeshRenderer", "mesh": "cylinder"}], rotation=[90, 0, 0],
+    return obj("Ring", [{"type": "MeshRenderer", "mesh": "cylinder"}], rotation=[90, 0, 0],
                 scale=[diameter, 0.3, diameter])
 
 
@@ -224,22 +207,22 @@ def track(level_path, poses, width):
     the level's own small canvas."""
     waypoints = []
     for i, (p, h) in enumerate(poses):
-        waypoints.append(_obj("Waypoint%d" % i, children=[
-            _obj("NeonPipes", [{"type": "MeshRenderer", "mesh": "box"}], position=[0, 6.0, 0], scale=[width + 2, 0.4, 0.4]),
-            _obj("Detector", [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 1.0],
+        waypoints.append(obj("Waypoint%d" % i, children=[
+            obj("NeonPipes", [{"type": "MeshRenderer", "mesh": "box"}], position=[0, 6.0, 0], scale=[width + 2, 0.4, 0.4]),
+            obj("Detector", [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 1.0],
                                "center": [0, 2.0, 0]}, {"type": "WaypointDetector"}]),
-            _obj("lights", children=[_obj("Light%d" % k, [{"type": "Light", "range": 10}],
+            obj("lights", children=[obj("Light%d" % k, [{"type": "Light", "range": 10}],
                                           position=[x, 6.2, 0]) for k, x in enumerate((-width / 2, width / 2))]),
         ], position=_pos(p), rotation=[0, round(h, 3), 0]))
     return [
-        _obj("TrackManager", [{"type": "TrackManager", "inactiveWaypointColor": [0.25, 0.25, 0.3, 1],
+        obj("TrackManager", [{"type": "TrackManager", "inactiveWaypointColor": [0.25, 0.25, 0.3, 1],
                                "nextWaypointColor": [1.0, 0.75, 0.1, 1], "activeWaypointColor": [0.1, 1.0, 0.35, 1],
                                "lapTime_UI": level_path + "/TrackCanvas/LapTime",
                                "bestLapTime_UI": level_path + "/TrackCanvas/BestLap"}], waypoints),
-        _obj("TrackCanvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
-            _obj("LapTime", [{"type": "RectTransform", "anchoredPosition": [-760, 420], "sizeDelta": [300, 50]},
+        obj("TrackCanvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
+            obj("LapTime", [{"type": "RectTransform", "anchoredPosition": [-760, 420], "sizeDelta": [300, 50]},
                              {"type": "Text", "text": "", "fontSize": 26}]),
-            _obj("BestLap", [{"type": "RectTransform", "anchoredPosition": [-760, 370], "sizeDelta": [300, 50]},
+            obj("BestLap", [{"type": "RectTransform", "anchoredPosition": [-760, 370], "sizeDelta": [300, 50]},
                              {"type": "Text", "text": "", "fontSize": 26}])]),
     ]
 
@@ -248,14 +231,14 @@ def pedestrians(level_path, poses, width):
     """Pedestrians walking up and down the pavement; they cower when the bus comes close and fall when hit."""
     out = []
     for i, (p, h, side) in enumerate(poses):
-        a = _offset(p, h, side * (width / 2 - 2.3), -4.0)
-        b = _offset(p, h, side * (width / 2 - 2.3), 4.0)
+        a = offset(p, h, side * (width / 2 - 2.3), -4.0)
+        b = offset(p, h, side * (width / 2 - 2.3), 4.0)
         name = "Pedestrian%d" % i
         # The path stands where the walk begins, turned along the pavement.
-        out.append(_obj("WalkPath%d" % i, [{"type": "PathContainer", "curved": False,
+        out.append(obj("WalkPath%d" % i, [{"type": "PathContainer", "curved": False,
                                             "points": [[0, 0, 0], [0, 0, 8.0]]}],
                         position=_pos(a), rotation=[0, round(h, 3), 0]))
-        out.append(_obj(name, [
+        out.append(obj(name, [
             {"type": "Rigidbody", "mass": 70, "useGravity": False, "freezeRotation": True, "drag": 4},
             {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
             {"type": "Animator", "states": ["Walk", "Die"], "defaultState": "Walk"},
@@ -268,19 +251,19 @@ def pedestrians(level_path, poses, width):
 def canvas_children():
     """What the cutscenes show on the level's canvas: the subtitle line and the black screen after a flight."""
     return [
-        _obj("Subtitle", [{"type": "RectTransform", "anchoredPosition": [0, -380], "sizeDelta": [1400, 90]},
+        obj("Subtitle", [{"type": "RectTransform", "anchoredPosition": [0, -380], "sizeDelta": [1400, 90]},
                           {"type": "Text", "text": "", "fontSize": 34}]),
-        _obj("BlackOutScreen", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+        obj("BlackOutScreen", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]},
                                 {"type": "Image", "color": [0, 0, 0, 1]}], active=False),
     ]
 
 
 def sounds():
     return [
-        _obj("FlySounds", [{"type": "AudioSource", "clip": "ambience_offroad", "loop": True, "playOnAwake": True,
+        obj("FlySounds", [{"type": "AudioSource", "clip": "ambience_offroad", "loop": True, "playOnAwake": True,
                             "volume": 0.5}]),
-        _obj("Listner", [{"type": "AudioListener"}], active=False),
-        _obj("Cry0", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 1.0}]),
-        _obj("Cry1", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 1.2}]),
-        _obj("Cry2", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 0.85}]),
+        obj("Listner", [{"type": "AudioListener"}], active=False),
+        obj("Cry0", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 1.0}]),
+        obj("Cry1", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 1.2}]),
+        obj("Cry2", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 0.85}]),
     ]

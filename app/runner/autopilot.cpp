@@ -241,7 +241,7 @@ void Autopilot::physicsStep(float) {
 void Autopilot::drive(GameManager& gm, eng::SceneObject& bus, eng::CarController& car, eng::Rigidbody& body) {
     // A stop holds the bus with its drag, or the controls are away: hands off, as a player's would be.
     const bool controlsAway = !bus.activeInHierarchy() || !gm.RigCanvas || !gm.RigCanvas->activeInHierarchy() ||
-                              (gm.Controllerbtns && gm.Controllerbtns->transform.localScale.x == 0.f);
+                              (gm.Controllerbtns && gm.Controllerbtns->transform.localScale().x == 0.f);
     if (controlsAway || body.drag() > 1.f) {
         if (state_ != State::Waiting) handsOff(car);
         enter(State::Waiting);

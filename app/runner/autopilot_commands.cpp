@@ -4,22 +4,12 @@
 // level's route while the bot drove it.
 #include "app/runner/autopilot.h"
 #include "app/runner/runner.h"
+#include "app/runner/script_support.h"
 
 #include <cstdlib>
 
 namespace runner {
 namespace {
-
-bool compare(double a, const std::string& op, double b) {
-    if (op == "<") return a < b;
-    if (op == "<=") return a <= b;
-    if (op == ">") return a > b;
-    if (op == ">=") return a >= b;
-    if (op == "==") return a == b;
-    return a != b;
-}
-
-bool isOp(const std::string& op) { return op == "<" || op == "<=" || op == ">" || op == ">=" || op == "==" || op == "!="; }
 
 const bool kRegistered = [] {
     addCommand("autopilot", {[](const std::vector<Token>& a, std::string& err) {
@@ -39,7 +29,7 @@ const bool kRegistered = [] {
                  "usage: autopilot off|\"no level\"|waiting|driving|arrived|flying, or autopilot offset OP D";
              if (a.size() == 3 && a[0].text == "offset") {
                  double d = 0;
-                 if (!isOp(a[1].text) || a[2].quoted || !Runner::parseNumber(a[2].text, d)) err = usage;
+                 if (!isOrderOp(a[1].text) || a[2].quoted || !Runner::parseNumber(a[2].text, d)) err = usage;
                  return;
              }
              if (a.size() != 1) {
@@ -56,7 +46,7 @@ const bool kRegistered = [] {
              const Autopilot& bot = Autopilot::get();
              if (a.size() == 3) {
                  got = "offset " + std::to_string(bot.worstOffset());
-                 return compare(bot.worstOffset(), a[1].text, std::strtod(a[2].text.c_str(), nullptr));
+                 return compareExactly(bot.worstOffset(), a[1].text, std::strtod(a[2].text.c_str(), nullptr));
              }
              got = Autopilot::stateName(bot.state());
              return a[0].text == got;

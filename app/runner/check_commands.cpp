@@ -108,21 +108,6 @@ bool globMatch(const std::string& pattern, const std::string& name) {
     return p == pattern.size();
 }
 
-std::vector<std::string> splitPath(const std::string& s) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char ch : s) {
-        if (ch == '/') {
-            parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += ch;
-        }
-    }
-    parts.push_back(cur);
-    return parts;
-}
-
 int countMatches(eng::SceneObject* o, const std::vector<std::string>& pattern, size_t depth) {
     if (!o->activeInHierarchy() || !globMatch(pattern[depth], o->name)) return 0;
     if (depth + 1 == pattern.size()) return 1;
@@ -275,7 +260,7 @@ void registerChecks() {
                 [](Runner& r, auto& a, auto& got) {
                     eng::SceneObject* o = objectAt(r, a[0], got);
                     if (!o) return false;
-                    const eng::Vec3 s = o->transform.localScale;
+                    const eng::Vec3 s = o->transform.localScale();
                     got = vecText("scale", s);
                     return glm::distance(glm::dvec3(s), glm::dvec3(number(a[2]), number(a[3]), number(a[4]))) <= number(a[6]);
                 },

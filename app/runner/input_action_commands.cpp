@@ -3,6 +3,7 @@
 //   gamepad connect ["NAME"] | gamepad remove [SLOT]
 //   expect gamepads OP N | expect action NAME enabled|disabled|pressed|released
 #include "app/runner/runner.h"
+#include "app/runner/script_support.h"
 #include "platform/media/input.h"
 #include "platform/media/input_actions.h"
 
@@ -13,17 +14,6 @@ namespace runner {
 namespace {
 
 bool number(const Token& t, double& out) { return !t.quoted && Runner::parseNumber(t.text, out); }
-
-bool compare(double a, const std::string& op, double b) {
-    if (op == "<") return a < b;
-    if (op == "<=") return a <= b;
-    if (op == ">") return a > b;
-    if (op == ">=") return a >= b;
-    if (op == "==") return a == b;
-    return a != b;
-}
-
-bool isOp(const std::string& op) { return op == "<" || op == "<=" || op == ">" || op == ">=" || op == "==" || op == "!="; }
 
 // Slots connected by the script, so that `gamepad remove` without a slot takes the last one.
 std::vector<int>& connected() {
@@ -98,12 +88,12 @@ const bool kRegistered = [] {
     addCommand("gamepads",
                {[](const std::vector<Token>& a, std::string& err) {
                     double n;
-                    if (a.size() != 2 || !isOp(a[0].text) || !number(a[1], n)) err = "usage: expect gamepads OP N";
+                    if (a.size() != 2 || !isOrderOp(a[0].text) || !number(a[1], n)) err = "usage: expect gamepads OP N";
                 },
                 [](Runner&, const std::vector<Token>& a, std::string& got) {
                     const int n = eng::input_actions::connectedGamepads();
                     got = std::to_string(n) + " gamepads";
-                    return compare(n, a[0].text, std::strtod(a[1].text.c_str(), nullptr));
+                    return compareExactly(n, a[0].text, std::strtod(a[1].text.c_str(), nullptr));
                 },
                 "OP N", "the number of connected gamepads"},
                true);

@@ -488,6 +488,12 @@ bool compareNumbers(double a, const std::string& op, double b, double tolerance)
         a = static_cast<double>(static_cast<float>(a));
         b = static_cast<double>(static_cast<float>(b));
     }
+    return compareExactly(a, op, b);
+}
+
+bool isCompareOp(const std::string& op) { return isOrderOp(op) || op == "~="; }
+
+bool compareExactly(double a, const std::string& op, double b) {
     if (op == "==") return a == b;
     if (op == "!=") return a != b;
     if (op == "<") return a < b;
@@ -497,8 +503,23 @@ bool compareNumbers(double a, const std::string& op, double b, double tolerance)
     return false;
 }
 
-bool isCompareOp(const std::string& op) {
-    return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "~=";
+bool isOrderOp(const std::string& op) {
+    return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=";
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char ch : path) {
+        if (ch == '/') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    parts.push_back(cur);
+    return parts;
 }
 
 namespace {
@@ -873,19 +894,7 @@ void Runner::settleScene() {
 }
 
 eng::SceneObject* Runner::resolve(const std::string& path, std::string& err) const {
-    std::vector<std::string> parts;
-    {
-        std::string cur;
-        for (char ch : path) {
-            if (ch == '/') {
-                parts.push_back(cur);
-                cur.clear();
-            } else {
-                cur += ch;
-            }
-        }
-        parts.push_back(cur);
-    }
+    const std::vector<std::string> parts = splitPath(path);
     eng::SceneObject* o = nullptr;
     if (!parts[0].empty() && parts[0][0] == '@') {
         o = resolveFieldPath(parts[0], err);

@@ -19,6 +19,10 @@ inline constexpr double kDefaultTolerance = 1e-4;
 // value is compared at that precision.
 bool compareNumbers(double a, const std::string& op, double b, double tolerance);
 bool isCompareOp(const std::string& op);
+// OP is one of ==, !=, <, <=, >, >= (any other is false), at full precision.
+bool compareExactly(double a, const std::string& op, double b);
+// Whether OP is one of those six.
+bool isOrderOp(const std::string& op);
 // Numbers by OP; booleans, strings and lists by == and !=; `~=` also number by
 // number through lists (colours, vectors, line points).
 bool compareValues(const eng::Value& a, const std::string& op, const eng::Value& b, double tolerance);
@@ -29,6 +33,9 @@ void needNumber(const Token& t, std::string& err);
 void needInt(const Token& t, long long lo, long long hi, std::string& err);
 void needPath(const Token& t, std::string& err);
 void needValue(const Token& t, std::string& err);
+
+// The parts of an object path between its slashes ("a//b" has an empty one in the middle).
+std::vector<std::string> splitPath(const std::string& path);
 
 // The object that a path starting with "@" names: "@Type" the object of the first
 // active component of that type, "@Type.field", "@Type.list[K]" the object a

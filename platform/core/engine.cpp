@@ -156,6 +156,7 @@ void Engine::attachAndActivate(SceneObject* root, SceneObject* parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
         root->sceneId_ = parent->sceneId_;
+        root->transform.moved();
     } else {
         impl_->sceneRoots.add(root);
     }
@@ -197,11 +198,11 @@ SceneObject* Engine::instantiate(const ObjectTemplate& t, Vec3 position, Quat ro
     SceneObject* o = buildCopy(t);
     if (!o) return nullptr;
     // Pose first, so that created hooks already see it.
-    o->transform.localPosition = position;
-    o->transform.localRotation = rotation;
+    o->transform.setLocalPosition(position);
+    o->transform.setLocalRotation(rotation);
     if (parent) {
-        o->transform.localPosition = parent->transform.inverseTransformPoint(position);
-        o->transform.localRotation = glm::inverse(parent->transform.rotation()) * rotation;
+        o->transform.setLocalPosition(parent->transform.inverseTransformPoint(position));
+        o->transform.setLocalRotation(glm::inverse(parent->transform.rotation()) * rotation);
     }
     attachAndActivate(o, parent);
     return o;

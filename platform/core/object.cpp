@@ -61,41 +61,91 @@ SlotTable& componentSlots() {
 
 SceneObject* Transform::parent() const { return owner_.parent(); }
 
+namespace {
+std::uint64_t g_transformVersion = 0;
+}  // namespace
+
+void Transform::moved() { markSubtree(owner_, ++g_transformVersion); }
+
+void Transform::markSubtree(SceneObject& o, std::uint64_t version) {
+    Transform& t = o.transform;
+    t.version_ = version;
+    t.cached_ = false;
+    t.inverseCached_ = false;
+    for (SceneObject* c : o.children()) markSubtree(*c, version);
+}
+
+void Transform::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    moved();
+}
+
+void Transform::setLocalRotation(Quat q) {
+    localRotation_ = q;
+    moved();
+}
+
+void Transform::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    moved();
+}
+
+// The same sums, in the same order, as working each value out through the
+// parents every time, so a cached value equals a fresh one to the bit.
+void Transform::refresh() const {
+    if (cached_) return;
+    const Mat4 m =
+        glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.f), localScale_);
+    if (SceneObject* p = owner_.parent()) {
+        const Transform& pt = p->transform;
+        pt.refresh();
+        world_ = pt.world_ * m;
+        worldPosition_ = Vec3(pt.world_ * Vec4(localPosition_, 1.f));
+        worldRotation_ = pt.worldRotation_ * localRotation_;
+        worldScale_ = pt.worldScale_ * localScale_;
+    } else {
+        world_ = m;
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    cached_ = true;
+}
+
 Mat4 Transform::localToWorld() const {
-    Mat4 m = glm::translate(Mat4(1.f), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1.f), localScale);
-    if (SceneObject* p = owner_.parent()) return p->transform.localToWorld() * m;
-    return m;
+    refresh();
+    return world_;
 }
 
 Vec3 Transform::position() const {
-    if (SceneObject* p = owner_.parent()) return p->transform.transformPoint(localPosition);
-    return localPosition;
+    refresh();
+    return worldPosition_;
 }
 
 void Transform::setPosition(Vec3 world) {
     if (SceneObject* p = owner_.parent()) {
-        localPosition = p->transform.inverseTransformPoint(world);
+        setLocalPosition(p->transform.inverseTransformPoint(world));
     } else {
-        localPosition = world;
+        setLocalPosition(world);
     }
 }
 
 Quat Transform::rotation() const {
-    if (SceneObject* p = owner_.parent()) return p->transform.rotation() * localRotation;
-    return localRotation;
+    refresh();
+    return worldRotation_;
 }
 
 void Transform::setRotation(Quat world) {
     if (SceneObject* p = owner_.parent()) {
-        localRotation = glm::normalize(glm::inverse(p->transform.rotation()) * world);
+        setLocalRotation(glm::normalize(glm::inverse(p->transform.rotation()) * world));
     } else {
-        localRotation = glm::normalize(world);
+        setLocalRotation(glm::normalize(world));
     }
 }
 
 Vec3 Transform::lossyScale() const {
-    if (SceneObject* p = owner_.parent()) return p->transform.lossyScale() * localScale;
-    return localScale;
+    refresh();
+    return worldScale_;
 }
 
 void Transform::lookAt(Vec3 target, Vec3 up) {
@@ -104,11 +154,26 @@ void Transform::lookAt(Vec3 target, Vec3 up) {
     setRotation(glm::quatLookAtLH(glm::normalize(dir), up));
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
+Vec3 Transform::transformPoint(Vec3 local) const {
+    refresh();
+    return Vec3(world_ * Vec4(local, 1.f));
+}
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.f));
+    refresh();
+    if (!inverseCached_) {
+        inverse_ = glm::inverse(world_);
+        inverseCached_ = true;
+    }
+    return Vec3(inverse_ * Vec4(world, 1.f));
 }
+
+namespace detail {
+std::uint64_t& componentSetVersion() {
+    static std::uint64_t v = 0;
+    return v;
+}
+}  // namespace detail
 
 // ---- SceneObject ----
 
@@ -200,9 +265,10 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
         transform.setPosition(pos);
         transform.setRotation(rot);
         const Vec3 ps = parent_ ? parent_->transform.lossyScale() : Vec3(1.f);
-        transform.localScale = Vec3(ps.x != 0 ? scl.x / ps.x : scl.x, ps.y != 0 ? scl.y / ps.y : scl.y,
-                                    ps.z != 0 ? scl.z / ps.z : scl.z);
+        transform.setLocalScale(Vec3(ps.x != 0 ? scl.x / ps.x : scl.x, ps.y != 0 ? scl.y / ps.y : scl.y,
+                                     ps.z != 0 ? scl.z / ps.z : scl.z));
     }
+    transform.moved();
     if (attached_) updateHierarchyActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -254,6 +320,7 @@ Component* SceneObject::addComponent(const ClassInfo& info) {
     Component* raw = c.get();
     raw->object_ = this;
     raw->id_ = detail::componentSlots().add(raw);
+    ++detail::componentSetVersion();
     components_.push_back(std::move(c));
     if (attached_) {
         engine().componentAdded(*raw);
@@ -341,7 +408,10 @@ void Component::operator delete(void* p, std::size_t size) {
     slabs().give(p, size);
 }
 
-Component::~Component() { detail::componentSlots().remove(id_); }
+Component::~Component() {
+    detail::componentSlots().remove(id_);
+    ++detail::componentSetVersion();
+}
 
 const std::string& Component::typeName() const { return classInfo().name; }
 

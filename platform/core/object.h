@@ -22,14 +22,19 @@ namespace detail {
 struct TypeHookLists;
 }
 
-// Position, rotation and scale of a scene object relative to its parent.
+// Position, rotation and scale of a scene object relative to its parent. The
+// world values are cached and worked out again only after this transform or
+// one above it changed.
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
 
-    Vec3 localPosition{0.f};
-    Quat localRotation{1.f, 0.f, 0.f, 0.f};
-    Vec3 localScale{1.f};
+    const Vec3& localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p);
+    const Quat& localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q);
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s);
 
     // World-space values, computed through the parents.
     Vec3 position() const;
@@ -38,8 +43,8 @@ public:
     void setRotation(Quat world);
     Vec3 eulerAngles() const { return toEuler(rotation()); }
     void setEulerAngles(Vec3 degrees) { setRotation(fromEuler(degrees)); }
-    Vec3 localEulerAngles() const { return toEuler(localRotation); }
-    void setLocalEulerAngles(Vec3 degrees) { localRotation = fromEuler(degrees); }
+    Vec3 localEulerAngles() const { return toEuler(localRotation_); }
+    void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(fromEuler(degrees)); }
     Vec3 lossyScale() const;
     Mat4 localToWorld() const;
 
@@ -50,7 +55,7 @@ public:
     // Moves by a world-space offset.
     void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
     // Rotates by Euler degrees about the object's own axes.
-    void rotate(Vec3 degrees) { localRotation = localRotation * fromEuler(degrees); }
+    void rotate(Vec3 degrees) { setLocalRotation(localRotation_ * fromEuler(degrees)); }
     // Turns the forward axis towards a world point.
     void lookAt(Vec3 target, Vec3 up = kUp);
     Vec3 transformPoint(Vec3 local) const;
@@ -60,9 +65,40 @@ public:
     SceneObject& object() const { return owner_; }
     SceneObject* parent() const;
 
+    // Changes whenever the world pose may have changed: a local value of this
+    // transform or of one above it was set, or the object changed parents.
+    // Compare it with a kept value to skip work for what did not move.
+    std::uint64_t version() const { return version_; }
+
 private:
+    friend class SceneObject;
+    friend class Engine;
+    friend class SceneBuilder;
+    // Marks this transform and every one below it as moved.
+    void moved();
+    static void markSubtree(SceneObject& o, std::uint64_t version);
+    void refresh() const;
+
     SceneObject& owner_;
+    Vec3 localPosition_{0.f};
+    Quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    Vec3 localScale_{1.f};
+    std::uint64_t version_ = 0;
+    // World values, valid while `cached_` holds.
+    mutable Mat4 world_{1.f};
+    mutable Mat4 inverse_{1.f};
+    mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable Vec3 worldPosition_{0.f};
+    mutable Vec3 worldScale_{1.f};
+    mutable bool cached_ = false;
+    mutable bool inverseCached_ = false;
 };
+
+namespace detail {
+// Grows whenever a component joins or leaves an object, so that what is kept
+// about the components an object has can tell it is out of date.
+std::uint64_t& componentSetVersion();
+}  // namespace detail
 
 // An object of a scene: named, tagged, on a layer, active or not, with a
 // transform, ordered children and components. Owned by the engine; game code

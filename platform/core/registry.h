@@ -130,6 +130,9 @@ public:
     bool hasUpdate = false;
     bool hasFixedUpdate = false;
     bool hasLateUpdate = false;
+    // The type (or a base below Component) handles these hooks; the physics sends stays only to those that do.
+    bool hasTriggerStay = false;
+    bool hasCollisionStay = false;
     // The C++ type registered under this entry.
     const std::type_info* type = nullptr;
     // Run one per-frame hook over entries [0, count) of a list of started components whose type is exactly `type`,
@@ -320,6 +323,9 @@ public:
         info->hasUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
         info->hasFixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
         info->hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+        info->hasTriggerStay = !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>;
+        info->hasCollisionStay =
+            !std::is_same_v<decltype(&T::onCollisionStay), void (Component::*)(const Collision&)>;
         info->type = &typeid(T);
         if constexpr (!std::is_abstract_v<T>) {
             if (info->hasUpdate) info->updateBatch = &detail::updateBatch<T>;

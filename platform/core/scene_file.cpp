@@ -415,12 +415,13 @@ SceneObject* SceneBuilder::buildObject(int index, SceneObject* parent, std::vect
     o->layer = d.layer;
     o->isStatic = d.isStatic;
     o->activeSelf_ = d.active;
-    o->transform.localPosition = d.position;
-    o->transform.localRotation = d.rotation;
-    o->transform.localScale = d.scale;
+    o->transform.setLocalPosition(d.position);
+    o->transform.setLocalRotation(d.rotation);
+    o->transform.setLocalScale(d.scale);
     if (parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
+        o->transform.moved();
     }
     made.emplace_back(index, o);
     for (const ComponentDef& cd : d.components) {
@@ -433,6 +434,7 @@ SceneObject* SceneBuilder::buildObject(int index, SceneObject* parent, std::vect
         std::unique_ptr<Component> c = info->create();
         c->object_ = o;
         c->id_ = detail::componentSlots().add(c.get());
+        ++detail::componentSetVersion();
         c->enabled_ = cd.enabled;
         o->components_.push_back(std::move(c));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -72,22 +73,85 @@ void addClick(Pcm& p, float start, float hz, float level, float decay, std::uint
     }
 }
 
+// Sets every sample of the clip from `sample(t)`, t in seconds from the clip's start; the samples are asked for in
+// order, so a generator may keep state (a noise source, an oscillator's phase) from one to the next.
+template <class Sample>
+void fill(Pcm& p, Sample sample) {
+    for (size_t i = 0; i < p.samples.size(); ++i) p.samples[i] = sample(at(i));
+}
+
+// An oscillator whose pitch may change from one sample to the next: each step advances its phase by `hz`.
+class Phase {
+public:
+    float step(float hz) {
+        phase_ += kTau * hz / kSampleRate;
+        return phase_;
+    }
+
+private:
+    float phase_ = 0.f;
+};
+
+// One note of a clip built from tones (the arguments of gen::addTone).
+struct Note {
+    float start, seconds, hz, level, attack, release;
+};
+
+// A clip of `seconds` holding the notes, brought to `peak`.
+Pcm tones(float seconds, std::initializer_list<Note> notes, float peak) {
+    Pcm p = gen::silence(seconds);
+    for (const Note& n : notes) gen::addTone(p, n.start, n.seconds, n.hz, n.level, n.attack, n.release);
+    gen::normalise(p, peak);
+    return p;
+}
+
+// An arpeggio: one note of each pitch, the k-th starting at k * `every` seconds, all of the same length, level and
+// ramps; in a clip of `seconds` brought to `peak`.
+struct Arpeggio {
+    float every, length, level, attack, release;
+};
+Pcm arpeggio(float seconds, const Arpeggio& a, std::initializer_list<float> notes, float peak) {
+    Pcm p = gen::silence(seconds);
+    int k = 0;
+    for (const float hz : notes) {
+        gen::addTone(p, a.every * static_cast<float>(k), a.length, hz, a.level, a.attack, a.release);
+        ++k;
+    }
+    gen::normalise(p, peak);
+    return p;
+}
+
 // ---- the generators ----
 
-// The diesel at idle: a firing pulse at 36 Hz with its harmonics and a little rumble; one second, a seamless loop.
-Pcm engineIdle() {
+// An engine's firing pulse at `firingHz` over a fundamental at `baseHz` with its harmonics, and a low rumble of
+// noise; one second, a seamless loop.
+struct Engine {
+    std::uint32_t seed;
+    float rumbleCutoff, firingHz, baseHz;
+    int harmonics;
+    float steady, pulse;  // the loudness between firings, and what a firing adds to it
+    float rumble, peak;
+};
+Pcm engine(const Engine& e) {
     Pcm p = gen::silence(1.f);
-    Rumble r(7, 180.f);
-    for (size_t i = 0; i < p.samples.size(); ++i) {
-        const float t = at(i);
-        const float firing = 0.5f + 0.5f * std::sin(kTau * 9.f * t);
+    Rumble r(e.seed, e.rumbleCutoff);
+    fill(p, [&](float t) {
+        const float firing = 0.5f + 0.5f * std::sin(kTau * e.firingHz * t);
         float s = 0.f;
-        for (int h = 1; h <= 6; ++h) s += std::sin(kTau * 36.f * static_cast<float>(h) * t) / static_cast<float>(h);
-        p.samples[i] = s * (0.55f + 0.45f * firing) + 1.5f * r.next();
-    }
+        for (int h = 1; h <= e.harmonics; ++h) {
+            s += std::sin(kTau * e.baseHz * static_cast<float>(h) * t) / static_cast<float>(h);
+        }
+        return s * (e.steady + e.pulse * firing) + e.rumble * r.next();
+    });
     gen::makeLoop(p, 0.05f);
-    gen::normalise(p, 0.6f);
+    gen::normalise(p, e.peak);
     return p;
+}
+
+// The diesel at idle: a firing pulse at 36 Hz with its harmonics and a little rumble.
+Pcm engineIdle() {
+    return engine({.seed = 7, .rumbleCutoff = 180.f, .firingHz = 9.f, .baseHz = 36.f, .harmonics = 6, .steady = 0.55f,
+                   .pulse = 0.45f, .rumble = 1.5f, .peak = 0.6f});
 }
 
 // The indicator relay: tick and tock, 0.8 s a cycle.
@@ -103,10 +167,7 @@ Pcm indicator() {
 Pcm busDoor() {
     Pcm p = gen::silence(1.4f);
     Noise n(21);
-    for (size_t i = 0; i < p.samples.size(); ++i) {
-        const float t = at(i);
-        p.samples[i] = 0.5f * n.next() * envelope(t, 1.1f, 0.08f, 0.7f);
-    }
+    fill(p, [&](float t) { return 0.5f * n.next() * envelope(t, 1.1f, 0.08f, 0.7f); });
     addClick(p, 1.1f, 180.f, 3.f, 18.f, 22);
     gen::normalise(p, 0.6f);
     return p;
@@ -114,11 +175,7 @@ Pcm busDoor() {
 
 // Two rising bell notes.
 Pcm checkpointChime() {
-    Pcm p = gen::silence(0.9f);
-    gen::addTone(p, 0.f, 0.5f, 1318.5f, 0.5f, 0.005f, 0.45f);
-    gen::addTone(p, 0.15f, 0.75f, 1568.f, 0.5f, 0.005f, 0.7f);
-    gen::normalise(p, 0.5f);
-    return p;
+    return tones(0.9f, {{0.f, 0.5f, 1318.5f, 0.5f, 0.005f, 0.45f}, {0.15f, 0.75f, 1568.f, 0.5f, 0.005f, 0.7f}}, 0.5f);
 }
 
 // The stop chime: three falling notes, the bell of a bus at its stop.
@@ -136,42 +193,26 @@ Pcm stopChime() {
 
 // The announcement gong before the hostess speaks.
 Pcm announcement() {
-    Pcm p = gen::silence(1.8f);
-    gen::addTone(p, 0.f, 1.f, 587.3f, 0.5f, 0.01f, 0.9f);
-    gen::addTone(p, 0.45f, 1.3f, 440.f, 0.5f, 0.01f, 1.2f);
-    gen::normalise(p, 0.45f);
-    return p;
+    return tones(1.8f, {{0.f, 1.f, 587.3f, 0.5f, 0.01f, 0.9f}, {0.45f, 1.3f, 440.f, 0.5f, 0.01f, 1.2f}}, 0.45f);
 }
 
-// The horn: two reedy tones a third apart; one second, a seamless loop.
-Pcm horn() {
-    Pcm p = gen::silence(1.f);
-    for (size_t i = 0; i < p.samples.size(); ++i) {
-        const float t = at(i);
-        float s = 0.f;
-        for (const float hz : {350.f, 440.f}) {
-            for (int h = 1; h <= 7; h += 2) s += std::sin(kTau * hz * static_cast<float>(h) * t) / static_cast<float>(h);
-        }
-        p.samples[i] = std::tanh(1.5f * s);
-    }
-    gen::normalise(p, 0.55f);
-    return p;
-}
-
-// The horns a player can choose: the same two reeds pitched lower or higher.
+// The horns: two reedy tones a third apart, pitched by `k`; one second, a seamless loop.
 Pcm hornPitched(float k) {
     Pcm p = gen::silence(1.f);
-    for (size_t i = 0; i < p.samples.size(); ++i) {
-        const float t = at(i);
+    fill(p, [&](float t) {
         float s = 0.f;
         for (const float hz : {350.f * k, 440.f * k}) {
-            for (int h = 1; h <= 7; h += 2) s += std::sin(kTau * std::round(hz) * static_cast<float>(h) * t) / static_cast<float>(h);
+            for (int h = 1; h <= 7; h += 2) {
+                s += std::sin(kTau * std::round(hz) * static_cast<float>(h) * t) / static_cast<float>(h);
+            }
         }
-        p.samples[i] = std::tanh(1.5f * s);
-    }
+        return std::tanh(1.5f * s);
+    });
     gen::normalise(p, 0.55f);
     return p;
 }
+// The plain horn and the first one a player can choose are the same; the others are pitched lower or higher.
+Pcm horn() { return hornPitched(1.f); }
 Pcm horn0() { return hornPitched(1.f); }
 Pcm horn1() { return hornPitched(0.8f); }
 Pcm horn2() { return hornPitched(1.25f); }
@@ -180,10 +221,9 @@ Pcm horn2() { return hornPitched(1.25f); }
 Pcm crashWith(std::uint32_t seed, float length) {
     Pcm p = gen::silence(length);
     Noise n(seed);
-    for (size_t i = 0; i < p.samples.size(); ++i) {
-        const float t = at(i);
-        p.samples[i] = n.next() * std::exp(-7.f * t) + 0.8f * std::sin(kTau * 60.f * t) * std::exp(-12.f * t);
-    }
+    fill(p, [&](float t) {
+        return n.next() * std::exp(-7.f * t) + 0.8f * std::sin(kTau * 60.f * t) * std::exp(-12.f * t);
+    });
     addClick(p, 0.f, 900.f, 2.f, 25.f, seed + 1);
     gen::normalise(p, 0.7f);
     return p;
@@ -196,14 +236,13 @@ Pcm trafficHit() { return crashWith(34, 0.5f); }
 // A frightened cry: a voice-like tone that leaps up and falls, with vibrato.
 Pcm scream() {
     Pcm p = gen::silence(0.9f);
-    float phase = 0.f;
-    for (size_t i = 0; i < p.samples.size(); ++i) {
-        const float t = at(i);
-        const float hz = 700.f + 500.f * std::sin(std::numbers::pi_v<float> * t / 0.9f) + 25.f * std::sin(kTau * 7.f * t);
-        phase += kTau * hz / kSampleRate;
+    Phase osc;
+    fill(p, [&](float t) {
+        const float phase =
+            osc.step(700.f + 500.f * std::sin(std::numbers::pi_v<float> * t / 0.9f) + 25.f * std::sin(kTau * 7.f * t));
         const float s = std::sin(phase) + 0.4f * std::sin(2.f * phase) + 0.2f * std::sin(3.f * phase);
-        p.samples[i] = s * envelope(t, 0.9f, 0.04f, 0.3f);
-    }
+        return s * envelope(t, 0.9f, 0.04f, 0.3f);
+    });
     gen::normalise(p, 0.45f);
     return p;
 }
@@ -263,11 +302,10 @@ Pcm ambienceOffroad() {
     Pcm p = bed(61, 500.f, 6.f, 1.f);
     for (const float start : {0.7f, 1.0f, 3.4f, 3.6f, 5.0f}) {
         const size_t first = frames(start);
-        float phase = 0.f;
+        Phase osc;
         for (size_t i = first; i < std::min(p.samples.size(), first + frames(0.12f)); ++i) {
             const float t = at(i - first);
-            phase += kTau * (3000.f + 9000.f * t) / kSampleRate;
-            p.samples[i] += 0.15f * std::sin(phase) * envelope(t, 0.12f, 0.01f, 0.05f);
+            p.samples[i] += 0.15f * std::sin(osc.step(3000.f + 9000.f * t)) * envelope(t, 0.12f, 0.01f, 0.05f);
         }
     }
     gen::makeLoop(p, 0.5f);
@@ -275,19 +313,15 @@ Pcm ambienceOffroad() {
     return p;
 }
 
-Pcm terminalAmbience() {
-    Pcm p = bed(71, 700.f, 5.f, 1.f);
+// A five-second loop of plain noise bed, brought to `peak`.
+Pcm bedLoop(std::uint32_t seed, float cutoff, float peak) {
+    Pcm p = bed(seed, cutoff, 5.f, 1.f);
     gen::makeLoop(p, 0.5f);
-    gen::normalise(p, 0.2f);
+    gen::normalise(p, peak);
     return p;
 }
-
-Pcm distantTraffic() {
-    Pcm p = bed(81, 150.f, 5.f, 1.f);
-    gen::makeLoop(p, 0.5f);
-    gen::normalise(p, 0.25f);
-    return p;
-}
+Pcm terminalAmbience() { return bedLoop(71, 700.f, 0.2f); }
+Pcm distantTraffic() { return bedLoop(81, 150.f, 0.25f); }
 
 // A button press in the menus.
 Pcm click() {
@@ -299,20 +333,13 @@ Pcm click() {
 
 // Reward and coin sounds: a bright arpeggio.
 Pcm reward() {
-    Pcm p = gen::silence(0.8f);
-    const float notes[] = {1046.5f, 1318.5f, 1568.f, 2093.f};
-    for (int k = 0; k < 4; ++k) gen::addTone(p, 0.08f * static_cast<float>(k), 0.5f, notes[k], 0.4f, 0.003f, 0.45f);
-    gen::normalise(p, 0.45f);
-    return p;
+    return arpeggio(0.8f, {.every = 0.08f, .length = 0.5f, .level = 0.4f, .attack = 0.003f, .release = 0.45f},
+                    {1046.5f, 1318.5f, 1568.f, 2093.f}, 0.45f);
 }
 
 // A falling two-note sound for a failed level.
 Pcm failTone() {
-    Pcm p = gen::silence(1.2f);
-    gen::addTone(p, 0.f, 0.5f, 392.f, 0.5f, 0.01f, 0.3f);
-    gen::addTone(p, 0.45f, 0.75f, 311.1f, 0.5f, 0.01f, 0.6f);
-    gen::normalise(p, 0.45f);
-    return p;
+    return tones(1.2f, {{0.f, 0.5f, 392.f, 0.5f, 0.01f, 0.3f}, {0.45f, 0.75f, 311.1f, 0.5f, 0.01f, 0.6f}}, 0.45f);
 }
 
 // ---- the chase
@@ -340,13 +367,11 @@ Pcm chaseMusic() {
 // A police siren: a wail rising and falling once every two seconds, looping.
 Pcm chaseSiren() {
     Pcm p = gen::silence(2.f);
-    float phase = 0.f;
-    for (size_t i = 0; i < p.samples.size(); ++i) {
-        const float t = at(i);
-        const float hz = 950.f - 320.f * std::cos(kTau * t / 2.f);
-        phase += kTau * hz / kSampleRate;
-        p.samples[i] = std::sin(phase) + 0.3f * std::sin(3.f * phase);
-    }
+    Phase osc;
+    fill(p, [&](float t) {
+        const float phase = osc.step(950.f - 320.f * std::cos(kTau * t / 2.f));
+        return std::sin(phase) + 0.3f * std::sin(3.f * phase);
+    });
     gen::makeLoop(p, 0.05f);
     gen::normalise(p, 0.3f);
     return p;
@@ -356,10 +381,9 @@ Pcm chaseSiren() {
 Pcm chaseExplosion() {
     Pcm p = gen::silence(1.6f);
     Rumble low(301, 180.f), mid(302, 1200.f);
-    for (size_t i = 0; i < p.samples.size(); ++i) {
-        const float t = at(i);
-        p.samples[i] = (1.4f * low.next() + 0.5f * mid.next() * std::exp(-t * 9.f)) * std::exp(-t * 2.6f);
-    }
+    fill(p, [&](float t) {
+        return (1.4f * low.next() + 0.5f * mid.next() * std::exp(-t * 9.f)) * std::exp(-t * 2.6f);
+    });
     addClick(p, 0.f, 900.f, 1.f, 25.f, 303);
     gen::normalise(p, 0.6f);
     return p;
@@ -367,56 +391,34 @@ Pcm chaseExplosion() {
 
 // The engine coughing out of fuel: three falling, sputtering tones.
 Pcm chaseFuelEnd() {
-    Pcm p = gen::silence(1.4f);
-    const float notes[] = {180.f, 140.f, 95.f};
-    for (int k = 0; k < 3; ++k) gen::addTone(p, 0.4f * static_cast<float>(k), 0.35f, notes[k], 0.5f, 0.01f, 0.2f);
-    gen::normalise(p, 0.45f);
-    return p;
+    return arpeggio(1.4f, {.every = 0.4f, .length = 0.35f, .level = 0.5f, .attack = 0.01f, .release = 0.2f},
+                    {180.f, 140.f, 95.f}, 0.45f);
 }
 
-// The slalom vehicle's small engine: a buzzy four-stroke at a brisk idle, looped; its source's pitch follows the speed.
+// The slalom vehicle's small engine: a buzzy four-stroke at a brisk idle; its source's pitch follows the speed.
 Pcm slalomEngine() {
-    Pcm p = gen::silence(1.f);
-    Rumble r(31, 400.f);
-    for (size_t i = 0; i < p.samples.size(); ++i) {
-        const float t = at(i);
-        const float firing = 0.5f + 0.5f * std::sin(kTau * 20.f * t);
-        float s = 0.f;
-        for (int h = 1; h <= 8; ++h) s += std::sin(kTau * 80.f * static_cast<float>(h) * t) / static_cast<float>(h);
-        p.samples[i] = s * (0.5f + 0.5f * firing) + 0.8f * r.next();
-    }
-    gen::makeLoop(p, 0.05f);
-    gen::normalise(p, 0.5f);
-    return p;
+    return engine({.seed = 31, .rumbleCutoff = 400.f, .firingHz = 20.f, .baseHz = 80.f, .harmonics = 8, .steady = 0.5f,
+                   .pulse = 0.5f, .rumble = 0.8f, .peak = 0.5f});
 }
 
 // A bright rising fanfare for a slalom course taken in time.
 Pcm slalomSuccess() {
-    Pcm p = gen::silence(1.2f);
-    const float notes[] = {784.f, 988.f, 1175.f, 1568.f};
-    for (int k = 0; k < 4; ++k) gen::addTone(p, 0.1f * static_cast<float>(k), 0.7f, notes[k], 0.4f, 0.004f, 0.6f);
-    gen::normalise(p, 0.5f);
-    return p;
+    return arpeggio(1.2f, {.every = 0.1f, .length = 0.7f, .level = 0.4f, .attack = 0.004f, .release = 0.6f},
+                    {784.f, 988.f, 1175.f, 1568.f}, 0.5f);
 }
 
 // A buzzer for a slalom clock run out.
 Pcm slalomFail() {
-    Pcm p = gen::silence(0.9f);
-    gen::addTone(p, 0.f, 0.8f, 220.f, 0.5f, 0.01f, 0.2f);
-    gen::addTone(p, 0.f, 0.8f, 233.1f, 0.4f, 0.01f, 0.2f);
-    gen::normalise(p, 0.45f);
-    return p;
+    return tones(0.9f, {{0.f, 0.8f, 220.f, 0.5f, 0.01f, 0.2f}, {0.f, 0.8f, 233.1f, 0.4f, 0.01f, 0.2f}}, 0.45f);
 }
 
 // A speed pad: a quick sweep up, or down.
 Pcm sweep(float from, float to) {
     Pcm p = gen::silence(0.5f);
-    float phase = 0.f;
-    for (size_t i = 0; i < p.samples.size(); ++i) {
-        const float t = at(i);
-        phase += kTau * (from + (to - from) * t / 0.5f) / kSampleRate;
-        p.samples[i] = std::sin(phase) * envelope(t, 0.5f, 0.01f, 0.15f);
-    }
+    Phase osc;
+    fill(p, [&](float t) {
+        return std::sin(osc.step(from + (to - from) * t / 0.5f)) * envelope(t, 0.5f, 0.01f, 0.15f);
+    });
     gen::normalise(p, 0.4f);
     return p;
 }

@@ -64,6 +64,12 @@ private:
     Vec3 offset_{0.f};           // pose given to the world: in the body's frame, or world
     Quat rotation_{1.f, 0.f, 0.f, 0.f};
     bool asCharacter_ = false;   // a character controller, synced as a character
+    std::uint64_t syncedVersion_ = ~0ull;  // its transform's version when the service last looked
+    // Whether a component of its object or of its body's object handles stays, as of `hearingVersion_`.
+    bool hearsStay_ = true;
+    bool hearsTriggerStay_ = true;
+    std::uint64_t hearingVersion_ = ~0ull;
+    bool staticMoveNoted_ = false;
     std::int32_t slot_ = -1;
 };
 

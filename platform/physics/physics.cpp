@@ -211,6 +211,7 @@ void Rigidbody::onEnable() {
     s.addBody(this);
     syncedPosition_ = transform().position();
     syncedRotation_ = transform().rotation();
+    syncedVersion_ = transform().version();
     if (d.kind == BodyKind::Dynamic) {
         if (velocity_ != Vec3(0.f)) w.setVelocity(body_, velocity_);
         if (angularVelocity_ != Vec3(0.f)) w.setAngularVelocity(body_, angularVelocity_);
@@ -304,6 +305,9 @@ void Collider::enterWorld() {
     layer_ = d.layer;
     scale_ = scale;
     parent_ = object().parent();
+    syncedVersion_ = transform().version();
+    hearingVersion_ = ~0ull;
+    s.colliderPlaced();
 }
 
 void Collider::leaveWorld() {
@@ -517,6 +521,7 @@ void CharacterController::enterWorld() {
     world_ = w.characterCollider(character_);
     layer_ = d.layer;
     synced_ = transform().position();
+    syncedVersion_ = transform().version();
 }
 
 void CharacterController::leaveWorld() {

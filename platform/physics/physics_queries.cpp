@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace eng {
@@ -109,6 +110,77 @@ private:
     bool skipStartOverlaps_;
 };
 
+bool exactShape(const btCollisionShape& shape) {
+    return shape.getShapeType() == BOX_SHAPE_PROXYTYPE || shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+}
+
+// The ray a wheel casts: boxes and spheres (most of what a bus drives on and
+// bumps into) are met by an exact test, the other shapes by Bullet's own.
+class WheelRayCallback : public btBroadphaseRayCallback {
+public:
+    WheelRayCallback(const PhysicsWorld::Impl& w, const QueryFilter& f, const btVector3& from, const btVector3& to)
+        : world_(w), filter_(f), from_(from), to_(to), general_(w, f, false) {
+        const btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0 ? 1u : 0u;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!world_.objectPasses(object, filter_)) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& t = object->getWorldTransform();
+        if (exactShape(*shape)) {
+            consider(world_.colliderAt(object, -1), *shape, t);
+            return true;
+        }
+        if (shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            bool allExact = true;
+            for (int i = 0; i < compound->getNumChildShapes() && allExact; ++i) {
+                allExact = exactShape(*compound->getChildShape(i));
+            }
+            if (allExact) {
+                for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                    const std::uint32_t slot = world_.colliderAt(object, i);
+                    if (slot == kNoSlot || !world_.colliderPasses(slot, filter_)) continue;
+                    consider(slot, *compound->getChildShape(i), t * compound->getChildTransform(i));
+                }
+                return true;
+            }
+        }
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
+                                        btTransform(btQuaternion::getIdentity(), to_), object, shape, t, general_);
+        return true;
+    }
+
+    // The nearer of the exact and the general hits.
+    const RayHitRecord& best() const {
+        if (general_.best.collider == kNoSlot) return exact_;
+        if (exact_.collider == kNoSlot) return general_.best;
+        return general_.best.fraction < exact_.fraction ? general_.best : exact_;
+    }
+
+private:
+    void consider(std::uint32_t slot, const btCollisionShape& shape, const btTransform& t) {
+        if (slot == kNoSlot || !world_.colliderPasses(slot, filter_)) return;
+        btScalar fraction;
+        btVector3 normal;
+        if (!exactRayHit(shape, t, from_, to_, fraction, normal)) return;
+        if (exact_.collider == kNoSlot || fraction < exact_.fraction) exact_ = {fraction, toGlm(normal), slot};
+    }
+
+    const PhysicsWorld::Impl& world_;
+    QueryFilter filter_;
+    btVector3 from_;
+    btVector3 to_;
+    FilteredRayCallback general_;
+    RayHitRecord exact_{1.0f, glm::vec3(0.0f), kNoSlot};
+};
+
 bool usableRay(glm::vec3 origin, glm::vec3 direction, float maxDistance, glm::vec3& dir, float& length) {
     if (!finite(origin) || !finite(direction) || std::isnan(maxDistance) || maxDistance < 0.0f) {
         log::warning("physics: refused a query with a non-finite origin, direction or distance");
@@ -124,6 +196,67 @@ bool usableRay(glm::vec3 origin, glm::vec3 direction, float maxDistance, glm::ve
 }  // namespace
 
 // ---------------------------------------------------------------- filters and casts
+
+bool exactRayHit(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
+                 btScalar& fraction, btVector3& normal) {
+    if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        // Slabs, in the box's own frame; the margin lies inside the half extents.
+        const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+        const btVector3 o = pose.invXform(from);
+        const btVector3 e = pose.invXform(to);
+        double enter = -std::numeric_limits<double>::infinity();
+        double exit = std::numeric_limits<double>::infinity();
+        int axis = -1;
+        double side = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double oi = o[i];
+            const double di = static_cast<double>(e[i]) - oi;
+            const double hi = h[i];
+            if (di == 0.0) {
+                if (oi < -hi || oi > hi) return false;
+                continue;
+            }
+            const double t1 = (-hi - oi) / di;
+            const double t2 = (hi - oi) / di;
+            if (std::min(t1, t2) > enter) {
+                enter = std::min(t1, t2);
+                axis = i;
+                side = di > 0.0 ? -1.0 : 1.0;
+            }
+            exit = std::min(exit, std::max(t1, t2));
+        }
+        // A segment that starts inside (or on) the box does not hit it, as with Bullet's tests.
+        if (axis < 0 || enter > exit || !(enter > 0.0) || enter > 1.0) return false;
+        btVector3 local(0, 0, 0);
+        local[axis] = static_cast<btScalar>(side);
+        fraction = static_cast<btScalar>(enter);
+        normal = pose.getBasis() * local;
+        return true;
+    }
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const double r = static_cast<const btSphereShape&>(shape).getRadius();
+        const btVector3 c = pose.getOrigin();
+        const double m[3] = {static_cast<double>(from.x()) - c.x(), static_cast<double>(from.y()) - c.y(),
+                             static_cast<double>(from.z()) - c.z()};
+        const double d[3] = {static_cast<double>(to.x()) - from.x(), static_cast<double>(to.y()) - from.y(),
+                             static_cast<double>(to.z()) - from.z()};
+        const double a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        const double b = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+        const double cc = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] - r * r;
+        if (!(a > 0.0) || !(cc > 0.0)) return false;  // no length, or it starts inside
+        const double disc = b * b - a * cc;
+        if (disc < 0.0) return false;
+        const double t = (-b - std::sqrt(disc)) / a;
+        if (!(t > 0.0) || t > 1.0) return false;
+        const btVector3 n(static_cast<btScalar>(m[0] + t * d[0]), static_cast<btScalar>(m[1] + t * d[1]),
+                          static_cast<btScalar>(m[2] + t * d[2]));
+        if (!(n.length2() > 0)) return false;
+        fraction = static_cast<btScalar>(t);
+        normal = n.normalized();
+        return true;
+    }
+    return false;
+}
 
 bool PhysicsWorld::Impl::objectPasses(const btCollisionObject* object, const QueryFilter& filter) const {
     auto role = static_cast<ObjectRole>(object->getUserIndex2());
@@ -157,6 +290,21 @@ bool PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, con
     return true;
 }
 
+bool PhysicsWorld::Impl::castWheelRay(const btVector3& from, const btVector3& to, const QueryFilter& filter,
+                                      SweepHit& hit) const {
+    refreshAabbs();
+    if (!((to - from).length2() > 0)) return false;
+    WheelRayCallback cb(*this, filter, from, to);
+    broadphase->rayTest(from, to, cb);
+    const RayHitRecord& best = cb.best();
+    if (best.collider == kNoSlot) return false;
+    hit.fraction = best.fraction;
+    hit.normal = best.normal;
+    hit.point = toGlm(from.lerp(to, best.fraction));
+    hit.collider = best.collider;
+    return true;
+}
+
 bool PhysicsWorld::Impl::sweep(const btConvexShape& shape, const btVector3& from, const btVector3& to,
                                const QueryFilter& filter, SweepHit& hit) const {
     refreshAabbs();
@@ -178,6 +326,22 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
     SweepHit h;
     btVector3 from = toBt(origin);
     if (!impl_->castRay(from, toBt(origin + dir * length), filter, h)) return std::nullopt;
+    RayHit r;
+    r.distance = h.fraction * length;
+    r.point = origin + dir * r.distance;
+    r.normal = h.normal;
+    r.collider = impl_->refOf(h.collider);
+    return r;
+}
+
+std::optional<RayHit> PhysicsWorld::wheelRaycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                 const QueryOptions& options) const {
+    glm::vec3 dir;
+    float length;
+    if (!usableRay(origin, direction, maxDistance, dir, length)) return std::nullopt;
+    QueryFilter filter{options.layerMask, options.ignoreTriggers, kNoSlot};
+    SweepHit h;
+    if (!impl_->castWheelRay(toBt(origin), toBt(origin + dir * length), filter, h)) return std::nullopt;
     RayHit r;
     r.distance = h.fraction * length;
     r.point = origin + dir * r.distance;

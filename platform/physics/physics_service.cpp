@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 
 namespace eng {
 
@@ -33,8 +34,8 @@ void framePose(const SceneObject& o, const SceneObject* top, Vec3 center, Quat t
     Quat q = turn;
     for (const SceneObject* x = &o; x && x != top; x = x->parent()) {
         const Transform& t = x->transform;
-        p = t.localPosition + t.localRotation * (t.localScale * p);
-        q = t.localRotation * q;
+        p = t.localPosition() + t.localRotation() * (t.localScale() * p);
+        q = t.localRotation() * q;
     }
     if (top) p = top->transform.lossyScale() * p;
     position = p;
@@ -188,17 +189,24 @@ void PhysicsService::attach(Collider& c, Rigidbody* rb) {
     c.body_ = rb ? Ref<Rigidbody>(rb) : Ref<Rigidbody>();
     c.offset_ = p;
     c.rotation_ = q;
+    c.syncedVersion_ = c.transform().version();
+    c.hearingVersion_ = ~0ull;
+    hearingStale_ = true;
 }
 
 // ---- sync ----
 
+void PhysicsService::syncLayer(Collider& c) {
+    if (c.object().layer == c.layer_) return;
+    const int layer = worldLayer(c.object());
+    if (layer == c.layer_) return;
+    world_->setColliderLayer(c.world_, layer);
+    c.layer_ = layer;
+}
+
 void PhysicsService::syncLayers() {
     for (Collider* c : colliders_) {
-        if (!c || !c->inWorld()) continue;
-        const int layer = worldLayer(c->object());
-        if (layer == c->layer_) continue;
-        world_->setColliderLayer(c->world_, layer);
-        c->layer_ = layer;
+        if (c && c->inWorld()) syncLayer(*c);
     }
 }
 
@@ -206,6 +214,8 @@ void PhysicsService::syncBodies() {
     for (Rigidbody* rb : bodies_) {
         if (!rb || !rb->hasBody()) continue;
         Transform& t = rb->transform();
+        if (t.version() == rb->syncedVersion_) continue;
+        rb->syncedVersion_ = t.version();
         const Vec3 p = t.position();
         const Quat q = t.rotation();
         if (p == rb->syncedPosition_ && q == rb->syncedRotation_) continue;
@@ -214,18 +224,27 @@ void PhysicsService::syncBodies() {
                          "\"; the body keeps its place");
             t.setPosition(world_->position(rb->body_));
             t.setRotation(world_->rotation(rb->body_));
+        } else if (world_->isKinematic(rb->body_)) {
+            world_->moveKinematic(rb->body_, p, q);
         } else {
             world_->setPosition(rb->body_, p);
             world_->setRotation(rb->body_, q);
         }
         rb->syncedPosition_ = t.position();
         rb->syncedRotation_ = t.rotation();
+        rb->syncedVersion_ = t.version();
     }
 }
 
 void PhysicsService::syncColliders() {
     for (Collider* c : colliders_) {
         if (!c || !c->inWorld()) continue;
+        // An object's layer is a plain value, so it is looked at every time; it is the one thing here that is.
+        syncLayer(*c);
+        // Nothing at or above its object has been set since the last look: it cannot have moved.
+        const std::uint64_t version = c->transform().version();
+        if (version == c->syncedVersion_) continue;
+        c->syncedVersion_ = version;
         if (c->asCharacter_) {
             auto* cc = static_cast<CharacterController*>(c);
             Transform& t = cc->transform();
@@ -257,10 +276,48 @@ void PhysicsService::syncColliders() {
         framePose(c->object(), rb ? &rb->object() : nullptr, c->center_, c->frameRotation(), p, q);
         if (p == c->offset_ && q == c->rotation_) continue;
         if (!finite(p) || !finite(q)) continue;  // the world refuses it with its own warning
+        if (c->object().isStatic && !c->staticMoveNoted_) {
+            // Allowed, and followed; but a static object is not expected to move, so it is said once.
+            c->staticMoveNoted_ = true;
+            log::info("physics: \"" + c->object().path() + "\" is marked static but was moved; its collider follows");
+        }
         world_->setColliderPose(c->world_, p, q);
         c->offset_ = p;
         c->rotation_ = q;
     }
+}
+
+namespace {
+
+bool objectHearsStay(const SceneObject& o, bool trigger) {
+    for (const auto& c : o.components()) {
+        const ClassInfo& info = c->classInfo();
+        if (trigger ? info.hasTriggerStay : info.hasCollisionStay) return true;
+        // A subclass that reports its base's entry may handle what the base does not.
+        if (info.type && typeid(*c) != *info.type) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Only pairs that someone listens to make stay events, so resting piles of props cost nothing.
+void PhysicsService::refreshHearing() {
+    const std::uint64_t now = detail::componentSetVersion();
+    if (!hearingStale_ && now == hearingSeen_) return;
+    for (Collider* c : colliders_) {
+        if (!c || !c->inWorld() || c->asCharacter_ || c->hearingVersion_ == now) continue;
+        const SceneObject& own = c->object();
+        const Rigidbody* rb = c->body_.get();
+        const SceneObject* bodyObject = rb && &rb->object() != &own ? &rb->object() : nullptr;
+        c->hearsTriggerStay_ = objectHearsStay(own, true) || (bodyObject && objectHearsStay(*bodyObject, true));
+        const bool stay = objectHearsStay(own, false) || (bodyObject && objectHearsStay(*bodyObject, false));
+        if (stay != c->hearsStay_ || c->hearingVersion_ == ~0ull) world_->setColliderReportsStay(c->world_, stay);
+        c->hearsStay_ = stay;
+        c->hearingVersion_ = now;
+    }
+    hearingSeen_ = now;
+    hearingStale_ = false;
 }
 
 void PhysicsService::syncForQuery() {
@@ -274,7 +331,6 @@ void PhysicsService::syncForQuery() {
 void PhysicsService::syncAll() {
     if (!world_) return;
     ++walking_;
-    syncLayers();
     syncBodies();
     syncColliders();
     --walking_;
@@ -282,13 +338,21 @@ void PhysicsService::syncAll() {
 }
 
 void PhysicsService::writeBack() {
-    for (Rigidbody* rb : bodies_) {
-        if (!rb || !rb->hasBody() || world_->kind(rb->body_) != BodyKind::Dynamic) continue;
+    // Only bodies awake during the step can have moved; a sleeping one is where its transform says.
+    // They are written in the order they came to the service, parents' bodies before their children's.
+    moved_.clear();
+    for (BodyId id : world_->bodiesMovedByLastStep()) {
+        auto* rb = dynamic_cast<Rigidbody*>(componentOfUserValue(world_->userValue(id)));
+        if (rb && rb->bodyId() == id && rb->slot_ >= 0) moved_.push_back(rb);
+    }
+    std::sort(moved_.begin(), moved_.end(), [](const Rigidbody* a, const Rigidbody* b) { return a->slot_ < b->slot_; });
+    for (Rigidbody* rb : moved_) {
         Transform& t = rb->transform();
         t.setPosition(world_->position(rb->body_));
         t.setRotation(world_->rotation(rb->body_));
         rb->syncedPosition_ = t.position();
         rb->syncedRotation_ = t.rotation();
+        rb->syncedVersion_ = t.version();
     }
     for (Collider* c : colliders_) {
         if (!c || !c->asCharacter_ || !c->inWorld()) continue;
@@ -309,6 +373,7 @@ void PhysicsService::physicsStep(float dt) {
     for (size_t i = 0; i < listeners_.size(); ++i) {
         if (PhysicsStepListener* l = listeners_[i]) l->beforePhysicsStep(dt);
     }
+    if (world_) refreshHearing();
     --walking_;
     if (!world_) return;
     world_->step(dt);
@@ -319,8 +384,10 @@ void PhysicsService::physicsStep(float dt) {
     }
     --walking_;
     // A copy: hooks may add, move or remove world objects while it is walked.
-    const StepEvents events = world_->events();
-    deliver(events);
+    const StepEvents& stepEvents = world_->events();
+    events_.triggers.assign(stepEvents.triggers.begin(), stepEvents.triggers.end());
+    events_.collisions.assign(stepEvents.collisions.begin(), stepEvents.collisions.end());
+    deliver(events_);
     compact();
 }
 
@@ -369,8 +436,18 @@ void deliverTo(const Side& side, const Side& other, Hook&& hook) {
     for (int i = 0; i < side.count; ++i) {
         SceneObject* o = side.objects[i].get();
         if (!o) continue;
-        std::vector<Ref<Component>> targets;
-        targets.reserve(o->components().size());
+        // One list serves every delivery; a hook that somehow delivers again gets its own.
+        static std::vector<Ref<Component>> shared;
+        static bool busy = false;
+        std::vector<Ref<Component>> own;
+        std::vector<Ref<Component>>& targets = busy ? own : shared;
+        struct Hold {
+            bool& flag;
+            bool was;
+            ~Hold() { flag = was; }
+        } hold{busy, busy};
+        busy = true;
+        targets.clear();
         for (const auto& c : o->components()) targets.push_back(c->ref());
         for (const Ref<Component>& ref : targets) {
             SceneObject* now = side.objects[i].get();
@@ -423,8 +500,15 @@ void PhysicsService::deliver(const StepEvents& events) {
     }
     // Stays for the pairs that were inside already before this step.
     const std::vector<TriggerPair> staying = triggerPairs_;
+    const std::uint64_t componentsNow = detail::componentSetVersion();
+    auto hears = [&](ColliderId id) {
+        auto* c = dynamic_cast<Collider*>(componentOfUserValue(world_->colliderUserValue(id)));
+        // Components that came since the last look may handle it.
+        return !c || c->hearingVersion_ != componentsNow || c->hearsTriggerStay_;
+    };
     for (const TriggerPair& p : staying) {
         if (p.fresh || !world_ || !world_->contains(p.trigger) || !world_->contains(p.other)) continue;
+        if (!hears(p.trigger) && !hears(p.other)) continue;
         Side t, o;
         if (!resolve({p.trigger, {}, world_->colliderUserValue(p.trigger),
                       world_->userValue(world_->colliderBody(p.trigger))},

@@ -51,6 +51,8 @@ public:
     void removeListener(PhysicsStepListener* l);
     std::vector<Collider*> colliders() const;
 
+    // A collider was placed in the world: who hears its stays is looked at again before the next step.
+    void colliderPlaced() { hearingStale_ = true; }
     // Puts an in-world collider on `rb` (or makes it static when null) at its current pose.
     void attach(Collider& c, Rigidbody* rb);
 
@@ -70,8 +72,10 @@ public:
 private:
     PhysicsService() = default;
     void syncLayers();
+    void syncLayer(Collider& c);
     void syncBodies();
     void syncColliders();
+    void refreshHearing();
     void writeBack();
     void deliver(const StepEvents& events);
     void compact();
@@ -82,6 +86,10 @@ private:
     bool populated_ = false;  // the world has held something since it was made
     int walking_ = 0;         // registries are being walked; removals only null their entries
     bool dirty_ = false;
+    bool hearingStale_ = true;
+    std::uint64_t hearingSeen_ = ~0ull;  // a collider was placed or moved to another body since the last look
+    StepEvents events_;         // the step's events, kept for their storage
+    std::vector<Rigidbody*> moved_;  // bodies the step moved, kept for its storage
 
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;

@@ -54,6 +54,40 @@ bool childShapesMayTouch(const btCollisionShape* s0, const btCollisionShape* s1)
     return w0->layersCollide(items[i0].desc.layer, items[i1].desc.layer);
 }
 
+// Bullet predicts the motion of every body, asleep or not, each step. A sleeping
+// body stands still (Bullet zeroes its velocities when it goes to sleep), so only
+// awake ones are predicted; a pile of resting props then costs next to nothing.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+    // Bullet gives a kinematic body the velocity that takes it from its last pose to
+    // this one. Ours are teleported (both poses set together, see moveKinematic), so
+    // that velocity is nought; it is set as such instead of worked out from two
+    // matrices for every kinematic body, every step.
+    void saveKinematicState(btScalar) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+            body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+        }
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- filter
@@ -109,9 +143,12 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->m_deferedcollide = true;
+    // A moving box is stretched ahead of its motion by half its size, so a car or a
+    // body that moves a little each step is reinserted in the tree every few steps
+    // instead of every step. Only candidate pairs grow; contacts come from the shapes.
+    broadphase->m_prediction = 1;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
     world->setGravity(toBt(settings.gravity));
     // Push overlaps apart by position only, never by velocity: a hard landing then
     // settles instead of popping back up off the ground.
@@ -186,6 +223,33 @@ void PhysicsWorld::Impl::wake(std::uint32_t slot) {
     if (slot == kNoSlot) return;
     BodyRec& b = bodies.items[slot];
     if (b.kind == BodyKind::Dynamic && b.rigidBody) b.rigidBody->activate(true);
+}
+
+bool PhysicsWorld::Impl::colliderAwake(std::uint32_t slot) const {
+    std::uint32_t b = colliders.items[slot].body;
+    return b != kNoSlot && bodies.items[b].awake;
+}
+
+bool PhysicsWorld::Impl::objectAwake(const btCollisionObject* object) const {
+    auto role = static_cast<ObjectRole>(object->getUserIndex2());
+    auto slot = static_cast<std::uint32_t>(object->getUserIndex());
+    if (role == ObjectRole::Body) return bodies.items[slot].awake;
+    if (role == ObjectRole::Collider) return colliderAwake(slot);
+    return false;
+}
+
+void PhysicsWorld::Impl::updateMovedBoxes() const {
+    for (std::uint32_t slot : movedBodies) {
+        const BodyRec& b = bodies.items[slot];
+        if (!b.alive || !b.boxPending) continue;
+        b.boxPending = false;
+        if (b.rigidBody->isInWorld()) world->updateSingleAabb(b.rigidBody.get());
+        for (std::uint32_t cs : b.colliders) {
+            const ColliderRec& c = colliders.items[cs];
+            if (c.placement == Placement::Own) world->updateSingleAabb(c.object.get());
+        }
+    }
+    movedBodies.clear();
 }
 
 // ---------------------------------------------------------------- placement
@@ -368,9 +432,11 @@ void PhysicsWorld::Impl::beforeSubstep(float h) {
     for (BodyRec& b : bodies.items) {
         if (!b.alive || b.kind != BodyKind::Dynamic) continue;
         btRigidBody& rb = *b.rigidBody;
-        bool pushed = !b.force.isZero() || !b.acceleration.isZero() || !b.torque.isZero() ||
-                      !b.angularAcceleration.isZero();
+        // A push wakes a body when it is given, so a sleeping body has none to apply.
+        bool pushed = rb.isActive() && (!b.force.isZero() || !b.acceleration.isZero() || !b.torque.isZero() ||
+                                        !b.angularAcceleration.isZero());
         if (pushed) rb.activate(true);
+        b.awakeBeforeSubstep = rb.isActive();
         if (!rb.isActive()) {
             b.velocityBeforeSubstep.setValue(0, 0, 0);
             continue;
@@ -410,6 +476,8 @@ void PhysicsWorld::Impl::gatherContacts() {
         if (n == 0) continue;
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
+        // Bullet leaves the manifolds of a resting pair as they were; its pair is kept below.
+        if (!objectAwake(o0) && !objectAwake(o1)) continue;
         bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
         for (int i = 0; i < n; ++i) {
             const btManifoldPoint& p = manifold->getContactPoint(i);
@@ -436,8 +504,8 @@ void PhysicsWorld::Impl::gatherContacts() {
         return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
     });
 
-    std::vector<PairState> next;
-    next.reserve(pairs.size() + 8);
+    std::vector<PairState>& next = nextPairs;
+    next.clear();
     std::size_t oldIndex = 0;
     auto emitExit = [&](const PairState& old) {
         if (old.trigger) {
@@ -462,6 +530,16 @@ void PhysicsWorld::Impl::gatherContacts() {
         return toGlm(beforeSubstep ? br.velocityBeforeSubstep : br.rigidBody->getLinearVelocity());
     };
 
+    // An old pair without touches has ended, unless both of its sides rest: then it holds as it was.
+    auto bodyAwake = [&](std::uint32_t b) { return b != kNoSlot && bodies.items[b].awake; };
+    auto endOrKeep = [&](PairState& old) {
+        if (!bodyAwake(old.loBody) && !bodyAwake(old.hiBody)) {
+            next.push_back(std::move(old));
+        } else {
+            emitExit(old);
+        }
+    };
+
     for (std::size_t i = 0; i < touches.size();) {
         std::size_t j = i;
         PairState cur;
@@ -480,7 +558,7 @@ void PhysicsWorld::Impl::gatherContacts() {
         // Old pairs that sort before this one have ended.
         while (oldIndex < pairs.size() &&
                (pairs[oldIndex].lo < cur.lo || (pairs[oldIndex].lo == cur.lo && pairs[oldIndex].hi < cur.hi))) {
-            emitExit(pairs[oldIndex++]);
+            endOrKeep(pairs[oldIndex++]);
         }
         if (oldIndex < pairs.size() && pairs[oldIndex].lo == cur.lo && pairs[oldIndex].hi == cur.hi) {
             PairState& old = pairs[oldIndex++];
@@ -513,13 +591,17 @@ void PhysicsWorld::Impl::gatherContacts() {
             events.collisions.push_back(std::move(e));
         }
         cur.enteredThisStep = true;
+        cur.reportsStay = colliders.items[cur.lo].desc.reportsStay || colliders.items[cur.hi].desc.reportsStay;
+        cur.loBody = colliders.items[cur.lo].body;
+        cur.hiBody = colliders.items[cur.hi].body;
         next.push_back(std::move(cur));
     }
-    while (oldIndex < pairs.size()) emitExit(pairs[oldIndex++]);
-    pairs = std::move(next);
+    while (oldIndex < pairs.size()) endOrKeep(pairs[oldIndex++]);
+    pairs.swap(next);
 }
 
 void PhysicsWorld::Impl::refreshAabbs() const {
+    if (!movedBodies.empty()) updateMovedBoxes();
     if (!aabbsStale) return;
     world->updateAabbs();
     aabbsStale = false;
@@ -536,8 +618,13 @@ void PhysicsWorld::step(float seconds) {
         log::warning("physics: refused a step of " + std::to_string(seconds) + " s");
         return;
     }
-    w.events = std::move(w.pending);
-    w.pending = StepEvents{};
+    // The two event lists trade places, so their storage is reused step after step.
+    std::swap(w.events, w.pending);
+    w.pending.triggers.clear();
+    w.pending.collisions.clear();
+    // The step's own pass over awake boxes brings the moved kinematic bodies along.
+    for (std::uint32_t slot : w.movedBodies) w.bodies.items[slot].boxPending = false;
+    w.movedBodies.clear();
     for (PairState& p : w.pairs) {
         p.enteredThisStep = false;
         p.impulse = glm::vec3(0.0f);
@@ -545,18 +632,35 @@ void PhysicsWorld::step(float seconds) {
     w.moveCharactersByGravity(seconds);
 
     float h = seconds / static_cast<float>(w.settings.substeps);
+    w.awakeBodies.clear();
     for (int s = 0; s < w.settings.substeps; ++s) {
         w.beforeSubstep(h);
         w.world->stepSimulation(h, 0, h);  // brings the boxes up to date first, then moves the bodies
         w.aabbsStale = true;
+        const bool last = s + 1 == w.settings.substeps;
         for (std::uint32_t i = 0; i < w.bodies.items.size(); ++i) {
-            if (w.bodies.items[i].alive) w.syncOwnObjects(i);
+            BodyRec& b = w.bodies.items[i];
+            if (!b.alive) continue;
+            b.awake = b.kind == BodyKind::Kinematic ||
+                      (b.kind == BodyKind::Dynamic && (b.awakeBeforeSubstep || b.rigidBody->isActive()));
+            w.syncOwnObjects(i);
+            if (b.kind == BodyKind::Dynamic && (b.awake || b.awakeInStep)) {
+                if (last) w.awakeBodies.push_back(BodyId{i, b.generation});
+                b.awakeInStep = !last;
+            }
+            if (!last) continue;
+            // Continuous forces act over this one step only.
+            b.force.setZero();
+            b.acceleration.setZero();
+            b.torque.setZero();
+            b.angularAcceleration.setZero();
         }
         w.gatherContacts();
     }
 
     for (const PairState& p : w.pairs) {
         if (p.trigger || p.enteredThisStep) continue;
+        if (!p.reportsStay) continue;
         CollisionEvent e;
         e.phase = ContactPhase::Stay;
         e.a = p.a;
@@ -569,13 +673,6 @@ void PhysicsWorld::step(float seconds) {
         e.impulse = p.impulse;
         e.contacts = p.points;
         w.events.collisions.push_back(std::move(e));
-    }
-    for (BodyRec& b : w.bodies.items) {
-        if (!b.alive) continue;
-        b.force.setZero();
-        b.acceleration.setZero();
-        b.torque.setZero();
-        b.angularAcceleration.setZero();
     }
 }
 
@@ -745,6 +842,23 @@ void teleport(PhysicsWorld::Impl& w, std::uint32_t slot, const btTransform& t) {
     }
 }
 }  // namespace
+
+void PhysicsWorld::moveKinematic(BodyId id, glm::vec3 position, glm::quat rotation) {
+    Impl& w = *impl_;
+    BodyRec* b = w.body(id);
+    if (!b) return staleHandle("moveKinematic");
+    glm::quat q;
+    if (!finite(position) || !usableRotation(rotation, q)) return refuse("a non-finite pose", "body", id.index);
+    const btTransform t(toBt(q), toBt(position));
+    if (b->kind != BodyKind::Kinematic || !b->rigidBody->isInWorld()) return teleport(w, id.index, t);
+    b->rigidBody->setWorldTransform(t);
+    b->rigidBody->setInterpolationWorldTransform(t);
+    w.syncOwnObjects(id.index);
+    if (!b->boxPending) {
+        b->boxPending = true;
+        w.movedBodies.push_back(id.index);
+    }
+}
 
 void PhysicsWorld::setPosition(BodyId id, glm::vec3 position) {
     BodyRec* b = impl_->body(id);
@@ -939,6 +1053,8 @@ bool PhysicsWorld::isSleeping(BodyId id) const {
     const BodyRec* b = impl_->body(id);
     return b && b->kind == BodyKind::Dynamic && !b->rigidBody->isActive();
 }
+
+const std::vector<BodyId>& PhysicsWorld::bodiesMovedByLastStep() const { return impl_->awakeBodies; }
 
 // ---------------------------------------------------------------- colliders
 
@@ -1180,6 +1296,17 @@ void PhysicsWorld::setColliderTrigger(ColliderId id, bool trigger) {
 bool PhysicsWorld::colliderTrigger(ColliderId id) const {
     const ColliderRec* c = impl_->collider(id);
     return c && c->desc.trigger;
+}
+
+void PhysicsWorld::setColliderReportsStay(ColliderId id, bool reports) {
+    ColliderRec* c = impl_->collider(id);
+    if (!c) return staleHandle("setColliderReportsStay");
+    if (c->desc.reportsStay == reports) return;
+    c->desc.reportsStay = reports;
+    for (PairState& p : impl_->pairs) {
+        if (p.lo != id.index && p.hi != id.index) continue;
+        p.reportsStay = impl_->colliders.items[p.lo].desc.reportsStay || impl_->colliders.items[p.hi].desc.reportsStay;
+    }
 }
 
 void PhysicsWorld::setColliderLayer(ColliderId id, int layer) {

@@ -90,6 +90,8 @@ struct ColliderDesc {
     bool enabled = true;
     int layer = 0;  // 0..31
     std::uint64_t userValue = 0;
+    // Stay events for a solid pair are made when either side asks for them.
+    bool reportsStay = true;
 };
 
 // One side of a contact or trigger pair, with the user values for both the collider and its body.
@@ -205,6 +207,10 @@ public:
     // Teleports; the velocity is kept.
     void setPosition(BodyId body, glm::vec3 position);
     void setRotation(BodyId body, glm::quat rotation);
+    // Puts a kinematic body on a pose (at rest, as a teleport). Its broadphase box
+    // follows in the next step's own pass, or before the next query, so that many
+    // bodies moved every step cost one box update each.
+    void moveKinematic(BodyId body, glm::vec3 position, glm::quat rotation);
 
     glm::vec3 velocity(BodyId body) const;         // m/s
     glm::vec3 angularVelocity(BodyId body) const;  // rad/s, world
@@ -230,6 +236,8 @@ public:
     // Velocity of the body's material at a world point.
     glm::vec3 pointVelocity(BodyId body, glm::vec3 point) const;
     bool isSleeping(BodyId body) const;
+    // The dynamic bodies awake during the last step (the only ones it can have moved), in slot order.
+    const std::vector<BodyId>& bodiesMovedByLastStep() const;
 
     // ---- colliders
     // A collider on `body`, or a static one when `body` is empty. Returns an
@@ -247,6 +255,7 @@ public:
     bool colliderEnabled(ColliderId collider) const;
     void setColliderTrigger(ColliderId collider, bool trigger);
     bool colliderTrigger(ColliderId collider) const;
+    void setColliderReportsStay(ColliderId collider, bool reports);
     void setColliderLayer(ColliderId collider, int layer);
     int colliderLayer(ColliderId collider) const;
     std::uint64_t colliderUserValue(ColliderId collider) const;
@@ -256,6 +265,10 @@ public:
     // ---- queries (maxDistance may be infinite)
     std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                   const QueryOptions& options = {}) const;
+    // The ray a vehicle's wheel casts: the same hits as raycast, with boxes and
+    // spheres met by an exact test instead of Bullet's general convex one.
+    std::optional<RayHit> wheelRaycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                       const QueryOptions& options = {}) const;
     // Every collider the ray crosses, nearest first.
     std::vector<RayHit> raycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                    const QueryOptions& options = {}) const;

@@ -97,6 +97,7 @@ private:
     BodyId body_;
     Vec3 syncedPosition_{0.f};  // the object's pose as the service last left it
     Quat syncedRotation_{1.f, 0.f, 0.f, 0.f};
+    std::uint64_t syncedVersion_ = ~0ull;  // the transform's version at that time
     std::int32_t slot_ = -1;
 };
 

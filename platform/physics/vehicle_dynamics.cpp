@@ -140,7 +140,7 @@ public:
     }
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         SweepHit hit;
-        if (!world_.castRay(from, to, filter_, hit)) return nullptr;
+        if (!world_.castWheelRay(from, to, filter_, hit)) return nullptr;
         result.m_hitPointInWorld = toBt(hit.point);
         result.m_hitNormalInWorld = toBt(hit.normal);
         result.m_distFraction = hit.fraction;

@@ -46,6 +46,7 @@ struct Sdk {
     std::map<std::uint64_t, FullScreenAd*> ads;
     std::map<std::uint64_t, BannerView*> bannerViews;
     std::optional<Session> showing;
+    std::optional<double> lastFullScreenEnd;  // when the latest full-screen ad left the screen
     std::vector<CallRecord> calls;
     bool initialized = false;
     bool pumping = false;
@@ -293,7 +294,10 @@ void FullScreenAd::release() {
     destroyed_ = true;
     Sdk& s = sdk();
     s.ads.erase(id_);
-    if (s.showing && s.showing->adId == id_) s.showing.reset();
+    if (s.showing && s.showing->adId == id_) {
+        s.showing.reset();
+        s.lastFullScreenEnd = s.now;
+    }
     dropDeliveriesFor(id_);
     onAdPaid = nullptr;
     onAdImpressionRecorded = nullptr;
@@ -327,6 +331,13 @@ void FullScreenAd::showFullScreen(std::function<void(const Reward&)> onReward, b
     // Only one full-screen ad can cover the game; this one stays ready for a later show.
     if (s.showing) {
         failLater(kErrorAdAlreadyShowing, "Another full-screen ad is showing.");
+        return;
+    }
+    // Coming back from a full-screen ad is not coming back to the app: an app-open ad asked for on the way back
+    // stays ready for a real return.
+    if (kind_ == AdKind::AppOpen && s.lastFullScreenEnd &&
+        s.now - *s.lastFullScreenEnd < s.settings.appOpenAfterFullScreen - kDueSlack) {
+        failLater(kErrorAdAlreadyShowing, "Another full-screen ad has only just closed.");
         return;
     }
     used_ = true;
@@ -383,6 +394,7 @@ void FullScreenAd::showFullScreen(std::function<void(const Reward&)> onReward, b
     enqueue(closeAt, id, [id, sid] {
         Sdk& sd = sdk();
         if (sd.showing && sd.showing->id == sid) sd.showing.reset();
+        sd.lastFullScreenEnd = sd.now;
         FullScreenAd* ad = findAd(id);
         record(ad->kind_, ad->unitId_, Call::Closed);
         fire(ad->onAdFullScreenContentClosed);
@@ -458,8 +470,11 @@ bool closeShowing() {
                            }),
             q.end());
     s.showing.reset();
+    s.lastFullScreenEnd = s.now;
     if (!closeAlreadyDue) {
         enqueue(s.now, id, [id] {
+            Sdk& sd = sdk();
+            sd.lastFullScreenEnd = sd.now;
             FullScreenAd* ad = findAd(id);
             record(ad->kind(), ad->unitId(), Call::Closed);
             fire(ad->onAdFullScreenContentClosed);
@@ -594,6 +609,7 @@ void reset() {
     for (const auto& [id, view] : s.bannerViews) views.push_back(view);
     for (BannerView* view : views) view->release();
     s.showing.reset();
+    s.lastFullScreenEnd.reset();
     s.settings = Settings{};
     s.now = 0.0;
     s.calls.clear();

@@ -99,6 +99,9 @@ struct Settings {
     double showDuration = 2.0;             // a full-screen ad played to the end closes after this long
     double rewardLead = 0.25;              // the reward is earned this long before the end
     double earlyCloseAfter = 1.0;          // a CloseEarly show closes after this long (at most showDuration)
+    // An app-open ad shown while another full-screen ad is up, or less than this long after one left the screen,
+    // fails to open (and stays ready): as on a phone, returning from an ad is not a return to the app.
+    double appOpenAfterFullScreen = 1.0;
     NextShow next = NextShow::RewardAndClose;  // used by the next show, then back to RewardAndClose
     Reward reward{"Reward", 10.0};
     AdValue paidValue{Precision::Estimated, 1500, "USD"};

@@ -413,9 +413,9 @@ TweenHandle move(SceneObject& target, Vec3 to, float duration) {
 
 TweenHandle moveLocal(SceneObject& target, Vec3 to, float duration) {
     return transformTween<Vec3>(
-        target, duration, [](SceneObject& o) { return o.transform.localPosition; },
+        target, duration, [](SceneObject& o) { return o.transform.localPosition(); },
         [to](Vec3 from, float e, float) { return mix3(from, to, e); },
-        [](SceneObject& o, Vec3 v) { o.transform.localPosition = v; });
+        [](SceneObject& o, Vec3 v) { o.transform.setLocalPosition(v); });
 }
 
 TweenHandle rotate(SceneObject& target, Vec3 degrees, float duration) {
@@ -429,16 +429,16 @@ TweenHandle rotate(SceneObject& target, Vec3 degrees, float duration) {
 TweenHandle rotateLocal(SceneObject& target, Vec3 degrees, float duration) {
     const Quat end = fromEuler(degrees);
     return transformTween<Quat>(
-        target, duration, [](SceneObject& o) { return o.transform.localRotation; },
+        target, duration, [](SceneObject& o) { return o.transform.localRotation(); },
         [end](Quat from, float e, float) { return glm::normalize(glm::slerp(from, end, e)); },
-        [](SceneObject& o, Quat q) { o.transform.localRotation = q; });
+        [](SceneObject& o, Quat q) { o.transform.setLocalRotation(q); });
 }
 
 TweenHandle scale(SceneObject& target, Vec3 to, float duration) {
     return transformTween<Vec3>(
-        target, duration, [](SceneObject& o) { return o.transform.localScale; },
+        target, duration, [](SceneObject& o) { return o.transform.localScale(); },
         [to](Vec3 from, float e, float) { return mix3(from, to, e); },
-        [](SceneObject& o, Vec3 v) { o.transform.localScale = v; });
+        [](SceneObject& o, Vec3 v) { o.transform.setLocalScale(v); });
 }
 
 TweenHandle jump(SceneObject& target, Vec3 to, float power, int jumps, float duration) {
@@ -457,23 +457,23 @@ TweenHandle jump(SceneObject& target, Vec3 to, float power, int jumps, float dur
 
 TweenHandle punchScale(SceneObject& target, Vec3 punch, float duration, int vibrato, float elasticity) {
     return transformTween<Vec3>(
-        target, duration, [](SceneObject& o) { return o.transform.localScale; },
+        target, duration, [](SceneObject& o) { return o.transform.localScale(); },
         [=](Vec3 from, float, float p) { return from + punch * punchShape(p, vibrato, elasticity); },
-        [](SceneObject& o, Vec3 v) { o.transform.localScale = v; });
+        [](SceneObject& o, Vec3 v) { o.transform.setLocalScale(v); });
 }
 
 TweenHandle punchPosition(SceneObject& target, Vec3 punch, float duration, int vibrato, float elasticity) {
     return transformTween<Vec3>(
-        target, duration, [](SceneObject& o) { return o.transform.localPosition; },
+        target, duration, [](SceneObject& o) { return o.transform.localPosition(); },
         [=](Vec3 from, float, float p) { return from + punch * punchShape(p, vibrato, elasticity); },
-        [](SceneObject& o, Vec3 v) { o.transform.localPosition = v; });
+        [](SceneObject& o, Vec3 v) { o.transform.setLocalPosition(v); });
 }
 
 TweenHandle punchRotation(SceneObject& target, Vec3 punchDegrees, float duration, int vibrato, float elasticity) {
     return transformTween<Quat>(
-        target, duration, [](SceneObject& o) { return o.transform.localRotation; },
+        target, duration, [](SceneObject& o) { return o.transform.localRotation(); },
         [=](Quat from, float, float p) { return from * fromEuler(punchDegrees * punchShape(p, vibrato, elasticity)); },
-        [](SceneObject& o, Quat q) { o.transform.localRotation = q; });
+        [](SceneObject& o, Quat q) { o.transform.setLocalRotation(q); });
 }
 
 TweenHandle anchorPos(RectTransform& target, Vec2 to, float duration) {
@@ -589,12 +589,12 @@ TweenHandle TweenAnimation::make() {
     TweenHandle h;
     switch (animationType) {
         case TweenKind::Move: h = tween::move(o, relative ? tr.position() + v : v, duration); break;
-        case TweenKind::LocalMove: h = tween::moveLocal(o, relative ? tr.localPosition + v : v, duration); break;
+        case TweenKind::LocalMove: h = tween::moveLocal(o, relative ? tr.localPosition() + v : v, duration); break;
         case TweenKind::Rotate: h = tween::rotate(o, relative ? tr.eulerAngles() + v : v, duration); break;
         case TweenKind::LocalRotate:
             h = tween::rotateLocal(o, relative ? tr.localEulerAngles() + v : v, duration);
             break;
-        case TweenKind::Scale: h = tween::scale(o, relative ? tr.localScale + v : v, duration); break;
+        case TweenKind::Scale: h = tween::scale(o, relative ? tr.localScale() + v : v, duration); break;
         case TweenKind::Jump:
             h = tween::jump(o, relative ? tr.position() + v : v, jumpPower, numJumps, duration);
             break;

@@ -3,13 +3,11 @@
 // build list starts with the level's scene), the last frame checked by region:
 // not one flat colour, sky above, the road below, and buildings or hills and
 // trees beside it.
-#include <SDL.h>
+#include "support/desktop_run.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -17,39 +15,7 @@
 
 namespace {
 
-struct Run {
-    int code = -1;
-    std::string out;
-};
-
-Run shell(const std::string& command) {
-    Run r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgb;
-    // The share of pixels in the region (fractions of the picture) that `test` accepts.
-    template <class F>
-    double share(double x0, double y0, double x1, double y1, F test) const {
-        int hit = 0, all = 0;
-        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y) {
-            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
-                const std::uint8_t* p = &rgb[static_cast<std::size_t>((y * w + x) * 3)];
-                hit += test(p[0], p[1], p[2]) ? 1 : 0;
-                ++all;
-            }
-        }
-        return all ? static_cast<double>(hit) / all : 0.0;
-    }
-};
+using test::Picture;
 
 // Opens `scene` first in the window and returns the last of its frames. A non-empty `script` is played in the
 // window first (to close the level's objective card, say).
@@ -70,29 +36,14 @@ bool shoot(const std::string& scene, Picture& pic, std::string& why, const std::
         std::ofstream(dir + "/window.txt") << script;
         scriptArg = " --window-script " + dir + "/window.txt";
     }
-    const Run r = shell("ASAN_OPTIONS=detect_leaks=0 BUSGAME_CONTENT=" + dir + "/content xvfb-run -a -s '-screen 0 1280x720x24' " +
-                        std::string(BUSGAME_BINARY) + " --data-dir " + dir + "/data" + scriptArg + " --desktop-frames 200 --screenshot " +
-                        shot);
+    const test::ShellRun r = test::runShell("BUSGAME_CONTENT=" + dir + "/content " + test::kOnVirtualDisplay +
+                                            BUSGAME_BINARY + " --data-dir " + dir + "/data" + scriptArg +
+                                            " --desktop-frames 200 --screenshot " + shot);
     if (r.code != 0 || r.out.find("ENV Asset Bundle instantiated") == std::string::npos) {
         why = r.out;
         return false;
     }
-    SDL_Surface* loaded = SDL_LoadBMP(shot.c_str());
-    if (!loaded) {
-        why = SDL_GetError();
-        return false;
-    }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    pic.w = s->w;
-    pic.h = s->h;
-    pic.rgb.resize(static_cast<std::size_t>(pic.w * pic.h * 3));
-    for (int y = 0; y < pic.h; ++y) {
-        std::memcpy(&pic.rgb[static_cast<std::size_t>(y * pic.w * 3)], static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch,
-                    static_cast<std::size_t>(pic.w * 3));
-    }
-    SDL_FreeSurface(s);
-    return true;
+    return test::loadPicture(shot, pic, why);
 }
 
 bool sky(int r, int g, int b) { return b > 150 && b > r + 25 && b >= g; }
@@ -109,7 +60,7 @@ int distinctColours(const Picture& p) {
 }
 
 TEST(DesktopScenery, CityLevelShowsSkyRoadAndBuildings) {
-    if (shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!test::haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
     Picture p;
     std::string why;
     ASSERT_TRUE(shoot("GamePlay", p, why, "start GamePlay\nframes 30\npress Canvas/StatementPanel/Ok\n")) << why;
@@ -124,7 +75,7 @@ TEST(DesktopScenery, CityLevelShowsSkyRoadAndBuildings) {
 }
 
 TEST(DesktopScenery, OffroadLevelShowsSkyDirtRoadTerrainAndTrees) {
-    if (shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!test::haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
     Picture p;
     std::string why;
     // The objective card covers the track ahead until its Ok is pressed.

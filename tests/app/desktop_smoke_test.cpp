@@ -1,11 +1,10 @@
 // The desktop game as a player starts it: a real window on a virtual X
 // display (when xvfb-run is installed) that draws the first screen, and the
 // way the program behaves when no window can open.
-#include <SDL.h>
+#include "support/desktop_run.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -14,23 +13,9 @@
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;  // standard output and error together
-};
-
-Result runShell(const std::string& command) {
-    Result r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-bool haveXvfbRun() { return runShell("command -v xvfb-run").code == 0; }
+using test::haveXvfbRun;
+using test::runShell;
+using Result = test::ShellRun;
 
 std::string freshDir(const char* what) {
     static int counter = 0;
@@ -48,30 +33,24 @@ TEST(DesktopSmoke, WindowDrawsTheFirstScreenAndSavesIt) {
     if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string dir = freshDir("smoke");
     const std::string shot = dir + "/frame.bmp";
-    // Leak checks would report the GL driver's own allocations, which outlive the window by design.
-    const Result r = runShell("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " +
-                              std::string(BUSGAME_BINARY) + " --data-dir " + dir + "/data --desktop-frames 120" +
-                              " --screenshot " + shot);
+    const Result r =
+        runShell(test::kOnVirtualDisplay + BUSGAME_BINARY + " --data-dir " + dir + "/data --desktop-frames 120" +
+                 " --screenshot " + shot);
     ASSERT_EQ(r.code, 0) << r.out;
     ASSERT_TRUE(std::filesystem::exists(shot)) << r.out;
 
-    SDL_Surface* loaded = SDL_LoadBMP(shot.c_str());
-    ASSERT_NE(loaded, nullptr) << SDL_GetError();
-    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(image, nullptr) << SDL_GetError();
-    EXPECT_EQ(image->w, 1280);
-    EXPECT_EQ(image->h, 720);
+    test::Picture image;
+    std::string why;
+    ASSERT_TRUE(test::loadPicture(shot, image, why)) << why;
+    EXPECT_EQ(image.w, 1280);
+    EXPECT_EQ(image.h, 720);
     std::set<unsigned> colours;
-    const auto* pixels = static_cast<const unsigned char*>(image->pixels);
-    for (int y = 0; y < image->h; y += 2) {
-        const unsigned char* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(image->pitch);
-        for (int x = 0; x < image->w; x += 2) {
-            const unsigned char* p = row + x * 3;
+    for (int y = 0; y < image.h; y += 2) {
+        for (int x = 0; x < image.w; x += 2) {
+            const unsigned char* p = image.at(x, y);
             colours.insert((unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2]);
         }
     }
-    SDL_FreeSurface(image);
     // The splash's background, its buttons and its anti-aliased words: far more than one flat colour.
     EXPECT_GT(colours.size(), 8u);
     std::filesystem::remove_all(dir);

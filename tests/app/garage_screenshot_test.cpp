@@ -1,9 +1,9 @@
 // The garage in a real window on a virtual X display (when xvfb-run is
 // installed): the shown bus is in the middle of the picture, and it is lit.
-#include <SDL.h>
+#include "support/desktop_run.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,48 +11,28 @@
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-};
-
-Result runShell(const std::string& command) {
-    Result r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 // The red double-decker's paint as light and shade leave it: clearly red, neither black nor washed out.
 bool busRed(const unsigned char* p) { return p[0] > 90 && p[0] > 2 * p[1] + 20 && p[0] > 2 * p[2] + 20; }
 
 TEST(GarageScreenshot, TheShownBusIsInViewAndLit) {
-    if (runShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!test::haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string dir = ::testing::TempDir() + "/garage_shot_" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string shot = dir + "/garage.bmp";
-    const Result r = runShell("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " +
-                              std::string(BUSGAME_BINARY) + " --data-dir " + dir + "/data --window-script " +
-                              BUSGAME_TEST_DATA + "/garage/window_garage.txt --desktop-frames 30 --screenshot " + shot);
+    const test::ShellRun r = test::runShell(test::kOnVirtualDisplay + BUSGAME_BINARY + " --data-dir " + dir +
+                                            "/data --window-script " + BUSGAME_TEST_DATA +
+                                            "/garage/window_garage.txt --desktop-frames 30 --screenshot " + shot);
     ASSERT_EQ(r.code, 0) << r.out;
 
-    SDL_Surface* loaded = SDL_LoadBMP(shot.c_str());
-    ASSERT_NE(loaded, nullptr) << SDL_GetError();
-    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(image, nullptr) << SDL_GetError();
+    test::Picture image;
+    std::string why;
+    ASSERT_TRUE(test::loadPicture(shot, image, why)) << why;
 
     long red = 0, sumX = 0, sumY = 0, brightness = 0, all = 0, sunlit = 0;
-    const auto* pixels = static_cast<const unsigned char*>(image->pixels);
-    for (int y = 0; y < image->h; y += 2) {
-        const unsigned char* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(image->pitch);
-        for (int x = 0; x < image->w; x += 2) {
-            const unsigned char* p = row + x * 3;
+    for (int y = 0; y < image.h; y += 2) {
+        for (int x = 0; x < image.w; x += 2) {
+            const unsigned char* p = image.at(x, y);
             ++all;
             if (!busRed(p)) continue;
             ++red;
@@ -62,8 +42,7 @@ TEST(GarageScreenshot, TheShownBusIsInViewAndLit) {
             if (p[0] > 150) ++sunlit;
         }
     }
-    const int w = image->w, h = image->h;
-    SDL_FreeSurface(image);
+    const int w = image.w, h = image.h;
     // In view: a good part of the picture is the bus's paint, and it is round the middle.
     ASSERT_GT(red, all / 80) << "the bus covers " << red << " of " << all << " sampled pixels";
     const double cx = static_cast<double>(sumX) / static_cast<double>(red) / w;

@@ -144,7 +144,7 @@ TEST_F(ChaseMenus, PlayStartsTheRunWithTheHudAndLeavesThePlayButtonAtRest) {
     EXPECT_EQ(stack(), std::vector<MenuType>{MenuType::Gameplay});
     EXPECT_TRUE(gm()._isPlaying);
     EXPECT_FALSE(eng::tween::isTweening(*find("Main/Play")));
-    EXPECT_EQ(find("Main/Play")->transform.localScale, eng::Vec3(1.f));
+    EXPECT_EQ(find("Main/Play")->transform.localScale(), eng::Vec3(1.f));
     EXPECT_EQ(text("Gameplay/Score"), "0");
     seconds(1.2f);
     EXPECT_EQ(text("Gameplay/Score"), "1") << "the HUD follows the score";

@@ -219,7 +219,7 @@ TEST_F(BusModelScene, ASceneMayNameThePartsItRefersTo) {
     load(R"({"scene": "S", "objects": [{"name": "Bus", "components": [{"type": "BusModel", "bus": 1}],
                "children": [{"name": "Exterior", "children": [{"name": "Flag", "position": [0, 5, 0]}]}]}]})");
     EXPECT_EQ(find("Bus")->find("Exterior")->childCount(), 5) << "the scene's own Flag is used, not a second one";
-    EXPECT_NEAR(find("Bus/Exterior/Flag")->transform.localPosition.y, 5.f, 1e-6f);
+    EXPECT_NEAR(find("Bus/Exterior/Flag")->transform.localPosition().y, 5.f, 1e-6f);
 }
 
 TEST_F(BusModelScene, ABusWithNoDesignIsAnErrorAndNoModel) {

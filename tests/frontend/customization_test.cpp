@@ -153,7 +153,7 @@ TEST_F(Customization, FirstVisitOwnsTheDefaultItemsAndSavesTheStartColours) {
     EXPECT_EQ(material("TSticker", 1)->mainTexture()->name, "TSticker_0");
     EXPECT_FALSE(active("UI/BuyColor"));
     EXPECT_FALSE(active("UI/BuyFlag"));
-    EXPECT_NEAR(obj("UI/Colors/I0")->transform.localScale.x, 1.1f, 1e-6f);
+    EXPECT_NEAR(obj("UI/Colors/I0")->transform.localScale().x, 1.1f, 1e-6f);
 }
 
 TEST_F(Customization, TabsShowOnlyTheirListAndStopTheHorns) {
@@ -230,8 +230,8 @@ TEST_F(Customization, AnOwnedItemIsKeptForFreeWhenSelected) {
     EXPECT_TRUE(lockShown("Stickers", 1));
     EXPECT_EQ(pref("StickerTexture1"), 3) << "a preview is not a choice";
     EXPECT_EQ(pref(keys::kCash), 40);
-    EXPECT_NEAR(obj("UI/Stickers/I1")->transform.localScale.x, 1.1f, 1e-6f);
-    EXPECT_NEAR(obj("UI/Stickers/I3")->transform.localScale.x, 1.f, 1e-6f);
+    EXPECT_NEAR(obj("UI/Stickers/I1")->transform.localScale().x, 1.1f, 1e-6f);
+    EXPECT_NEAR(obj("UI/Stickers/I3")->transform.localScale().x, 1.f, 1e-6f);
     EXPECT_TRUE(obj("UI/Stickers/I1")->child(0)->activeSelf());
     EXPECT_FALSE(obj("UI/Stickers/I3")->child(0)->activeSelf());
 }
@@ -392,8 +392,8 @@ TEST_F(Customization, UnlockButtonsShowsLocksAndTheSavedChoices) {
         EXPECT_EQ(lockShown("Colors", c), true) << "nothing bought, and this is not the first visit";
     }
     EXPECT_TRUE(obj("UI/Stickers/I2")->child(0)->activeSelf());
-    EXPECT_NEAR(obj("UI/Drivers/I3")->transform.localScale.x, 1.1f, 1e-6f);
-    EXPECT_NEAR(obj("UI/Drivers/I0")->transform.localScale.x, 1.f, 1e-6f);
+    EXPECT_NEAR(obj("UI/Drivers/I3")->transform.localScale().x, 1.1f, 1e-6f);
+    EXPECT_NEAR(obj("UI/Drivers/I0")->transform.localScale().x, 1.f, 1e-6f);
 }
 
 TEST_F(Customization, SavedChoicesAreSeenAgainAfterARestart) {

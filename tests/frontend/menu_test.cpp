@@ -102,14 +102,15 @@ protected:
         return *m;
     }
 
-    // Runs until no full-screen ad is up and nothing of the ad manager is running.
+    // Runs until no full-screen ad is up and nothing of the ad manager is running, and the loads that the last
+    // close asked for are answered.
     void runUntilAdsQuiet() {
         for (int i = 0; i < 600 && (eng::ads::showing() || AdmobAdManager::instance->isInvoking() ||
                                     eng::engine().runningRoutineCount() > 0);
              ++i) {
             eng::engine().frame(1.f / 60.f);
         }
-        run(0.1);
+        run(eng::ads::settings().loadLatency + 0.1);
     }
 
     bool bannerShown(eng::ads::AdPosition position) {

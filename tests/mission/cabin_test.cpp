@@ -12,9 +12,11 @@
 #include "platform/ui/animator.h"
 #include "state/handover.h"
 #include "state/keys.h"
-#include "support/temp_dir.h"
+#include "support/game_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <filesystem>
 #include <fstream>
@@ -79,38 +81,23 @@ constexpr const char* kCabinScene = R"({"scene": "GamePlay", "objects": [
         {"name": "Bar", "components": [{"type": "Image", "imageType": "filled", "fillAmount": 0}]},
         {"name": "Text", "components": [{"type": "Text"}]}]}]}]})";
 
-class CabinTest : public ::testing::Test {
+class CabinTest : public test::GameFixture {
 protected:
-    test::TempDir dir{"cabin"};
-    std::string savedContent;
+    CabinTest() : GameFixture("cabin") {}
 
     void SetUp() override {
-        eng::engine().reset();
-        eng::log::clearMemory();
-        eng::prefs().open(dir.path());
-        eng::prefs().deleteAll();
-        handover::resetAll();
-        std::filesystem::create_directories(dir.file("scenes"));
-        std::ofstream(dir.file("scenes/GamePlay.json")) << kCabinScene;
-        savedContent = eng::paths::contentDir();
-        eng::paths::setContentDir(dir.path());
-        eng::engine().setBuildList({"Splash", "MainMenu", "GamePlay"});
+        GameFixture::SetUp();
+        useContent({{"GamePlay", kCabinScene}}, {"Splash", "MainMenu", "GamePlay"});
     }
     void TearDown() override {
-        eng::engine().reset();
+        GameFixture::TearDown();
         eng::time::setTimeScale(1.f);
-        eng::prefs().close();
-        handover::resetAll();
-        eng::paths::setContentDir(savedContent);
     }
 
     GameManager* start(int level = 0, const std::string& mode = "CityMode") {
         handover::Modename = mode;
         handover::LevelIndex = level;
-        std::string err;
-        auto def = eng::parseScene(kCabinScene, "GamePlay", err);
-        EXPECT_TRUE(def) << err;
-        EXPECT_TRUE(eng::engine().loadSceneFromDef(def)) << eng::engine().lastLoadError();
+        loadScene(kCabinScene, "GamePlay");
         frames(1);
         return GameManager::Instance.get();
     }
@@ -118,17 +105,6 @@ protected:
         for (int i = 0; i < n; ++i) eng::engine().frame(1.f / 60.f);
     }
     static void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
-    static eng::SceneObject* find(const std::string& path) {
-        const std::string first = path.substr(0, path.find('/'));
-        for (eng::SceneObject* r : eng::engine().roots()) {
-            if (r->name == first) return path == first ? r : r->find(path.substr(first.size() + 1));
-        }
-        return nullptr;
-    }
-    static bool active(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        return o && o->activeInHierarchy();
-    }
     static int cash() { return eng::prefs().getInt(keys::kCash); }
     static eng::CarController* car() { return find("Bus0")->getComponent<eng::CarController>(); }
 };
@@ -154,7 +130,7 @@ TEST_F(CabinTest, ThrottleEmptiesTheGaugeTo0Point2In160SecondsWhereItStaysAndThe
     seconds(5.f);
     EXPECT_FLOAT_EQ(gm->FuelIcon->fillAmount(), 0.9f);
     EXPECT_FALSE(pulse->enabled());
-    EXPECT_EQ(find("Canvas/FuelBtn")->transform.localScale, eng::Vec3(1.f));
+    EXPECT_EQ(find("Canvas/FuelBtn")->transform.localScale(), eng::Vec3(1.f));
 }
 
 TEST_F(CabinTest, ThePumpTakes3500CashOrNothingAndTheBarClosesThePanel) {
@@ -218,6 +194,13 @@ TEST_F(CabinTest, TheSeatBeltPaysFiftyOncePerAttempt) {
     EXPECT_TRUE(active("Canvas/BeltButton"));
     gm->SeatBelt();
     EXPECT_EQ(cash(), 100);
+}
+
+TEST_F(CabinTest, TheSeatBeltBonusHoldsAtTheLargestCashAStoreCanCarry) {
+    // A tampered or very long-played store: the bonus must not wrap the cash round to a debt.
+    eng::prefs().setInt(keys::kCash, std::numeric_limits<int>::max() - 20);
+    start()->SeatBelt();
+    EXPECT_EQ(cash(), std::numeric_limits<int>::max());
 }
 
 TEST_F(CabinTest, TogglesShowTheOffIconWhenOnWithTheDoorAndTheLights) {

@@ -27,7 +27,7 @@ protected:
         if (car->brakeInput == 1.f) e.insert("brake");
         if (active("L0/Final")) e.insert("final shown");
         if (!active("Bus/Seated")) e.insert("seated hidden");
-        if (find("Canvas/Rig/Buttons")->transform.localScale == eng::Vec3(0.f)) e.insert("buttons hidden");
+        if (find("Canvas/Rig/Buttons")->transform.localScale() == eng::Vec3(0.f)) e.insert("buttons hidden");
         if (script->ParkingPoint.get() == v) e.insert("stop set");
         for (const char* call : {"PickUPDelay", "FinalPointDelay", "Point1Delay", "FuelDelay", "WashingDelay",
                                  "WorkshopDelay", "LevelComplete", "OffIndiSound", "DisableEmoji"}) {
@@ -276,7 +276,7 @@ TEST_F(CollisionScriptTest, TheFinalStopCompletesTheLevelWithoutGivingTheControl
     ASSERT_EQ(body->drag(), CollisionScript::kHoldDrag);
     const double entered = now();
     run(0.3f);
-    EXPECT_EQ(find("Canvas/Rig/Buttons")->transform.localScale, eng::Vec3(0.f));
+    EXPECT_EQ(find("Canvas/Rig/Buttons")->transform.localScale(), eng::Vec3(0.f));
     EXPECT_TRUE(active("FinalCamera"));
     EXPECT_TRUE(active("L0/Ann")) << "the passengers get off";
     while (!active("Canvas/Congrats") && now() - entered < 11.0) frames(1);

@@ -10,7 +10,7 @@
 #include "platform/core/time.h"
 #include "state/handover.h"
 #include "state/keys.h"
-#include "support/temp_dir.h"
+#include "support/game_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,41 +59,26 @@ constexpr const char* kLevelScene = R"({"scene": "GamePlay", "objects": [
      {"name": "StartEngine", "active": false},
      {"name": "Loading", "active": false}]}]})";
 
-class GameManagerTest : public ::testing::Test {
+class GameManagerTest : public test::GameFixture {
 protected:
-    test::TempDir dir{"gm"};
+    GameManagerTest() : GameFixture("gm") {}
 
     void SetUp() override {
-        eng::engine().reset();
-        eng::log::clearMemory();
+        GameFixture::SetUp();
         eng::analytics::reset();
-        eng::prefs().open(dir.path());
-        eng::prefs().deleteAll();
-        handover::resetAll();
         // Reloads and returns to the menu read the fixture's own scene files.
-        std::filesystem::create_directories(dir.file("scenes"));
-        std::ofstream(dir.file("scenes/GamePlay.json")) << kLevelScene;
-        std::ofstream(dir.file("scenes/MainMenu.json")) << R"({"scene": "MainMenu", "objects": [{"name": "Menu"}]})";
-        savedContent = eng::paths::contentDir();
-        eng::paths::setContentDir(dir.path());
-        eng::engine().setBuildList({"Splash", "MainMenu", "GamePlay"});
+        useContent({{"GamePlay", kLevelScene}, {"MainMenu", R"({"scene": "MainMenu", "objects": [{"name": "Menu"}]})"}},
+                   {"Splash", "MainMenu", "GamePlay"});
     }
     void TearDown() override {
-        eng::engine().reset();
+        GameFixture::TearDown();
         eng::time::setTimeScale(1.f);
-        eng::prefs().close();
-        handover::resetAll();
-        eng::paths::setContentDir(savedContent);
     }
-    std::string savedContent;
 
     GameManager* start(const std::string& mode, int level) {
         handover::Modename = mode;
         handover::LevelIndex = level;
-        std::string err;
-        auto def = eng::parseScene(kLevelScene, "GamePlay", err);
-        EXPECT_TRUE(def) << err;
-        EXPECT_TRUE(eng::engine().loadSceneFromDef(def)) << eng::engine().lastLoadError();
+        loadScene(kLevelScene, "GamePlay");
         frames(1);
         return GameManager::Instance.get();
     }
@@ -261,6 +246,22 @@ TEST_F(GameManagerTest, ConfirmationTargetsAndSureToWantToGo) {
         seconds(0.2f);
         EXPECT_EQ(eng::engine().activeSceneName(), c.sceneAfterSure);
     }
+}
+
+TEST_F(GameManagerTest, RespawningTakesTheFailCardAwayAndLeavesTheStartPrompt) {
+    GameManager* gm = start("CityMode", 0);
+    gm->LevelFail();
+    seconds(3.1f);
+    ASSERT_TRUE(active("Canvas/Fail"));
+    EXPECT_FALSE(active("Canvas/Rig"));
+    gm->RespwanLoading();
+    EXPECT_TRUE(active("Canvas/Loading"));
+    seconds(3.1f);
+    EXPECT_FALSE(active("Canvas/Fail")) << "the bus is back at the checkpoint: nothing is left to close";
+    EXPECT_FALSE(active("Canvas/Loading"));
+    EXPECT_TRUE(active("Canvas/StartEngine"));
+    gm->StartEngine();
+    EXPECT_TRUE(active("Canvas/Rig"));
 }
 
 TEST_F(GameManagerTest, ParkingLevelShowsTheCounterAndFailsOnTheThirdHit) {

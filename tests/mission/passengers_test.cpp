@@ -13,7 +13,7 @@
 #include "platform/core/random.h"
 #include "platform/core/scene_file.h"
 #include "state/handover.h"
-#include "support/temp_dir.h"
+#include "support/game_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -77,32 +77,23 @@ constexpr const char* kScene = R"({"scene": "GamePlay", "objects": [
 
 constexpr float kStep = 1.f / 60.f;
 
-class PassengersTest : public ::testing::Test {
+class PassengersTest : public test::GameFixture {
 protected:
-    test::TempDir dir{"passengers"};
+    PassengersTest() : GameFixture("passengers") {}
 
     void SetUp() override {
-        eng::engine().reset();
-        eng::log::clearMemory();
-        eng::prefs().open(dir.path());
-        eng::prefs().deleteAll();
-        handover::resetAll();
+        GameFixture::SetUp();
         if (!eng::Registry::find("CollisionScript")) StandInCollisionScript::staticClass();
     }
     void TearDown() override {
-        eng::engine().reset();
+        GameFixture::TearDown();
         eng::engine().timeScale = 1.f;
-        eng::prefs().close();
-        handover::resetAll();
     }
 
     GameManager* start(int level, const char* scene = kScene) {
         handover::Modename = "CityMode";
         handover::LevelIndex = level;
-        std::string err;
-        auto def = eng::parseScene(scene, "GamePlay", err);
-        EXPECT_TRUE(def) << err;
-        EXPECT_TRUE(eng::engine().loadSceneFromDef(def)) << eng::engine().lastLoadError();
+        loadScene(scene, "GamePlay");
         frames(1);
         return GameManager::Instance.get();
     }

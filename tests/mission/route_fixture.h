@@ -17,7 +17,7 @@
 #include "platform/ui/tween.h"
 #include "platform/physics/vehicle.h"
 #include "state/handover.h"
-#include "support/temp_dir.h"
+#include "support/game_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -99,26 +99,20 @@ inline std::string scene(const std::string& level = "", const std::string& busEx
 }
 
 // Loads the scene in a mode and runs it up to a bus standing on its springs with its engine running.
-class RouteTest : public ::testing::Test {
+class RouteTest : public test::GameFixture {
 protected:
-    test::TempDir dir{"routes"};
+    RouteTest() : GameFixture("routes") {}
 
     void SetUp() override {
-        eng::engine().reset();
-        eng::log::clearMemory();
+        GameFixture::SetUp();
         eng::analytics::reset();
         eng::audio::reset();
-        eng::prefs().open(dir.path());
-        eng::prefs().deleteAll();
-        handover::resetAll();
         eng::VehiclePackage::automaticGear = true;
     }
     void TearDown() override {
-        eng::engine().reset();
+        GameFixture::TearDown();
         eng::tween::reset();
         eng::time::setTimeScale(1.f);
-        eng::prefs().close();
-        handover::resetAll();
         eng::VehiclePackage::automaticGear = true;
     }
 
@@ -128,10 +122,7 @@ protected:
         eng::log::clearMemory();
         handover::Modename = mode;
         handover::LevelIndex = 0;
-        std::string err;
-        auto def = eng::parseScene(json, "GamePlay", err);
-        ASSERT_TRUE(def) << err;
-        ASSERT_TRUE(eng::engine().loadSceneFromDef(def)) << eng::engine().lastLoadError();
+        ASSERT_TRUE(loadScene(json, "GamePlay"));
         frames(1);
         gm = GameManager::Instance.get();
         ASSERT_NE(gm, nullptr);
@@ -149,28 +140,10 @@ protected:
     static void run(float seconds) { frames(static_cast<int>(std::lround(seconds / 0.02f))); }
     static double now() { return eng::engine().time(); }
 
-    // An object by its path from a root, inactive ones included.
-    static eng::SceneObject* find(const std::string& path) {
-        const std::string first = path.substr(0, path.find('/'));
-        for (eng::SceneObject* r : eng::engine().roots()) {
-            if (r->name != first) continue;
-            return path == first ? r : r->find(path.substr(first.size() + 1));
-        }
-        return nullptr;
-    }
-    static bool active(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        return o && o->activeInHierarchy();
-    }
     static eng::Camera* lens() { return find("Camera/Lens")->getComponent<eng::Camera>(); }
     static eng::Animator* animator(const std::string& path) { return find(path)->getComponent<eng::Animator>(); }
     static eng::Collider& collider(const std::string& path) { return *find(path)->getComponent<eng::Collider>(); }
     static int cash() { return eng::prefs().getInt("cash"); }
-    static int played(const std::string& clip) {
-        int n = 0;
-        for (const auto& p : eng::audio::played()) n += p.clip == clip;
-        return n;
-    }
 
     // Full throttle until the bus's front passes `z`, a stop holds it, or `limit` seconds have gone; a held
     // bus's driver lets go of the accelerator, as the controls are about to vanish.

@@ -387,14 +387,77 @@ TEST_F(AdsTest, ASecondAdCannotCoverOneOnScreenAndStaysReady) {
 // A closed handler that starts the next show finds the screen free again.
 TEST_F(AdsTest, ClosedHandlerCanShowTheNextAd) {
     auto first = loaded(AdKind::Interstitial);
-    auto next = loaded(AdKind::AppOpen);
+    auto next = loaded(AdKind::Rewarded);
     Recorder rec;
     rec.attach(*next);
-    first->onAdFullScreenContentClosed = [&] { showAd(*next); };
+    first->onAdFullScreenContentClosed = [&] { showAd(*next, rec.onReward()); };
     showAd(*first);
     ads::pump(10.0);
     ads::pump(20.0);
-    EXPECT_EQ(rec.events, (Events{"opened", "paid", "impression", "closed"}));
+    EXPECT_EQ(rec.events, (Events{"opened", "paid", "impression", "reward", "closed"}));
+}
+
+// On a phone coming back from a full-screen ad is no return to the app: an app-open ad asked for while another
+// full-screen ad is up or within a second of its leaving fails to open and stays ready for a real return.
+TEST_F(AdsTest, AnAppOpenAdDoesNotFollowAnotherFullScreenAdStraightAway) {
+    struct Case {
+        const char* what;
+        AdKind before;
+        bool closedByPlayer;
+        double showAfterClose;  // real seconds after the close; < 0: while the other ad is still up
+        bool opens;
+    };
+    const Case cases[] = {
+        {"while an interstitial is up", AdKind::Interstitial, false, -1.0, false},
+        {"from the interstitial's close", AdKind::Interstitial, false, 0.0, false},
+        {"half a second after a rewarded ad", AdKind::Rewarded, false, 0.5, false},
+        {"just after the player closed an ad", AdKind::RewardedInterstitial, true, 0.2, false},
+        {"after another app-open ad", AdKind::AppOpen, false, 0.0, false},
+        {"a second after the close", AdKind::Interstitial, false, 1.0, true},
+        {"with no ad before", AdKind::None, false, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ads::reset();
+        ads::pump(1.0);
+        std::shared_ptr<ads::FullScreenAd> other = c.before == AdKind::None ? nullptr : loaded(c.before);
+        auto appOpen = loaded(AdKind::AppOpen);
+        Recorder rec;
+        rec.attach(*appOpen);
+        double t = ads::now();
+        if (other) {
+            showAd(*other);
+            if (c.showAfterClose < 0.0) {
+                ads::pump(t + 0.5);
+                showAd(*appOpen);
+            } else if (c.closedByPlayer) {
+                ads::pump(t + 0.5);
+                ASSERT_TRUE(ads::closeShowing());
+                ads::pump(t + 0.5 + c.showAfterClose);
+                showAd(*appOpen);
+            } else if (c.showAfterClose == 0.0) {
+                other->onAdFullScreenContentClosed = [&] { showAd(*appOpen); };
+                ads::pump(t + 10.0);
+            } else {
+                ads::pump(t + 10.0);
+                ASSERT_FALSE(ads::showing());
+                ads::pump(t + 10.0 + c.showAfterClose);
+                showAd(*appOpen);
+            }
+        } else {
+            showAd(*appOpen);
+        }
+        t = ads::now();
+        ads::pump(t + 0.01);
+        ads::pump(t + 10.0);
+        if (c.opens) {
+            EXPECT_EQ(rec.events, (Events{"opened", "paid", "impression", "closed"}));
+        } else {
+            EXPECT_EQ(rec.events, (Events{"failed"}));
+            EXPECT_EQ(rec.failure.code, ads::kErrorAdAlreadyShowing);
+            EXPECT_TRUE(appOpen->canShowAd()) << "a refused app-open ad stays ready";
+        }
+    }
 }
 
 TEST_F(AdsTest, ShowingReportsTheRewardCountdown) {

@@ -7,6 +7,7 @@
 #include "platform/core/time.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -598,9 +599,9 @@ TEST_F(EngineTest, InstantiateCopiesATemplateWithItsOwnReferences) {
 TEST_F(EngineTest, TransformHierarchyKeepsWorldPose) {
     SceneObject* parent = engine().createObject("Parent");
     SceneObject* child = engine().createObject("Child");
-    parent->transform.localPosition = {10, 0, 0};
+    parent->transform.setLocalPosition({10, 0, 0});
     parent->transform.setEulerAngles({0, 90, 0});
-    child->transform.localPosition = {0, 0, 5};
+    child->transform.setLocalPosition({0, 0, 5});
     child->setParent(parent);
     EXPECT_NEAR(glm::distance(child->transform.position(), Vec3(0, 0, 5)), 0.f, 1e-4f);
     child->setParent(parent, false);
@@ -608,6 +609,51 @@ TEST_F(EngineTest, TransformHierarchyKeepsWorldPose) {
     child->setParent(parent, false);
     EXPECT_NEAR(glm::distance(child->transform.position(), Vec3(10, 0, 0) + parent->transform.rotation() * Vec3(0, 0, 5)), 0.f, 1e-4f);
     EXPECT_NEAR(glm::distance(parent->transform.forward(), Vec3(1, 0, 0)), 0.f, 1e-5f);
+}
+
+// World values are cached; every change above an object must reach it, and only those.
+TEST_F(EngineTest, CachedWorldPosesFollowEveryChangeAboveAndOnlyThose) {
+    SceneObject* root = engine().createObject("Root");
+    SceneObject* arm = engine().createObject("Arm");
+    SceneObject* hand = engine().createObject("Hand");
+    SceneObject* other = engine().createObject("Other");
+    arm->setParent(root);
+    hand->setParent(arm);
+    hand->transform.setLocalPosition({0, 0, 2});
+    EXPECT_EQ(hand->transform.position(), Vec3(0, 0, 2));
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        Vec3 handAt;
+    };
+    const Change changes[] = {
+        {"the root moves", [&] { root->transform.setLocalPosition({10, 0, 0}); }, {10, 0, 2}},
+        {"the arm turns", [&] { arm->transform.setLocalEulerAngles({0, 90, 0}); }, {12, 0, 0}},
+        {"the root grows", [&] { root->transform.setLocalScale(Vec3(2.f)); }, {14, 0, 0}},
+        {"the hand moves itself", [&] { hand->transform.setPosition({0, 1, 0}); }, {0, 1, 0}},
+        {"the arm goes under another object", [&] { arm->setParent(other, false); }, {-5, 0.5f, 0}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t handBefore = hand->transform.version();
+        const std::uint64_t rootBefore = root->transform.version();
+        hand->transform.position();  // fills the cache
+        c.apply();
+        EXPECT_NE(hand->transform.version(), handBefore);
+        EXPECT_NEAR(glm::distance(hand->transform.position(), c.handAt), 0.f, 1e-4f);
+        // A fresh walk through the parents agrees.
+        Mat4 walked(1.f);
+        for (const SceneObject* x = hand; x; x = x->parent()) {
+            const Transform& t = x->transform;
+            walked = glm::translate(Mat4(1.f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                     glm::scale(Mat4(1.f), t.localScale()) * walked;
+        }
+        EXPECT_NEAR(glm::distance(Vec3(walked[3]), hand->transform.position()), 0.f, 1e-4f);
+        if (std::string(c.what) == "the hand moves itself") {
+            EXPECT_EQ(root->transform.version(), rootBefore) << "a change below does not reach up";
+        }
+    }
 }
 
 // ---- per-frame hooks of many types ----

@@ -1,6 +1,7 @@
 #include "platform/physics/navigation.h"
 
 #include "platform/core/log.h"
+#include "support/triangle_soup.h"
 
 #include <gtest/gtest.h>
 
@@ -17,34 +18,7 @@ using eng::NavAgentState;
 using eng::NavBuildSettings;
 using eng::NavMesh;
 using glm::vec3;
-
-// A triangle soup assembled from axis-aligned pieces.
-struct Soup {
-    std::vector<vec3> vertices;
-    std::vector<int> indices;
-
-    // One quad, wound so that its front faces `outward`.
-    void quad(vec3 a, vec3 b, vec3 c, vec3 d, vec3 outward) {
-        const int base = static_cast<int>(vertices.size());
-        vertices.insert(vertices.end(), {a, b, c, d});
-        if (glm::dot(glm::cross(b - a, c - a), outward) >= 0.f) {
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        } else {
-            indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
-        }
-    }
-    void floor(float x0, float z0, float x1, float z1, float y = 0.f) {
-        quad({x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}, {0, 1, 0});
-    }
-    // A closed box standing on the ground.
-    void block(vec3 lo, vec3 hi) {
-        quad({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 1, 0});
-        quad({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, {0, 0, -1});
-        quad({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 0, 1});
-        quad({lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {-1, 0, 0});
-        quad({hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {1, 0, 0});
-    }
-};
+using test::Soup;
 
 // How far a mesh surface may lie from its ground: half the 0.2 m cell height, and a little.
 constexpr float kOnGround = 0.11f;

@@ -68,6 +68,16 @@ private:
 };
 ENG_REGISTER(HookRecorder)
 
+// Counts the collision stays it hears, as "object:stay-contact:other object".
+class StayListener : public Component {
+    ENG_COMPONENT(StayListener)
+public:
+    void onCollisionStay(const Collision& c) override {
+        g_hooks.push_back(object().name + ":stay-contact:" + c.gameObject->name);
+    }
+};
+ENG_REGISTER(StayListener)
+
 int count(const std::string& entry) {
     int n = 0;
     for (const std::string& h : g_hooks) n += h == entry ? 1 : 0;
@@ -457,6 +467,108 @@ TEST_F(PhysicsComponents, ANewSceneStartsWithAnEmptyWorld) {
     engine().reset();
     EXPECT_FALSE(Physics::raycast(Vec3(0.f, 5.f, 0.f), Vec3(0.f, -1.f, 0.f)));
     run(0.1f);
+}
+
+// What was set since the last step is all the service looks at; these are the moves it must not miss.
+TEST_F(PhysicsComponents, CollidersFollowMovesOfTheirOwnObjectOrAnyObjectAbove) {
+    struct Case {
+        const char* what;
+        bool isStatic;
+        const char* moved;
+    };
+    const Case cases[] = {
+        {"a static object moved by game code", true, "City/Block/Post"},
+        {"the parent of a static object", true, "City/Block"},
+        {"the parent of a plain object", false, "City/Block"},
+        {"the parent's parent", false, "City"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const std::string flag = c.isStatic ? "true" : "false";
+        load(R"({"name": "City", "static": )" + flag + R"(, "children": [{"name": "Block", "static": )" + flag +
+             R"(, "children": [{"name": "Post", "static": )" + flag + R"(, "position": [0, 0.5, 0],
+                "components": [{"type": "BoxCollider"}]}]}]})");
+        run(0.1f);
+        ASSERT_TRUE(Physics::raycast(Vec3(0.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f)));
+        SceneObject* moved = obj(c.moved);
+        moved->transform.setPosition(moved->transform.position() + Vec3(20.f, 0.f, 0.f));
+        run(0.02f);
+        EXPECT_FALSE(Physics::raycast(Vec3(0.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f))) << "left its old place";
+        auto hit = Physics::raycast(Vec3(20.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f));
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->object.get(), obj("City/Block/Post"));
+        EXPECT_NEAR(hit->point.y, 1.f, 1e-3f);
+        // A static object is not expected to move: followed, and said once.
+        EXPECT_EQ(log::count(LogLevel::Info, "marked static but was moved"), c.isStatic ? 1 : 0);
+        moved->transform.setPosition(moved->transform.position() + Vec3(1.f, 0.f, 0.f));
+        run(0.02f);
+        EXPECT_EQ(log::count(LogLevel::Info, "marked static but was moved"), c.isStatic ? 1 : 0);
+        ASSERT_TRUE(Physics::raycast(Vec3(21.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f)));
+    }
+}
+
+TEST_F(PhysicsComponents, ResolvedPairsKeepTheirEventsWhileTheirBodiesSleep) {
+    load(std::string(kGround) + R"(,
+            {"name": "Crate", "position": [0, 0.6, 0], "components": [
+                {"type": "Rigidbody"}, {"type": "BoxCollider"}, {"type": "HookRecorder"}]},
+            {"name": "Drum", "position": [3, 0.6, 0], "components": [
+                {"type": "Rigidbody"}, {"type": "SphereCollider"}, {"type": "StayListener"}]})");
+    run(3.f);
+    ASSERT_TRUE(get<Rigidbody>("Crate")->isSleeping());
+    ASSERT_TRUE(get<Rigidbody>("Drum")->isSleeping());
+    EXPECT_EQ(count("Crate:hit:Ground"), 1);
+    EXPECT_EQ(count("Crate:part:Ground"), 0) << "a pair at rest holds";
+    // The drum's listener hears stays while it sleeps; nobody listens to the crate's, so none are made for it.
+    g_hooks.clear();
+    run(0.1f);
+    EXPECT_EQ(count("Drum:stay-contact:Ground"), 5);
+    int crateStays = 0;
+    for (const CollisionEvent& e : physicsWorld().events().collisions) {
+        const bool crate = e.a.collider == get<BoxCollider>("Crate")->colliderId() ||
+                           e.b.collider == get<BoxCollider>("Crate")->colliderId();
+        crateStays += e.phase == ContactPhase::Stay && crate ? 1 : 0;
+    }
+    EXPECT_EQ(crateStays, 0);
+    // The sleeping crate's transform still reads where its body rests.
+    EXPECT_NEAR(obj("Crate")->transform.position().y, get<Rigidbody>("Crate")->position().y, 1e-6f);
+    // Destroying one side of a sleeping pair still ends the pair: the world reports it left.
+    const ColliderId crate = get<BoxCollider>("Crate")->colliderId();
+    engine().destroy(obj("Crate"));
+    run(0.04f);
+    int exits = 0;
+    for (const CollisionEvent& e : physicsWorld().events().collisions) {
+        exits += e.phase == ContactPhase::Exited && (e.a.collider == crate || e.b.collider == crate) ? 1 : 0;
+    }
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(count("Ground:hit:Crate"), 0);
+}
+
+TEST_F(PhysicsComponents, KinematicBodiesMovedByCodeMeetQueriesAndTriggersWhereTheyNowAre) {
+    load(R"({"name": "Gate", "position": [10, 1, 0], "components": [
+                {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}, {"type": "HookRecorder"}]},
+            {"name": "Car", "position": [0, 1, 0], "components": [
+                {"type": "Rigidbody", "isKinematic": true}, {"type": "BoxCollider"}, {"type": "HookRecorder"}]})");
+    run(0.1f);
+    SceneObject* car = obj("Car");
+    // A query right after the move sees the car there, before any step.
+    car->transform.setPosition(Vec3(5.f, 1.f, 0.f));
+    auto hit = Physics::raycast(Vec3(5.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object.get(), car);
+    EXPECT_FALSE(Physics::raycast(Vec3(0.f, 10.f, 0.f), Vec3(0.f, -1.f, 0.f)));
+    // Driven through the gate a step at a time: in once, out once.
+    for (int i = 0; i < 60; ++i) {
+        car->transform.setPosition(Vec3(5.f + 0.2f * static_cast<float>(i), 1.f, 0.f));
+        run(0.02f);
+        if (i == 25) {
+            EXPECT_EQ(count("Gate:enter:Car"), 1);
+        }
+    }
+    EXPECT_EQ(count("Gate:enter:Car"), 1);
+    EXPECT_EQ(count("Car:enter:Gate"), 1);
+    EXPECT_EQ(count("Gate:exit:Car"), 1);
+    EXPECT_NEAR(get<Rigidbody>("Car")->position().x, 16.8f, 1e-4f);
 }
 
 }  // namespace

@@ -551,6 +551,120 @@ TEST_F(PhysicsWorldTest, RaysOnALargeBoxLandOnItsFace) {
     }
 }
 
+// A wheel's ray meets boxes and spheres by an exact test; it must find what the
+// general convex ray finds, as near, with the same normal.
+TEST_F(PhysicsWorldTest, WheelRaysFindWhatTheConvexRayFinds) {
+    struct Shape {
+        ShapeKind kind;
+        glm::vec3 size;  // half extents of a box; x is the radius of a sphere or capsule
+        glm::vec3 at;
+        glm::vec3 turnDegrees = glm::vec3(0.0f);
+        bool onBody = false;  // a child of one dynamic body, with the other shapes so marked
+    };
+    struct Case {
+        const char* what;
+        std::vector<Shape> shapes;
+        glm::vec3 from;
+        glm::vec3 direction;
+        float length;
+        int expectedShape;  // index in shapes, -1 for a miss
+        float exactDistance = -1.0f;  // m, where it is known; the exact test must land on it
+        float convexTolerance = 1e-3f;  // m; Bullet's convex ray is less sure at grazing angles
+    };
+    const glm::vec3 down(0.0f, -1.0f, 0.0f);
+    const Case cases[] = {
+        {"a box from above", {{ShapeKind::Box, {2.0f, 0.5f, 2.0f}, {0.0f, -0.5f, 0.0f}}}, {0.3f, 2.0f, 0.2f}, down, 5.0f, 0,
+         2.0f},
+        {"a sphere", {{ShapeKind::Sphere, {0.5f, 0, 0}, {0.0f, 1.0f, 0.0f}}}, {0.1f, 3.0f, 0.05f}, down, 5.0f, 0,
+         2.0f - std::sqrt(0.25f - 0.0125f)},
+        {"a turned box", {{ShapeKind::Box, {1.0f, 0.5f, 1.5f}, {0.0f, 0.0f, 0.0f}, {15.0f, 40.0f, 25.0f}}},
+         {0.2f, 4.0f, 0.1f}, down, 8.0f, 0},
+        {"a box seen from the side", {{ShapeKind::Box, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 30.0f, 0.0f}}},
+         {-6.0f, 0.3f, 0.2f}, {1.0f, 0.0f, 0.0f}, 10.0f, 0},
+        {"past a box", {{ShapeKind::Box, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}}}, {1.5f, 3.0f, 0.0f}, down, 5.0f, -1},
+        {"short of a box", {{ShapeKind::Box, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}}}, {0.0f, 3.0f, 0.0f}, down, 1.5f, -1},
+        {"from inside a box", {{ShapeKind::Box, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}}}, {0.2f, 0.1f, 0.0f}, down, 5.0f, -1},
+        {"from inside a sphere", {{ShapeKind::Sphere, {1.0f, 0, 0}, {0.0f, 0.0f, 0.0f}}}, {0.2f, 0.1f, 0.0f}, down, 5.0f, -1},
+        {"grazing a long box's top", {{ShapeKind::Box, {10.0f, 0.5f, 10.0f}, {0.0f, -0.5f, 0.0f}}},
+         {-5.0f, 0.3f, 0.0f}, {1.0f, -0.05f, 0.0f}, 10.0f, 0, 6.0f * std::sqrt(1.0f + 0.05f * 0.05f)},
+        {"grazing a sphere's side", {{ShapeKind::Sphere, {1.0f, 0, 0}, {0.0f, 0.0f, 0.0f}}}, {-3.0f, 0.9f, 0.0f},
+         {1.0f, 0.0f, 0.0f}, 6.0f, 0, 3.0f - std::sqrt(1.0f - 0.81f), 5e-3f},
+        {"past a sphere's side", {{ShapeKind::Sphere, {1.0f, 0, 0}, {0.0f, 0.0f, 0.0f}}}, {-3.0f, 1.01f, 0.0f},
+         {1.0f, 0.0f, 0.0f}, 6.0f, -1},
+        {"the nearer of a ball on a road",
+         {{ShapeKind::Box, {10.0f, 0.5f, 10.0f}, {0.0f, -0.5f, 0.0f}}, {ShapeKind::Sphere, {0.4f, 0, 0}, {0.0f, 0.4f, 0.0f}}},
+         {0.1f, 3.0f, 0.0f}, down, 5.0f, 1},
+        {"one box of a body made of two",
+         {{ShapeKind::Box, {0.4f, 0.4f, 0.4f}, {-1.0f, 1.0f, 0.0f}, glm::vec3(0.0f), true},
+          {ShapeKind::Box, {0.4f, 0.4f, 0.4f}, {1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 20.0f}, true}},
+         {1.1f, 3.0f, 0.0f}, down, 5.0f, 1},
+        {"a capsule, met by the convex test", {{ShapeKind::Capsule, {0.5f, 0, 0}, {0.0f, 1.0f, 0.0f}}},
+         {0.1f, 4.0f, 0.0f}, down, 5.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsWorld w;
+        BodyId body;
+        std::vector<ColliderId> ids;
+        for (const Shape& sh : c.shapes) {
+            ColliderDesc d;
+            d.shape = sh.kind;
+            d.halfExtents = sh.size;
+            d.radius = sh.size.x;
+            d.rotation = glm::quat(glm::radians(sh.turnDegrees));
+            d.offset = sh.at;
+            if (sh.onBody) {
+                if (body.empty()) {
+                    BodyDesc b;
+                    b.useGravity = false;
+                    body = w.createBody(b);
+                }
+                ids.push_back(w.createCollider(d, body));
+            } else {
+                ids.push_back(w.createCollider(d));
+            }
+            ASSERT_FALSE(ids.back().empty());
+        }
+        const auto convex = w.raycast(c.from, c.direction, c.length);
+        const auto exact = w.wheelRaycast(c.from, c.direction, c.length);
+        ASSERT_EQ(convex.has_value(), c.expectedShape >= 0);
+        ASSERT_EQ(exact.has_value(), c.expectedShape >= 0);
+        if (!exact) continue;
+        EXPECT_EQ(exact->collider.collider, ids[static_cast<std::size_t>(c.expectedShape)]);
+        EXPECT_EQ(convex->collider.collider, exact->collider.collider);
+        EXPECT_NEAR(exact->distance, convex->distance, c.convexTolerance);
+        if (c.exactDistance >= 0.0f) {
+            EXPECT_NEAR(exact->distance, c.exactDistance, 1e-5f);
+        }
+        EXPECT_GT(glm::dot(exact->normal, convex->normal), 0.9995f);
+        EXPECT_NEAR(glm::length(exact->normal), 1.0f, 1e-5f);
+        EXPECT_LT(glm::distance(exact->point, c.from + glm::normalize(c.direction) * exact->distance), 1e-4f);
+    }
+}
+
+TEST_F(PhysicsWorldTest, WheelRaysOnBoxesAndSpheresLandExactlyOnTheSurface) {
+    // Where the answer is known to the millimetre: the top of a long road, the top of a ball.
+    ColliderDesc road;
+    road.halfExtents = {500.0f, 0.5f, 500.0f};
+    road.offset.y = -0.5f;
+    world.createCollider(road);
+    ColliderDesc ball;
+    ball.shape = ShapeKind::Sphere;
+    ball.radius = 0.5f;
+    ball.offset = {40.0f, 0.5f, 0.0f};
+    world.createCollider(ball);
+    for (int i = 0; i < 30; ++i) {
+        const glm::vec3 from(-300.0f + 20.0f * static_cast<float>(i), 0.3f + 0.05f * static_cast<float>(i), 7.0f * static_cast<float>(i));
+        auto hit = world.wheelRaycast(from, {0.0f, -1.0f, 0.0f}, 5.0f);
+        ASSERT_TRUE(hit) << i;
+        EXPECT_NEAR(hit->point.y, 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(hit->normal.y, 1.0f, 1e-6f) << i;
+    }
+    auto top = world.wheelRaycast({40.0f, 3.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 5.0f);
+    ASSERT_TRUE(top);
+    EXPECT_NEAR(top->point.y, 1.0f, 1e-5f);
+}
+
 TEST_F(PhysicsWorldTest, ASphereCastIgnoresWhatItStartsIn) {
     ColliderDesc around;
     around.halfExtents = glm::vec3(1.0f);

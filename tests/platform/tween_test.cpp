@@ -143,7 +143,7 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
         for (const auto& [time, scale] : c.samples) {
             seconds(time - at);
             at = time;
-            EXPECT_NEAR(button->transform.localScale.x, scale, 0.01f) << c.loops << " loops at " << time;
+            EXPECT_NEAR(button->transform.localScale().x, scale, 0.01f) << c.loops << " loops at " << time;
         }
         if (c.endAfter < 0.f) {
             seconds(30.f);
@@ -152,14 +152,14 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
         } else {
             seconds(c.endAfter - at + 0.05f);
             EXPECT_EQ(completed, 1) << c.loops << " loops";
-            EXPECT_FLOAT_EQ(button->transform.localScale.x, c.endScale);
+            EXPECT_FLOAT_EQ(button->transform.localScale().x, c.endScale);
         }
     }
 }
 
 TEST_F(TweenTest, MovesRotationsAndScalesReachTheirTargets) {
     SceneObject* parent = engine().createObject("Parent");
-    parent->transform.localPosition = Vec3(100.f, 0.f, 0.f);
+    parent->transform.setLocalPosition(Vec3(100.f, 0.f, 0.f));
     SceneObject* box = engine().createObject("Box");
     box->setParent(parent, false);
     tween::move(*box, Vec3(0.f, 0.f, 10.f), 1.f).ease(Ease::Linear);
@@ -167,7 +167,7 @@ TEST_F(TweenTest, MovesRotationsAndScalesReachTheirTargets) {
     EXPECT_NEAR(glm::distance(box->transform.position(), Vec3(50.f, 0.f, 5.f)), 0.f, 0.01f) << "world position";
     seconds(0.6f);
     EXPECT_NEAR(glm::distance(box->transform.position(), Vec3(0.f, 0.f, 10.f)), 0.f, 1e-4f);
-    EXPECT_NEAR(glm::distance(box->transform.localPosition, Vec3(-100.f, 0.f, 10.f)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(box->transform.localPosition(), Vec3(-100.f, 0.f, 10.f)), 0.f, 1e-4f);
 
     // The pick-up turns to a heading of 180 the shortest way: from 350 through 0, never through 270.
     SceneObject* pickup = engine().createObject("Pickup");
@@ -186,12 +186,12 @@ TEST_F(TweenTest, MovesRotationsAndScalesReachTheirTargets) {
 
     tween::scale(*box, Vec3(2.f, 3.f, 4.f), 0.5f);
     seconds(0.6f);
-    EXPECT_EQ(box->transform.localScale, Vec3(2.f, 3.f, 4.f));
+    EXPECT_EQ(box->transform.localScale(), Vec3(2.f, 3.f, 4.f));
 }
 
 TEST_F(TweenTest, AJumpHopsAboveTheLineAndLandsOnItsTarget) {
     SceneObject* pickup = engine().createObject("Fuel");
-    pickup->transform.localPosition = Vec3(5.f, 1.f, 0.f);
+    pickup->transform.setLocalPosition(Vec3(5.f, 1.f, 0.f));
     bool started = false;
     tween::jump(*pickup, Vec3(5.f, 3.f, 0.f), 1.f, 1, 1.f)
         .ease(Ease::Linear)
@@ -231,15 +231,15 @@ TEST_F(TweenTest, APunchSwingsOutAndComesBackToWhereItWas) {
         tween::punchScale(*o, Vec3(1.2f), 1.f, c.vibrato, c.elasticity);
         for (int i = 0; i < 70; ++i) {
             frames(1);
-            lowest = std::min(lowest, o->transform.localScale.x);
-            highest = std::max(highest, o->transform.localScale.x);
+            lowest = std::min(lowest, o->transform.localScale().x);
+            highest = std::max(highest, o->transform.localScale().x);
             if (c.vibrato == 0 && i == 29) {
-                EXPECT_NEAR(o->transform.localScale.x, 2.2f, 0.01f) << "full punch at half";
+                EXPECT_NEAR(o->transform.localScale().x, 2.2f, 0.01f) << "full punch at half";
             }
         }
         EXPECT_NEAR(highest, 2.2f, 0.05f) << "vibrato " << c.vibrato;
         EXPECT_EQ(lowest < 0.999f, c.goesBelowStart) << "vibrato " << c.vibrato << " elasticity " << c.elasticity;
-        EXPECT_EQ(o->transform.localScale, Vec3(1.f)) << "ends where it began";
+        EXPECT_EQ(o->transform.localScale(), Vec3(1.f)) << "ends where it began";
     }
 }
 
@@ -304,14 +304,14 @@ TEST_F(TweenTest, AHandleEndsPausesAndResumesItsOwnTween) {
     EXPECT_TRUE(copy.active());
     EXPECT_FALSE(copy.isPlaying());
     seconds(1.f);
-    EXPECT_NEAR(o->transform.localPosition.x, 0.25f, 0.02f);
+    EXPECT_NEAR(o->transform.localPosition().x, 0.25f, 0.02f);
     copy.play();
     seconds(0.25f);
-    EXPECT_NEAR(o->transform.localPosition.x, 0.5f, 0.02f);
+    EXPECT_NEAR(o->transform.localPosition().x, 0.5f, 0.02f);
     h.kill();
     EXPECT_FALSE(copy.active());
     copy.ease(Ease::InQuad).delay(2.f).kill(true);  // an ended tween ignores everything
-    EXPECT_NEAR(o->transform.localPosition.x, 0.5f, 0.02f);
+    EXPECT_NEAR(o->transform.localPosition().x, 0.5f, 0.02f);
 }
 
 TEST_F(TweenTest, ATweenWhoseTargetIsGoneEndsQuietly) {
@@ -348,7 +348,7 @@ TEST_F(TweenTest, CallbacksMayStartAndEndTweensWhileTweensRun) {
         tween::moveLocal(*o, Vec3(1.f, 2.f, 0.f), 0.1f).ease(Ease::Linear).onStart([] { tween::killAll(); });
     });
     seconds(0.15f);
-    EXPECT_FLOAT_EQ(o->transform.localPosition.x, 1.f);
+    EXPECT_FLOAT_EQ(o->transform.localPosition().x, 1.f);
     EXPECT_EQ(tween::runningCount(), 0) << "the second tween's start ended every tween, itself included";
     EXPECT_FALSE(tween::isTweening(*other));
 }
@@ -372,18 +372,18 @@ TEST_F(TweenTest, ATweenAnimationPlaysWhenAskedAndAgainAfterItCompleted) {
     SceneObject* door = engine().find("Door");
     auto* anim = rig->getComponent<TweenAnimation>();
     seconds(0.3f);
-    EXPECT_EQ(door->transform.localPosition, Vec3(1.f, 0.f, 2.f)) << "auto-play, relative to where it stood";
-    EXPECT_EQ(rig->transform.localPosition, Vec3(0.f, 4.f, -8.f)) << "no play without a request";
+    EXPECT_EQ(door->transform.localPosition(), Vec3(1.f, 0.f, 2.f)) << "auto-play, relative to where it stood";
+    EXPECT_EQ(rig->transform.localPosition(), Vec3(0.f, 4.f, -8.f)) << "no play without a request";
 
     EXPECT_EQ(TweenAnimation::playAll(*rig), 1);
     seconds(0.1f);
-    EXPECT_NE(rig->transform.localPosition, Vec3(0.f, 4.f, -8.f));
+    EXPECT_NE(rig->transform.localPosition(), Vec3(0.f, 4.f, -8.f));
     anim->play();  // while it runs: nothing starts over
     EXPECT_EQ(anim->playCount(), 1);
     seconds(0.5f);
     EXPECT_FALSE(anim->isPlaying());
     EXPECT_EQ(engine().find("Plain")->getComponent<TweenTestCar>()->count, 1) << "the scene's completion binding ran";
-    EXPECT_NEAR(glm::distance(rig->transform.localPosition, Vec3(0.f, 4.f, -8.f)), 0.f, 1e-5f);
+    EXPECT_NEAR(glm::distance(rig->transform.localPosition(), Vec3(0.f, 4.f, -8.f)), 0.f, 1e-5f);
     anim->play();
     EXPECT_EQ(anim->playCount(), 2);
     EXPECT_TRUE(anim->isPlaying());

@@ -18,7 +18,7 @@
 #include "slalom/vehicle.h"
 #include "slalom/vehicle_player_input.h"
 #include "state/handover.h"
-#include "support/temp_dir.h"
+#include "support/game_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,36 +66,27 @@ inline std::string scene(const Level& l, const std::string& extra = "") {
            extra + R"(]})";
 }
 
-class SlalomTest : public ::testing::Test {
+class SlalomTest : public test::GameFixture {
 protected:
-    test::TempDir dir{"slalom"};
+    SlalomTest() : GameFixture("slalom") {}
 
     void SetUp() override {
-        eng::engine().reset();
-        eng::log::clearMemory();
+        GameFixture::SetUp();
         eng::audio::reset();
         eng::input::reset();
         eng::input_actions::reset();
-        eng::prefs().open(dir.path());
-        eng::prefs().deleteAll();
-        handover::resetAll();
         GameManagerSlalom::IsRetry = false;
     }
     void TearDown() override {
-        eng::engine().reset();
+        GameFixture::TearDown();
         eng::tween::reset();
         eng::input_actions::reset();
         eng::input::reset();
-        eng::prefs().close();
-        handover::resetAll();
         GameManagerSlalom::IsRetry = false;
     }
 
     void load(const Level& l = {}, const std::string& extra = "") {
-        std::string err;
-        auto def = eng::parseScene(scene(l, extra), "SlalomLevel1", err);
-        ASSERT_TRUE(def) << err;
-        ASSERT_TRUE(eng::engine().loadSceneFromDef(def)) << eng::engine().lastLoadError();
+        ASSERT_TRUE(loadScene(scene(l, extra), "SlalomLevel1"));
         frames(1);
         gm = eng::engine().findObjectOfType<GameManagerSlalom>();
         ASSERT_NE(gm, nullptr);
@@ -110,19 +101,6 @@ protected:
     }
     static void run(float seconds) { frames(static_cast<int>(std::lround(seconds / kStep))); }
 
-    static eng::SceneObject* find(const std::string& path) {
-        const std::string first = path.substr(0, path.find('/'));
-        for (eng::SceneObject* r : eng::engine().roots()) {
-            if (r->name != first) continue;
-            return path == first ? r : r->find(path.substr(first.size() + 1));
-        }
-        return nullptr;
-    }
-    static int played(const std::string& clip) {
-        int n = 0;
-        for (const auto& p : eng::audio::played()) n += p.clip == clip;
-        return n;
-    }
     std::string clock() const { return find("Canvas/Clock")->getComponent<eng::Text>()->text; }
     float fill() const { return find("Canvas/Bar")->getComponent<eng::Image>()->fillAmount(); }
     void take(int i) { find("Pickups/P" + std::to_string(i))->getComponent<Collectable>()->Collect(); }

@@ -105,6 +105,10 @@ struct BodyRec {
     btVector3 torque{0, 0, 0};        // continuous, N m
     btVector3 angularAcceleration{0, 0, 0};
     btVector3 velocityBeforeSubstep{0, 0, 0};
+    bool awakeBeforeSubstep = false;
+    bool awakeInStep = false;  // awake in an earlier substep of this step
+    bool awake = true;  // moved by the last substep: kinematic, or dynamic and awake before or after it
+    mutable bool boxPending = false;  // moved without its broadphase box following yet
     std::uint32_t vehicle = kNoSlot;
     std::uint32_t character = kNoSlot;
 };
@@ -134,6 +138,9 @@ struct PairState {
     bool enteredThisStep = false;
     ColliderRef a;  // lo
     ColliderRef b;  // hi
+    bool reportsStay = true;  // either collider asks for stays
+    std::uint32_t loBody = kNoSlot;  // the sides' bodies, which stay theirs while the pair lasts
+    std::uint32_t hiBody = kNoSlot;
     glm::vec3 impulse{0.0f};
     std::vector<ContactPoint> points;
 };
@@ -151,6 +158,12 @@ struct SweepHit {
     glm::vec3 normal{0.0f};
     std::uint32_t collider = kNoSlot;
 };
+
+// Exact first crossing of the segment from..to with a box or sphere at `pose`: the
+// fraction of the segment and the world normal. False on a miss, for a segment that
+// starts inside or on the shape, and for other shapes.
+bool exactRayHit(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
+                 btScalar& fraction, btVector3& normal);
 
 class PairFilterCallback : public btOverlapFilterCallback {
 public:
@@ -181,6 +194,9 @@ struct PhysicsWorld::Impl {
     SlotList<VehicleRec> vehicles;
 
     std::vector<PairState> pairs;  // sorted by (lo, hi)
+    std::vector<PairState> nextPairs;  // kept between steps for its storage
+    std::vector<BodyId> awakeBodies;  // dynamic bodies awake during the last step
+    mutable std::vector<std::uint32_t> movedBodies;  // bodies whose boxes wait for the next step or query
     StepEvents events;
     StepEvents pending;            // exits caused by removals, handed out with the next step
     mutable bool aabbsStale = false;
@@ -205,6 +221,10 @@ struct PhysicsWorld::Impl {
     void refilterEverything();
     void dropPairsOf(std::uint32_t collider);  // queues exits, wakes the other side
     void wake(std::uint32_t body);
+    // A collider on a body that was or is awake in this substep (kinematic bodies always are).
+    bool colliderAwake(std::uint32_t collider) const;
+    bool objectAwake(const btCollisionObject* object) const;
+    void updateMovedBoxes() const;
 
     // the step
     void beforeSubstep(float h);
@@ -216,6 +236,8 @@ struct PhysicsWorld::Impl {
     bool objectPasses(const btCollisionObject* object, const QueryFilter& filter) const;
     bool colliderPasses(std::uint32_t collider, const QueryFilter& filter) const;
     bool castRay(const btVector3& from, const btVector3& to, const QueryFilter& filter, SweepHit& hit) const;
+    // A wheel's ray: exact against boxes and spheres, Bullet's convex test for other shapes.
+    bool castWheelRay(const btVector3& from, const btVector3& to, const QueryFilter& filter, SweepHit& hit) const;
     bool sweep(const btConvexShape& shape, const btVector3& from, const btVector3& to, const QueryFilter& filter,
                SweepHit& hit) const;
 
