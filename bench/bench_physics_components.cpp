@@ -1,6 +1,6 @@
 // Cost of one engine frame with one 0.02 s physics step at the component level:
 // a bus driving through a level of static box colliders kept under a few levels
-// of parents (the service checks every one of them for moves each step), with
+// of parents (the service compares each one's transform version every step), with
 // trigger volumes along the way.
 //
 //   bench_physics_components --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -58,9 +58,23 @@ void BM_FrameWithBusAndStaticProps(benchmark::State& state) {
     }
     auto* bus = eng::engine().find("Bus")->getComponent<eng::CarController>();
     for (int i = 0; i < 50; ++i) eng::engine().frame(0.02f);
+    bus->StartEngine();  // without it the throttle does nothing and the bus stands still
     bus->throttleInput = 1.f;
-    for (auto _ : state) eng::engine().frame(0.02f);
+    // Back to the start now and then, so that the bus drives on the road instead of falling past its end.
+    auto* body = bus->object().getComponent<eng::Rigidbody>();
+    const eng::Vec3 start = body->position();
+    const eng::Quat facing = body->rotation();
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames % 1000 == 0) {
+            state.PauseTiming();
+            body->teleport(start, facing);
+            state.ResumeTiming();
+        }
+        eng::engine().frame(0.02f);
+    }
     state.counters["colliders"] = static_cast<double>(eng::activeColliders().size());
+    state.counters["bus_kmh"] = bus->speedKmh();
     eng::engine().reset();
 }
 BENCHMARK(BM_FrameWithBusAndStaticProps)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);

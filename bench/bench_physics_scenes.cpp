@@ -131,8 +131,21 @@ void BM_CityFrameWithStaticProps(benchmark::State& state) {
     bus->StartEngine();
     bus->throttleInput = 0.6f;
     for (int i = 0; i < 50; ++i) eng::engine().frame(0.02f);
-    for (auto _ : state) eng::engine().frame(0.02f);
+    // Back to the start now and then, so that the bus keeps driving on the ground instead of falling past its edge.
+    auto* body = bus->object().getComponent<eng::Rigidbody>();
+    const eng::Vec3 start = body->position();
+    const eng::Quat facing = body->rotation();
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames % 1000 == 0) {
+            state.PauseTiming();
+            body->teleport(start, facing);
+            state.ResumeTiming();
+        }
+        eng::engine().frame(0.02f);
+    }
     state.counters["colliders"] = static_cast<double>(eng::activeColliders().size());
+    state.counters["bus_kmh"] = bus->speedKmh();
     eng::engine().reset();
 }
 BENCHMARK(BM_CityFrameWithStaticProps)->ArgName("props")->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
