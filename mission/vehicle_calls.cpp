@@ -60,10 +60,11 @@ void setChaseTarget(eng::SceneObject& camera, eng::SceneObject& bus) {
     if (auto* cam = camera.getComponent<eng::ChaseCamera>()) cam->setTarget(bus.ref());
 }
 
-void setChaseCamera(eng::SceneObject& camera, float distance, float height) {
+void setChaseCamera(eng::SceneObject& camera, float distance, float height, float lookAhead) {
     if (auto* cam = camera.getComponent<eng::ChaseCamera>()) {
         cam->distance = distance;
         cam->height = height;
+        cam->lookAhead = lookAhead;
     }
 }
 

@@ -29,8 +29,8 @@ void setMaxEngineTorque(eng::SceneObject& bus, float newtonMetres);
 void setFuelTank(eng::SceneObject& bus, float level);
 // The chase camera on that object follows the bus.
 void setChaseTarget(eng::SceneObject& camera, eng::SceneObject& bus);
-// Distance and height of the chase camera on that object.
-void setChaseCamera(eng::SceneObject& camera, float distance, float height);
+// Distance and height of the chase camera on that object, and how far ahead of the bus it looks (m).
+void setChaseCamera(eng::SceneObject& camera, float distance, float height, float lookAhead = 0.f);
 // The package-wide automatic gearbox.
 void setAutomaticGear(bool on);
 // The stored control scheme: 0 buttons, 1 steering wheel, other tilt (the store's numbering).

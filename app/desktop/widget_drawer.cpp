@@ -233,6 +233,14 @@ void WidgetDrawer::draw(const CanvasScale& scale) {
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(2);
+    // The button held down is let go when the mouse button comes up, wherever the pointer is by then, and before
+    // the click that the same release may make.
+    if (held_.get() && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        actions_.push_back([ref = held_] {
+            if (eng::PointerTrigger* t = ref.get()) t->pointerUp();
+        });
+        held_ = eng::Ref<eng::PointerTrigger>();
+    }
     bool editingSeen = false;
     if (!widgets.empty()) {
         // Submitted from the top down, so that the widget on top is the first to claim the pointer, while each
@@ -247,13 +255,6 @@ void WidgetDrawer::draw(const CanvasScale& scale) {
         list->ChannelsMerge();
     }
     if (!editingSeen) editing_ = 0;
-    // The button held down is let go when the mouse button comes up, wherever the pointer is by then.
-    if (held_.get() && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-        actions_.push_back([ref = held_] {
-            if (eng::PointerTrigger* t = ref.get()) t->pointerUp();
-        });
-        held_ = eng::Ref<eng::PointerTrigger>();
-    }
     pointerOverUi_ = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive() || held_.get();
     ImGui::End();
 

@@ -7,6 +7,14 @@
 
 using mission::setActive;
 
+namespace {
+
+constexpr float kCameraDistance = 16.f;  // m behind the bus
+constexpr float kCameraHeight = 9.f;     // m above it
+constexpr float kCameraLookAhead = 12.f; // m ahead of it, where the camera looks
+
+}  // namespace
+
 void ParkingMode::start(GameManager& gm, int level) {
     setActive(gm.ParkingEnv, true);
     setActive(gm.CityEnv, false);
@@ -14,7 +22,9 @@ void ParkingMode::start(GameManager& gm, int level) {
     if (const eng::ObjRef* l = eng::at(gm.LevelsParking, level, "LevelsParking")) setActive(*l, true);
     setActive(gm.Player, true);
     setActive(gm.PlayerCamera, true);
-    if (gm.PlayerCamera) vehicle::setChaseCamera(*gm.PlayerCamera, 8.f, 3.5f);
+    // Farther back and higher than on the road, looking ahead over the bus: the bay and the barriers on both sides
+    // of the lane stay in view while the player backs and turns.
+    if (gm.PlayerCamera) vehicle::setChaseCamera(*gm.PlayerCamera, kCameraDistance, kCameraHeight, kCameraLookAhead);
     setActive(gm.Civillians, false);
     setActive(gm.Traffic, false);
     vehicle::setAutomaticGear(false);

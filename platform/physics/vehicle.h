@@ -181,7 +181,8 @@ private:
 };
 
 // The mission camera behind the bus: it keeps `distance` behind and `height`
-// above its target, looks at the target, and follows with a smooth lag.
+// above its target, looks at a point `lookAhead` in front of it (so that the
+// road ahead shows over the bus), and follows with a smooth lag.
 class ChaseCamera : public Component {
     ENG_COMPONENT(ChaseCamera)
 public:
@@ -189,6 +190,7 @@ public:
     float distance = 10.f;   // m behind, along the target's heading
     float height = 4.f;      // m above
     float lookHeight = 1.5f; // m above the target's origin that the camera looks at
+    float lookAhead = 0.f;   // m ahead of the target, along its heading, that the camera looks at
     float smoothing = 6.f;   // 1/s; 0 follows rigidly
 
     void setTarget(ObjRef t) { target = t; }

@@ -19,6 +19,7 @@ void ChaseCamera::bind(ClassBuilder<ChaseCamera>& b) {
         .field("distance", &ChaseCamera::distance)
         .field("height", &ChaseCamera::height)
         .field("lookHeight", &ChaseCamera::lookHeight)
+        .field("lookAhead", &ChaseCamera::lookAhead)
         .field("smoothing", &ChaseCamera::smoothing)
         .op("Snap", &ChaseCamera::snap);
 }
@@ -44,7 +45,7 @@ void ChaseCamera::lateUpdate() {
         place = glm::mix(transform().position(), wanted, k);
     }
     transform().setPosition(place);
-    transform().lookAt(base + Vec3(0.f, lookHeight, 0.f));
+    transform().lookAt(base + heading_ * lookAhead + Vec3(0.f, lookHeight, 0.f));
     placed_ = true;
     placedFor_ = t->ref();
 }

@@ -322,6 +322,41 @@ TEST_F(DesktopWidgetsTest, TheWidgetOnTopTakesTheClick) {
     }
 }
 
+TEST_F(DesktopWidgetsTest, AHornSoundsFromTheMousePressUntilItsReleaseWhereverThatIs) {
+    const std::string horn = R"({ "type": "Image" }, { "type": "Button", "onClick": )" + hit("click") +
+                             R"( }, { "type": "PointerTrigger", "onPointerDown": )" + hit("down") +
+                             R"(, "onPointerUp": )" + hit("up") + " }";
+    const struct {
+        const char* what;
+        bool locked;
+        Vec2 releaseAt;
+        std::vector<std::string> hits;
+    } cases[] = {
+        {"released on it", false, {640.f, 360.f}, {"down", "up", "click"}},
+        {"slid off and released elsewhere", false, {60.f, 60.f}, {"down", "up"}},
+        {"locked", true, {640.f, 360.f}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hits().clear();
+        load(canvasScene(widget("Horn", R"("sizeDelta": [300, 120])", horn)));
+        engine().find("Canvas")->find("Horn")->getComponent<Button>()->interactable = !c.locked;
+        imgui.hover({640.f, 360.f}, [&] { drawAll(); });
+        ImGui::GetIO().MouseDown[0] = true;
+        for (int i = 0; i < 3; ++i) imgui.frame([&] { drawAll(); });
+        EXPECT_EQ(hits(), c.locked ? std::vector<std::string>{} : std::vector<std::string>{"down"})
+            << "held down, it sounds from the press on";
+        if (!c.locked) {
+            EXPECT_TRUE(drawer.pointerOverUi()) << "the held mouse is the interface's";
+        }
+        imgui.hover(c.releaseAt, [&] { drawAll(); });
+        ImGui::GetIO().MouseDown[0] = false;
+        imgui.frame([&] { drawAll(); });
+        imgui.frame([&] { drawAll(); });
+        EXPECT_EQ(hits(), c.hits);
+    }
+}
+
 TEST_F(DesktopWidgetsTest, HigherCanvasTakesTheClickWhereverItIsListed) {
     load(R"({ "scene": "Two", "objects": [
       { "name": "Probe", "components": [ { "type": "DesktopProbe" } ] },

@@ -349,6 +349,15 @@ TEST_F(VehicleComponents, TheChaseCameraKeepsItsDistanceAndHeightBehindTheBus) {
     bus->brakeInput = 1.f;
     run(5.f);
     EXPECT_NEAR(glm::distance(at("Camera"), at("Bus")), glm::length(Vec2(8.f, 3.5f)), 0.05f);
+    // Looking ahead, it stands in the same place and looks past the bus at the road in front of it.
+    chase->lookAhead = 12.f;
+    chase->snap();
+    Vec3 ahead = engine().find("Bus")->transform.forward();
+    ahead.y = 0.f;
+    ahead = glm::normalize(ahead);
+    EXPECT_NEAR(glm::distance(at("Camera"), at("Bus")), glm::length(Vec2(8.f, 3.5f)), 0.05f);
+    const Vec3 lookedAt = at("Bus") + ahead * 12.f + Vec3(0.f, 1.5f, 0.f);
+    EXPECT_GT(glm::dot(engine().find("Camera")->transform.forward(), glm::normalize(lookedAt - at("Camera"))), 0.999f);
 }
 
 TEST_F(VehicleComponents, TheOrbitCameraCirclesItsTargetAsAFingerDrags) {

@@ -1,0 +1,113 @@
+// The chase camera of a parking level on the game's own scene: from where it stands at the start, the bay and
+// the back wall of barriers behind it are in the picture and seen over the bus's roof, not hidden behind it.
+#include "app/runner/app.h"
+#include "mission/game_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/core/time.h"
+#include "platform/media/camera.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/vehicle.h"
+#include "platform/system/analytics.h"
+#include "state/handover.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+class ParkingCameraTest : public ::testing::Test {
+protected:
+    test::TempDir dir{"parking-camera"};
+
+    void SetUp() override {
+        eng::engine().reset();
+        eng::log::clearMemory();
+        eng::analytics::reset();
+        eng::prefs().open(dir.path());
+        handover::resetAll();
+        std::string err;
+        ASSERT_TRUE(app::readBuildList(err)) << err;
+    }
+    void TearDown() override {
+        eng::engine().reset();
+        eng::time::setTimeScale(1.f);
+        eng::prefs().close();
+        handover::resetAll();
+        eng::VehiclePackage::automaticGear = true;
+    }
+};
+
+// Whether a camera at `eye` looking along `forward` (60 degrees high, a 16:9 picture) has `p` in its picture.
+bool inPicture(eng::Vec3 eye, eng::Vec3 forward, eng::Vec3 p) {
+    const eng::Vec3 to = p - eye;
+    const eng::Vec3 right = glm::normalize(glm::cross(eng::Vec3(0.f, 1.f, 0.f), forward));
+    const eng::Vec3 up = glm::cross(forward, right);
+    const float ahead = glm::dot(to, forward);
+    if (ahead <= 0.f) return false;
+    const float halfHigh = std::tan(glm::radians(30.f));
+    return std::abs(glm::dot(to, up)) / ahead < halfHigh && std::abs(glm::dot(to, right)) / ahead < halfHigh * 16.f / 9.f;
+}
+
+// How high above the bus's roof the line from `eye` to `p` passes over the bus's front end (m; below 0: the bus
+// hides `p`).
+float clearanceOverTheBus(eng::Vec3 eye, eng::Vec3 p, const eng::SceneObject& bus, const eng::BoxCollider& body) {
+    eng::Vec3 heading = bus.transform.forward();
+    heading.y = 0.f;
+    heading = glm::normalize(heading);
+    const eng::Vec3 bodyAt = body.object().transform.position();
+    const float roof = bodyAt.y + body.size().y * 0.5f;
+    const eng::Vec3 front = bodyAt + heading * (body.size().z * 0.5f);
+    const float t = glm::dot(front - eye, heading) / glm::dot(p - eye, heading);
+    return eye.y + t * (p.y - eye.y) - roof;
+}
+
+TEST_F(ParkingCameraTest, TheBayAndItsBackWallShowOverTheBusAtTheStart) {
+    struct Case {
+        const char* what;
+        bool levelsOwn;  // the camera as the parking level sets it up; else the close view behind the bus
+        bool seen;
+    };
+    const Case cases[] = {{"the parking camera", true, true}, {"eight metres back, three and a half up", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::engine().reset();
+        handover::Modename = "ParkingMode";
+        handover::LevelIndex = 0;
+        ASSERT_TRUE(eng::engine().loadSceneNow("GamePlay")) << eng::engine().lastLoadError();
+        for (int i = 0; i < 2; ++i) eng::engine().frame(0.02f);
+        GameManager* gm = GameManager::Instance.get();
+        ASSERT_NE(gm, nullptr);
+        auto* chase = gm->PlayerCamera->getComponent<eng::ChaseCamera>();
+        ASSERT_NE(chase, nullptr);
+        if (!c.levelsOwn) {
+            chase->distance = 8.f;
+            chase->height = 3.5f;
+            chase->lookAhead = 0.f;
+        }
+        chase->snap();
+        eng::SceneObject* bus = gm->Player.get();
+        eng::SceneObject* body = bus->find("Body");
+        ASSERT_NE(body, nullptr);
+        const auto* box = body->getComponent<eng::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        eng::SceneObject* level = gm->LevelsParking[0].get();
+        eng::SceneObject* bay = level->find("Bay");
+        const auto& barriers = level->find("Barriers")->children();
+        ASSERT_TRUE(bay && !barriers.empty());
+        const eng::Vec3 eye = gm->PlayerCamera->transform.position();
+        const eng::Vec3 forward = gm->PlayerCamera->transform.forward();
+        for (const eng::SceneObject* target : {bay, barriers.back()}) {
+            SCOPED_TRACE(target->path());
+            const eng::Vec3 p = target->transform.position();
+            const bool seen = inPicture(eye, forward, p) && clearanceOverTheBus(eye, p, *bus, *box) > 0.5f;
+            EXPECT_EQ(seen, c.seen) << "clearance " << clearanceOverTheBus(eye, p, *bus, *box);
+        }
+    }
+}
+
+}  // namespace
