@@ -202,7 +202,7 @@ void backdrop(const Canvas& c) {
                                     c.col(0.03f, 0.05f, 0.1f), c.col(0.03f, 0.05f, 0.1f));
 }
 
-enum class Kind { None, Avatar, Flag, Steering, Dashboard, Lock, Highlight, Owned, Stars, Gift, Promo, Backdrop, Cash };
+enum class Kind { None, Avatar, Flag, Steering, Dashboard, Lock, Highlight, Owned, Stars, Gift, Promo, Backdrop, Cash, Swatch };
 
 Kind kindOf(std::string_view name) {
     if (startsWith(name, "avatar_")) return Kind::Avatar;
@@ -217,6 +217,7 @@ Kind kindOf(std::string_view name) {
     if (startsWith(name, "promo_")) return Kind::Promo;
     if (name.find("background") != std::string_view::npos) return Kind::Backdrop;
     if (name == "cash_card") return Kind::Cash;
+    if (name == "swatch") return Kind::Swatch;
     return Kind::None;
 }
 
@@ -259,6 +260,11 @@ bool draw(ImDrawList* list, eng::Vec2 lo, eng::Vec2 hi, std::string_view name, C
         case Kind::Promo: promo(c, name); break;
         case Kind::Backdrop: backdrop(c); break;
         case Kind::Cash: cashCard(c); break;
+        case Kind::Swatch:
+            // A paint sample shows its paint as it is, in a light frame.
+            list->AddRectFilled(c.lo, c.hi, c.col(tint.r, tint.g, tint.b), c.side() * 0.12f);
+            list->AddRect(c.lo, c.hi, c.col(0.9f, 0.9f, 0.92f, 0.8f), c.side() * 0.12f, 0, 2.f);
+            break;
         case Kind::None: return false;
     }
     return true;
