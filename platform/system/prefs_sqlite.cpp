@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -338,18 +339,28 @@ private:
                 wanted_ = false;
                 busy_ = true;
             }
+            bool caughtUp = true;
             {
                 std::lock_guard lock(running_);
+                int logFrames = 0;
+                int copied = 0;
                 // A checkpoint that fails (a full disk, say) leaves the log long, so the next commit asks again.
-                if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
+                if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) ==
                     SQLITE_OK) {
                     done_.fetch_add(1, std::memory_order_relaxed);
+                    caughtUp = copied >= logFrames;
                 }
             }
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             busy_ = false;
+            // Commits came in meanwhile, so the game is writing frame after frame: checkpoints run back to back
+            // would only compete with its commits, and the log cannot start again before the writing pauses
+            // anyway. The next one waits a little; the one asked by the last commit of a burst finishes the copy.
+            if (!caughtUp) wake_.wait_for(lock, kCoolDown, [this] { return stopping_; });
         }
     }
+
+    static constexpr std::chrono::milliseconds kCoolDown{100};
 
     sqlite3* db_;
     std::mutex mutex_;  // guards wanted_, busy_ and stopping_
