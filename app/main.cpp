@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
     if (o.dataDir.empty()) {
         o.dataDir = makeTempDir();
         tempData = true;
+        o.scratchData = true;
     }
     if (!app::init(o)) return 2;
 

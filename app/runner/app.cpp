@@ -42,6 +42,10 @@ bool readBuildList(std::string& err) {
     return true;
 }
 
+namespace {
+eng::Durability g_storeDurability = eng::Durability::Disk;
+}  // namespace
+
 bool init(const Options& o) {
     if (!o.dataDir.empty()) {
         eng::paths::setDataDir(o.dataDir);
@@ -51,7 +55,8 @@ bool init(const Options& o) {
     }
     eng::log::openFile(eng::paths::stateDir());
     if (o.seedSet) eng::random::seed(o.seed);
-    eng::prefs().open(eng::paths::dataDir());
+    g_storeDurability = o.scratchData ? eng::Durability::Scratch : eng::Durability::Disk;
+    eng::prefs().open(eng::paths::dataDir(), g_storeDurability);
     eng::installCoreServices();
     // Without a display no browser is started: outside links are logged and recorded.
     eng::browser::setHeadless(o.headless);
@@ -97,7 +102,7 @@ bool restart(std::string& err) {
     eng::ScreenKeyboard::reset();
 
     // The random generator runs on: a second start is not a replay of the first.
-    eng::prefs().open(eng::paths::dataDir());
+    eng::prefs().open(eng::paths::dataDir(), g_storeDurability);
     std::string listErr;
     if (!readBuildList(listErr)) {
         err = listErr;

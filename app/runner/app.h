@@ -9,6 +9,7 @@ namespace app {
 
 struct Options {
     std::string dataDir;        // empty: the XDG data folder (the runner passes a fresh temporary folder)
+    bool scratchData = false;   // the data folder is deleted when the run ends: the store syncs nothing to the disk
     std::uint64_t seed = 0;
     bool seedSet = false;
     float step = 1.f / 60.f;    // headless frame step in seconds

@@ -28,6 +28,11 @@ struct PrefEntry {
 
 class PrefsDatabase;
 
+// How hard the store works to keep its file. Disk: every frame's writes survive the process being killed, and a
+// flush makes them survive a power loss. Scratch: for a folder that is deleted when the run ends (a headless run's
+// temporary folder): the writes still survive the process being killed, but nothing is synced to the disk.
+enum class Durability { Disk, Scratch };
+
 // The store. Reads and writes work on memory and are visible at once; writes are queued and saved to the file
 // once per frame (endFrame), in one transaction, so a write is durable against a crash of the process by the end
 // of the frame in which it was made. A file that cannot be written keeps the values in memory and is retried.
@@ -42,7 +47,7 @@ public:
     // closed first and its values dropped. Never fails hard: a file that is not a usable store is moved aside to
     // prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS and replaced by a fresh one; a file or folder that cannot be written
     // is logged and retried at each endFrame while the values live in memory.
-    void open(const std::string& folder);
+    void open(const std::string& folder, Durability durability = Durability::Disk);
 
     // Saves every queued write, then releases the file. The values stay readable; later writes stay in memory.
     void close();
@@ -140,6 +145,7 @@ private:
     double retryAt_ = 0.0;       // real seconds (steady clock) before which endFrame does not try again
     double retryDelay_ = 0.0;    // the wait after the next failure
     bool truncateLog_ = false;   // the disk was full: cut the log before writing again
+    Durability durability_ = Durability::Disk;
     std::string folder_;
     std::string path_;
     std::unique_ptr<PrefsDatabase> db_;

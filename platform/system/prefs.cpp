@@ -74,8 +74,9 @@ PreferenceStore::PreferenceStore() {
 
 PreferenceStore::~PreferenceStore() { close(); }
 
-void PreferenceStore::open(const std::string& folder) {
+void PreferenceStore::open(const std::string& folder, Durability durability) {
     close();
+    durability_ = durability;
     values_.clear();
     queued_.clear();
     clearQueued_ = false;
@@ -223,7 +224,7 @@ std::string PreferenceStore::filePath() const { return path_; }
 bool PreferenceStore::connect() {
     if (!open_) return false;
     std::string error = "cannot create the folder";
-    if (paths::makeDirs(folder_)) db_ = PrefsDatabase::connect(path_, error);
+    if (paths::makeDirs(folder_)) db_ = PrefsDatabase::connect(path_, durability_ == Durability::Disk, error);
     if (db_ && db_->fresh()) {
         // A new file holds nothing of what memory holds.
         loaded_ = true;

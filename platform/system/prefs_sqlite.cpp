@@ -377,7 +377,7 @@ void setPrefsDiskFullForTests(bool on) {
     g_diskFull = on;
 }
 
-std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, std::string& error) {
+std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, bool syncToDisk, std::string& error) {
     bool replaced = false;
     // Opening a FIFO or a device would block or read something that is not a file: only a regular file (or
     // none, for a new store) is opened; anything else at the store's path is set aside first.
@@ -413,8 +413,8 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, s
         }
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         db->fresh_ = found.shape == Shape::Empty;
-        if (!db->prepare(error)) return nullptr;
-        db->startCheckpointer(path);
+        if (!db->prepare(syncToDisk, error)) return nullptr;
+        db->startCheckpointer(path, syncToDisk);
         return db;
     }
 }
@@ -455,7 +455,12 @@ PrefsDatabase::~PrefsDatabase() {
     sqlite3_close(db_);
 }
 
-bool PrefsDatabase::prepare(std::string& error) {
+bool PrefsDatabase::prepare(bool syncToDisk, std::string& error) {
+    // Set first, so that switching a new file to WAL mode does not sync it either.
+    if (!syncToDisk && sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
     {
         Statement mode;
         int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode.stmt, nullptr);
@@ -472,7 +477,7 @@ bool PrefsDatabase::prepare(std::string& error) {
     }
     // With WAL, synchronous NORMAL hands every commit to the operating system before COMMIT returns, so a commit
     // survives the process being killed; syncing to the disk is left to checkpoints and to sync().
-    for (const char* sql : {"PRAGMA synchronous=NORMAL", kCreateTable}) {
+    for (const char* sql : {syncToDisk ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF", kCreateTable}) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(db_);
             return false;
@@ -495,7 +500,7 @@ bool PrefsDatabase::prepare(std::string& error) {
     return true;
 }
 
-void PrefsDatabase::startCheckpointer(const std::string& path) {
+void PrefsDatabase::startCheckpointer(const std::string& path, bool syncToDisk) {
     sqlite3* handle = nullptr;
     if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, vfsName()) != SQLITE_OK) {
         log::warning("prefs: no second connection to " + path + " (" +
@@ -505,6 +510,8 @@ void PrefsDatabase::startCheckpointer(const std::string& path) {
         return;
     }
     sqlite3_extended_result_codes(handle, 1);
+    // A checkpoint syncs as the connection that runs it is told to.
+    if (!syncToDisk) sqlite3_exec(handle, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     checkpointer_ = std::make_unique<LogCheckpointer>(handle);
     // SQLite's own checkpoint would run inside the commit, on the game thread; the hook hands it over instead.
     sqlite3_wal_autocheckpoint(db_, 0);

@@ -490,9 +490,16 @@ TEST(PrefsLog, ALongLogIsCutAtALoadAndAShortOneIsLeftAlone) {
     expectEveryFrame(dir.path(), kFrames + 1);
 }
 
+// Also for a scratch store (a headless run's temporary folder), which syncs nothing to the disk: what the process
+// handed to the system before it was killed is there.
 TEST(PrefsSaving, EveryFrameReportedAsSavedSurvivesTheProcessBeingKilled) {
-    for (const int reportsBeforeKill : {50, 300, 1000}) {
-        SCOPED_TRACE("killed after " + std::to_string(reportsBeforeKill) + " frames");
+    const struct {
+        Durability durability;
+        int reportsBeforeKill;
+    } cases[] = {{Durability::Disk, 50}, {Durability::Disk, 300}, {Durability::Disk, 1000}, {Durability::Scratch, 300}};
+    for (const auto& [durability, reportsBeforeKill] : cases) {
+        SCOPED_TRACE("killed after " + std::to_string(reportsBeforeKill) + " frames" +
+                     (durability == Durability::Scratch ? ", scratch store" : ""));
         TempDir dir("prefs-kill");
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
@@ -501,7 +508,7 @@ TEST(PrefsSaving, EveryFrameReportedAsSavedSurvivesTheProcessBeingKilled) {
         if (child == 0) {
             close(pipeFds[0]);
             PreferenceStore store;
-            store.open(dir.path());
+            store.open(dir.path(), durability);
             for (int frame = 0; frame < 10'000'000; ++frame) {
                 const std::string n = std::to_string(frame);
                 store.setInt("frame" + n, frame);

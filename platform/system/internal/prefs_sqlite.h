@@ -35,8 +35,9 @@ class PrefsDatabase {
 public:
     // Connects to the store file at `path`, creating it. A file that is corrupt or not a store is moved aside
     // (with its -wal and -shm files) to path.corrupt-YYYYMMDD-HHMMSS, which is logged, and a fresh file is made.
-    // Returns null with `error` set when the file cannot be used for writing now.
-    static std::unique_ptr<PrefsDatabase> connect(const std::string& path, std::string& error);
+    // Returns null with `error` set when the file cannot be used for writing now. Without `syncToDisk` nothing is
+    // synced to the disk (a scratch store): commits still reach the operating system before they return.
+    static std::unique_ptr<PrefsDatabase> connect(const std::string& path, bool syncToDisk, std::string& error);
 
     // Reads the keys of a store file that cannot be opened for writing (for example in a read-only folder).
     // Nothing when the file is missing; nullopt when it cannot be read or is not a store.
@@ -81,8 +82,8 @@ public:
 
 private:
     explicit PrefsDatabase(sqlite3* db);
-    bool prepare(std::string& error);
-    void startCheckpointer(const std::string& path);
+    bool prepare(bool syncToDisk, std::string& error);
+    void startCheckpointer(const std::string& path, bool syncToDisk);
     bool run(sqlite3_stmt* stmt, std::string& error);
     static int committed(void* self, sqlite3* db, const char* schema, int pages);
 
