@@ -1,0 +1,140 @@
+// The mission level's canvas laid out in windows from 800 x 600 to a wide
+// 2560 x 1080, as the desktop lays it out (below the top banners' strip): at
+// every size the controls a player presses while driving, and the pause card's
+// buttons, stay apart, stay inside the window and keep clear of the banners.
+#include "app/desktop/widget_tree.h"
+#include "app/runner/app.h"
+#include "mission/game_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/core/time.h"
+#include "platform/physics/vehicle.h"
+#include "platform/system/analytics.h"
+#include "platform/ui/button.h"
+#include "platform/ui/pointer_trigger.h"
+#include "platform/ui/widget_layout.h"
+#include "state/handover.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using eng::Vec2;
+using eng::ui::ScreenRect;
+
+class DesktopLayoutSizes : public ::testing::Test {
+protected:
+    test::TempDir dir{"layout-sizes"};
+
+    void SetUp() override {
+        eng::engine().reset();
+        eng::log::clearMemory();
+        eng::analytics::reset();
+        eng::prefs().open(dir.path());
+        handover::resetAll();
+        std::string err;
+        ASSERT_TRUE(app::readBuildList(err)) << err;
+    }
+    void TearDown() override {
+        eng::engine().reset();
+        eng::time::setTimeScale(1.f);
+        eng::prefs().close();
+        handover::resetAll();
+        eng::VehiclePackage::automaticGear = true;
+    }
+
+    // City level 0 (or parking level 0) with its objective card read and sent away, the engine running.
+    GameManager* drive(const char* mode) {
+        handover::Modename = mode;
+        handover::LevelIndex = 0;
+        if (!eng::engine().loadSceneNow("GamePlay")) return nullptr;
+        for (int i = 0; i < 3; ++i) eng::engine().frame(0.02f);
+        GameManager* gm = GameManager::Instance.get();
+        if (!gm) return nullptr;
+        if (gm->StatementPanel && gm->StatementPanel->activeInHierarchy()) {
+            gm->StatementOk();
+            gm->StatementPanel->setActive(false);
+        }
+        for (int i = 0; i < 3; ++i) eng::engine().frame(0.02f);
+        return gm;
+    }
+};
+
+bool pressable(const eng::SceneObject& o) {
+    for (const auto& c : o.components()) {
+        if (!c->enabled()) continue;
+        if (auto* b = dynamic_cast<const eng::Button*>(c.get()); b && b->canInteract()) return true;
+        if (dynamic_cast<const eng::PointerTrigger*>(c.get()) || dynamic_cast<const eng::DrivingControl*>(c.get())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+float overlap(const ScreenRect& a, const ScreenRect& b) {
+    const float w = std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x);
+    const float h = std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
+    return w > 0.f && h > 0.f ? w * h : 0.f;
+}
+
+std::string path(const eng::SceneObject& o) {
+    std::string p = o.name;
+    for (const eng::SceneObject* up = o.parent(); up; up = up->parent()) p = up->name + "/" + p;
+    return p;
+}
+
+// Every pressable widget under `under` (a path prefix) in a window of `size`: apart from each other, inside the
+// window and below the strip of the top banners.
+void checkApart(Vec2 size, const std::string& under) {
+    const std::vector<eng::ui::Widget> widgets =
+        eng::ui::collectWidgets(eng::ui::CanvasScale(size, desktop::kBannerStrip));
+    std::vector<std::pair<std::string, ScreenRect>> pressed;
+    for (const eng::ui::Widget& w : widgets) {
+        if (!pressable(*w.object)) continue;
+        const std::string p = path(*w.object);
+        if (p.rfind(under, 0) != 0) continue;
+        pressed.emplace_back(p, w.rect);
+    }
+    const std::string at = std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y));
+    ASSERT_GE(pressed.size(), 3u) << at << ": nothing to press under " << under;
+    for (size_t i = 0; i < pressed.size(); ++i) {
+        const ScreenRect& r = pressed[i].second;
+        EXPECT_GE(r.min.x, -0.5f) << at << " " << pressed[i].first << " leaves the window";
+        EXPECT_LE(r.max.x, size.x + 0.5f) << at << " " << pressed[i].first << " leaves the window";
+        EXPECT_GE(r.min.y, desktop::kBannerStrip - 0.5f) << at << " " << pressed[i].first << " is under the banners";
+        EXPECT_LE(r.max.y, size.y + 0.5f) << at << " " << pressed[i].first << " leaves the window";
+        for (size_t j = i + 1; j < pressed.size(); ++j) {
+            EXPECT_LT(overlap(r, pressed[j].second), 4.f)
+                << at << " " << pressed[i].first << " overlaps " << pressed[j].first;
+        }
+    }
+}
+
+const Vec2 kSizes[] = {{800.f, 600.f}, {1024.f, 768.f}, {1280.f, 720.f}, {1366.f, 768.f},
+                       {1920.f, 1080.f}, {2560.f, 1080.f}, {1280.f, 1024.f}};
+
+TEST_F(DesktopLayoutSizes, DrivingControlsStayApartAndInsideAtEveryWindowSize) {
+    for (const char* mode : {"CityMode", "ParkingMode"}) {
+        ASSERT_NE(drive(mode), nullptr) << mode << ": " << eng::engine().lastLoadError();
+        for (Vec2 size : kSizes) checkApart(size, "Canvas/RigCanvas");
+    }
+}
+
+TEST_F(DesktopLayoutSizes, PauseCardButtonsStayApartAtEveryWindowSize) {
+    GameManager* gm = drive("CityMode");
+    ASSERT_NE(gm, nullptr) << eng::engine().lastLoadError();
+    gm->Pause();
+    gm->GetIDToGO(0);  // the question and its Yes on the card too
+    eng::engine().find("Canvas")->find("PausePanel/Question")->setActive(true);
+    eng::engine().find("Canvas")->find("PausePanel/Yes")->setActive(true);
+    eng::engine().frame(0.02f);
+    for (Vec2 size : kSizes) checkApart(size, "Canvas/PausePanel");
+}
+
+}  // namespace
