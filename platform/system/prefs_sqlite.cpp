@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -531,7 +532,7 @@ void PrefsDatabase::startCheckpointer(const std::string& path, bool syncToDisk) 
 
 int PrefsDatabase::committed(void* self, sqlite3*, const char*, int pages) {
     auto* db = static_cast<PrefsDatabase*>(self);
-    db->logPages_ = pages;
+    db->logPages_ = std::max(db->logPages_, pages);
     if (pages >= kCheckpointPages) db->checkpointer_->request();
     return SQLITE_OK;
 }

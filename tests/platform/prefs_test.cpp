@@ -490,6 +490,29 @@ TEST(PrefsLog, ALongLogIsCutAtALoadAndAShortOneIsLeftAlone) {
     expectEveryFrame(dir.path(), kFrames + 1);
 }
 
+// The store's thread may copy a long log into the file and the log start again from its beginning before the load
+// comes: the file is still long on the disk, and the load still cuts it.
+TEST(PrefsLog, ALogCopiedAndRestartedByTheStoresThreadIsStillCutAtALoad) {
+    TempDir dir("prefs-compact-restarted");
+    const std::string wal = dir.file("prefs.sqlite3-wal");
+    PreferenceStore store;
+    store.open(dir.path());
+    int frame = 0;
+    for (; frame < 1500; ++frame) writeFrame(store, frame);
+    const std::uintmax_t long_ = sizeOf(wal);
+    ASSERT_GT(long_, 1000u * 4096u);
+    for (int i = 0; i < 2000 && (store.checkpointPending() || store.backgroundCheckpoints() == 0); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(store.checkpointPending());
+    writeFrame(store, frame++);  // the copied log starts again at its beginning
+    EXPECT_EQ(sizeOf(wal), long_) << "the file keeps its length";
+    store.compactLog();
+    EXPECT_EQ(sizeOf(wal), 0u);
+    store.close();
+    expectEveryFrame(dir.path(), frame);
+}
+
 // Also for a scratch store (a headless run's temporary folder), which syncs nothing to the disk: what the process
 // handed to the system before it was killed is there.
 TEST(PrefsSaving, EveryFrameReportedAsSavedSurvivesTheProcessBeingKilled) {

@@ -74,7 +74,8 @@ public:
     // A checkpoint is asked of the store's thread or running there.
     bool checkpointPending() const;
 
-    // Pages in the log after the last commit (a checkpoint is asked for from kCheckpointPages on).
+    // The most pages the log has held since it was last cut: its file never shrinks by itself, so a log that the
+    // store's thread has copied and that has started again from its beginning is still this long on the disk.
     int logPages() const { return logPages_; }
 
     // The log length from which the store's thread is asked to copy it into the file: SQLite's own default.
