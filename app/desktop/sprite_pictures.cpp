@@ -130,8 +130,8 @@ void dashboard(const Canvas& c, int n) {
     c.list->AddRectFilled(c.at(0.44f, 0.3f), c.at(0.56f, 0.7f), c.col(0.1f, 0.35f, 0.45f), 3.f);
 }
 
-void padlock(const Canvas& c) {
-    c.list->AddRectFilled(c.lo, c.hi, c.col(0.f, 0.f, 0.f, 0.45f));
+void padlock(const Canvas& c, bool shade) {
+    if (shade) c.list->AddRectFilled(c.lo, c.hi, c.col(0.f, 0.f, 0.f, 0.45f));
     const ImVec2 m = c.centre();
     const float s = c.side() * 0.5f;
     c.list->PathArcTo(ImVec2(m.x, m.y - s * 0.15f), s * 0.32f, kPi, 2.f * kPi, 16);
@@ -197,21 +197,58 @@ void cashCard(const Canvas& c) {
     c.list->AddText(ImVec2(coin.x - size.x * 0.5f, coin.y - size.y * 0.5f), c.col(0.45f, 0.3f, 0.02f), "$");
 }
 
+void cityThumb(const Canvas& c) {
+    // A street running away between houses, under a sky.
+    c.list->AddRectFilledMultiColor(c.lo, c.at(1.f, 0.5f), c.col(0.35f, 0.55f, 0.85f), c.col(0.35f, 0.55f, 0.85f),
+                                    c.col(0.7f, 0.8f, 0.92f), c.col(0.7f, 0.8f, 0.92f));
+    c.list->AddRectFilled(c.at(0.f, 0.5f), c.hi, c.col(0.36f, 0.55f, 0.3f));
+    c.list->AddQuadFilled(c.at(0.44f, 0.5f), c.at(0.56f, 0.5f), c.at(0.9f, 1.f), c.at(0.1f, 1.f), c.col(0.3f, 0.3f, 0.33f));
+    c.list->AddQuadFilled(c.at(0.497f, 0.55f), c.at(0.503f, 0.55f), c.at(0.51f, 0.7f), c.at(0.49f, 0.7f), c.col(1.f, 1.f, 1.f));
+    c.list->AddQuadFilled(c.at(0.488f, 0.78f), c.at(0.512f, 0.78f), c.at(0.52f, 0.95f), c.at(0.48f, 0.95f), c.col(1.f, 1.f, 1.f));
+    const Color houses[] = {Color(0.85f, 0.6f, 0.45f, 1.f), Color(0.7f, 0.72f, 0.78f, 1.f), Color(0.9f, 0.82f, 0.6f, 1.f)};
+    for (int k = 0; k < 3; ++k) {
+        const float x = 0.04f + 0.12f * static_cast<float>(k), top = 0.2f + 0.08f * static_cast<float>(k % 2);
+        c.list->AddRectFilled(c.at(x, top), c.at(x + 0.11f, 0.55f), c.col(houses[k]));
+        c.list->AddRectFilled(c.at(0.96f - x - 0.11f, top + 0.05f), c.at(0.96f - x, 0.55f), c.col(houses[2 - k]));
+    }
+}
+
+void parkingThumb(const Canvas& c) {
+    // Bays seen from above, one of them marked as the goal.
+    c.list->AddRectFilled(c.lo, c.hi, c.col(0.28f, 0.29f, 0.32f));
+    for (int k = 0; k <= 4; ++k) {
+        const float x = 0.1f + 0.2f * static_cast<float>(k);
+        c.list->AddLine(c.at(x, 0.15f), c.at(x, 0.5f), c.col(0.95f, 0.95f, 0.95f), 2.f);
+        c.list->AddLine(c.at(x, 0.6f), c.at(x, 0.95f), c.col(0.95f, 0.95f, 0.95f), 2.f);
+    }
+    c.list->AddRectFilled(c.at(0.52f, 0.62f), c.at(0.68f, 0.93f), c.col(0.2f, 0.75f, 0.35f, 0.6f));
+    c.list->AddRectFilled(c.at(0.13f, 0.2f), c.at(0.27f, 0.45f), c.col(0.85f, 0.2f, 0.2f));
+    c.list->AddRectFilled(c.at(0.73f, 0.2f), c.at(0.87f, 0.45f), c.col(0.2f, 0.4f, 0.85f));
+}
+
 void backdrop(const Canvas& c) {
     c.list->AddRectFilledMultiColor(c.lo, c.hi, c.col(0.1f, 0.2f, 0.38f), c.col(0.1f, 0.2f, 0.38f),
                                     c.col(0.03f, 0.05f, 0.1f), c.col(0.03f, 0.05f, 0.1f));
 }
 
-enum class Kind { None, Avatar, Flag, Steering, Dashboard, Lock, Highlight, Owned, Stars, Gift, Promo, Backdrop, Cash, Swatch };
+enum class Kind { None, Avatar, Flag, Steering, Dashboard, Lock, Highlight, Owned, Stars, Gift, Promo, Backdrop, Cash, Swatch, Shade, Tile, CityThumb, ParkingTile, Frame, Empty };
 
 Kind kindOf(std::string_view name) {
     if (startsWith(name, "avatar_")) return Kind::Avatar;
     if (startsWith(name, "flag_")) return Kind::Flag;
     if (startsWith(name, "steering_")) return Kind::Steering;
     if (startsWith(name, "dashboard_")) return Kind::Dashboard;
-    if (name.find("lock") != std::string_view::npos) return Kind::Lock;
-    if (name.find("highlight") != std::string_view::npos || name == "level_frame") return Kind::Highlight;
     if (name == "garage_owned" || name == "level_unlocked") return Kind::Owned;
+    if (name == "level_lock") return Kind::Shade;  // its padlock is a picture of its own
+    if (name.find("lock") != std::string_view::npos) return Kind::Lock;
+    if (name.find("highlight") != std::string_view::npos || name == "level_next_marker") return Kind::Highlight;
+    if (name == "level_frame") return Kind::Frame;
+    if (name == "level_button" || name == "panel") return Kind::Tile;
+    if (name == "level_thumbnail") return Kind::CityThumb;
+    // A parking button's picture is its own face: its thumbnail comes after the lock in the button and would
+    // cover it.
+    if (name == "parking_level_button") return Kind::ParkingTile;
+    if (name == "parking_thumbnail") return Kind::Empty;
     if (name == "level_stars") return Kind::Stars;
     if (name == "reward_gift") return Kind::Gift;
     if (startsWith(name, "promo_")) return Kind::Promo;
@@ -235,7 +272,7 @@ bool draw(ImDrawList* list, eng::Vec2 lo, eng::Vec2 hi, std::string_view name, C
         case Kind::Flag: flag(c, n); break;
         case Kind::Steering: steeringWheel(c, n); break;
         case Kind::Dashboard: dashboard(c, n); break;
-        case Kind::Lock: padlock(c); break;
+        case Kind::Lock: padlock(c, name.find("icon") == std::string_view::npos); break;
         case Kind::Highlight:
             list->AddRect(c.lo, c.hi, c.col(tint.r, tint.g * 0.85f + 0.15f, tint.b * 0.3f), 4.f, 0,
                           std::max(2.f, c.side() * 0.05f));
@@ -260,6 +297,22 @@ bool draw(ImDrawList* list, eng::Vec2 lo, eng::Vec2 hi, std::string_view name, C
         case Kind::Promo: promo(c, name); break;
         case Kind::Backdrop: backdrop(c); break;
         case Kind::Cash: cashCard(c); break;
+        case Kind::Shade: list->AddRectFilled(c.lo, c.hi, c.col(0.f, 0.f, 0.f, 0.55f), 6.f); break;
+        case Kind::Tile:
+            list->AddRectFilled(c.lo, c.hi, c.col(0.1f, 0.15f, 0.24f, 0.92f), std::max(4.f, c.side() * 0.06f));
+            break;
+        case Kind::CityThumb: cityThumb(c); break;
+        case Kind::ParkingTile: {
+            list->AddRectFilled(c.lo, c.hi, c.col(0.1f, 0.15f, 0.24f, 0.92f), std::max(4.f, c.side() * 0.06f));
+            const float inset = c.side() * 0.07f;
+            parkingThumb(Canvas{list, ImVec2(c.lo.x + inset, c.lo.y + inset), ImVec2(c.hi.x - inset, c.hi.y - inset),
+                                c.alpha});
+            break;
+        }
+        case Kind::Frame:
+            list->AddRect(c.lo, c.hi, c.col(0.75f, 0.8f, 0.9f, 0.5f), std::max(4.f, c.side() * 0.06f), 0, 2.f);
+            break;
+        case Kind::Empty: break;
         case Kind::Swatch:
             // A paint sample shows its paint as it is, in a light frame.
             list->AddRectFilled(c.lo, c.hi, c.col(tint.r, tint.g, tint.b), c.side() * 0.12f);
