@@ -29,7 +29,9 @@ void DriveHud::bind(eng::ClassBuilder<DriveHud>& b) {
         .field("goalDistance", &DriveHud::goalDistance)
         .field("arrow", &DriveHud::arrow)
         .field("onBoard", &DriveHud::onBoard)
-        .op("Refresh", &DriveHud::Refresh);
+        .op("Refresh", &DriveHud::Refresh)
+        .op("GearUp", &DriveHud::GearUp)
+        .op("GearDown", &DriveHud::GearDown);
 }
 
 namespace {
@@ -92,6 +94,26 @@ void DriveHud::update() {
     untilRefresh_ -= eng::time::deltaTime();
     if (untilRefresh_ > 0.f) return;
     untilRefresh_ = refreshSeconds;
+    Refresh();
+}
+
+namespace {
+
+eng::CarController* playerCar() {
+    GameManager* gm = GameManager::Instance.get();
+    eng::SceneObject* bus = gm ? gm->Player.get() : nullptr;
+    return bus ? bus->getComponent<eng::CarController>() : nullptr;
+}
+
+}  // namespace
+
+void DriveHud::GearUp() {
+    if (eng::CarController* car = playerCar()) car->GearUp();
+    Refresh();
+}
+
+void DriveHud::GearDown() {
+    if (eng::CarController* car = playerCar()) car->gear() <= 1 ? car->Reverse() : car->GearDown();
     Refresh();
 }
 

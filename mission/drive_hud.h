@@ -30,6 +30,9 @@ public:
     void update() override;
     // Reads the level now and rewrites every read-out.
     void Refresh();
+    // The on-screen gear buttons of a manual gearbox: down from first gear (or standing) selects reverse.
+    void GearUp();
+    void GearDown();
 
     // The arrow for a goal `degrees` to the right of straight ahead (negative: to the left).
     static const char* arrowFor(float degrees);

@@ -735,7 +735,10 @@ def canvas():
         panel("ResourcesLoadPanel", [text("Label", "Loading scenery...")]),
     ] + cabin_panels() + [
         panel("HitConterImage", [text("HitText", "0/3")]),
-        panel("Gear"),
+        panel("Gear", [button("Up", "GearUp", target="Canvas/RigCanvas/Hud", component="DriveHud",
+                              children=[text("Label", "Gear \u2191")]),
+                       button("Down", "GearDown", target="Canvas/RigCanvas/Hud", component="DriveHud",
+                              children=[text("Label", "Gear \u2193")])]),
         # The passengers' speech bubble, and the boarding badge whose first child counts the crowd.
         obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [520, 110]},
                          {"type": "Image"}, {"type": "Text", "text": "", "fontSize": 28}], active=False),

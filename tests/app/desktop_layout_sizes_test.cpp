@@ -122,7 +122,8 @@ const Vec2 kSizes[] = {{800.f, 600.f}, {1024.f, 768.f}, {1280.f, 720.f}, {1366.f
 TEST_F(DesktopLayoutSizes, DrivingControlsStayApartAndInsideAtEveryWindowSize) {
     for (const char* mode : {"CityMode", "ParkingMode"}) {
         ASSERT_NE(drive(mode), nullptr) << mode << ": " << eng::engine().lastLoadError();
-        for (Vec2 size : kSizes) checkApart(size, "Canvas/RigCanvas");
+        // The whole canvas: in parking the gear buttons sit on a panel of their own beside the cabin's.
+        for (Vec2 size : kSizes) checkApart(size, "Canvas/");
     }
 }
 
