@@ -226,12 +226,30 @@ void parkingThumb(const Canvas& c) {
     c.list->AddRectFilled(c.at(0.73f, 0.2f), c.at(0.87f, 0.45f), c.col(0.2f, 0.4f, 0.85f));
 }
 
+void busSide(const Canvas& c, int n) {
+    // A city bus from the side on a strip of road, in one of the garage's liveries.
+    const Color body = n % 2 ? Color(0.85f, 0.15f, 0.15f, 1.f) : Color(0.95f, 0.95f, 0.93f, 1.f);
+    const Color stripe = n % 2 ? Color(0.98f, 0.85f, 0.2f, 1.f) : Color(0.1f, 0.35f, 0.85f, 1.f);
+    c.list->AddRectFilled(c.at(0.f, 0.84f), c.at(1.f, 0.9f), c.col(0.25f, 0.25f, 0.28f, 0.8f));
+    c.list->AddRectFilled(c.at(0.05f, 0.2f), c.at(0.95f, 0.8f), c.col(body), c.side() * 0.06f);
+    c.list->AddRectFilled(c.at(0.05f, 0.62f), c.at(0.95f, 0.68f), c.col(stripe));
+    for (int k = 0; k < 6; ++k) {
+        const float x = 0.1f + 0.13f * static_cast<float>(k);
+        c.list->AddRectFilled(c.at(x, 0.28f), c.at(x + 0.1f, 0.52f), c.col(0.12f, 0.18f, 0.26f), 3.f);
+    }
+    c.list->AddRectFilled(c.at(0.88f, 0.28f), c.at(0.94f, 0.78f), c.col(0.12f, 0.18f, 0.26f), 3.f);
+    for (float fx : {0.24f, 0.76f}) {
+        c.list->AddCircleFilled(c.at(fx, 0.8f), c.h() * 0.11f, c.col(0.08f, 0.08f, 0.08f), 20);
+        c.list->AddCircleFilled(c.at(fx, 0.8f), c.h() * 0.05f, c.col(0.7f, 0.7f, 0.72f), 12);
+    }
+}
+
 void backdrop(const Canvas& c) {
     c.list->AddRectFilledMultiColor(c.lo, c.hi, c.col(0.1f, 0.2f, 0.38f), c.col(0.1f, 0.2f, 0.38f),
                                     c.col(0.03f, 0.05f, 0.1f), c.col(0.03f, 0.05f, 0.1f));
 }
 
-enum class Kind { None, Avatar, Flag, Steering, Dashboard, Lock, Highlight, Owned, Stars, Gift, Promo, Backdrop, Cash, Swatch, Shade, Tile, CityThumb, ParkingTile, Frame, Empty };
+enum class Kind { None, Avatar, Flag, Steering, Dashboard, Lock, Highlight, Owned, Stars, Gift, Promo, Backdrop, Cash, Swatch, Shade, Tile, CityThumb, ParkingTile, Frame, Empty, Bus };
 
 Kind kindOf(std::string_view name) {
     if (startsWith(name, "avatar_")) return Kind::Avatar;
@@ -243,6 +261,7 @@ Kind kindOf(std::string_view name) {
     if (name.find("lock") != std::string_view::npos) return Kind::Lock;
     if (name.find("highlight") != std::string_view::npos || name == "level_next_marker") return Kind::Highlight;
     if (name == "level_frame") return Kind::Frame;
+    if (startsWith(name, "splash_bus_")) return Kind::Bus;
     if (name == "level_button" || name == "panel") return Kind::Tile;
     if (name == "level_thumbnail") return Kind::CityThumb;
     // A parking button's picture is its own face: its thumbnail comes after the lock in the button and would
@@ -313,6 +332,7 @@ bool draw(ImDrawList* list, eng::Vec2 lo, eng::Vec2 hi, std::string_view name, C
             list->AddRect(c.lo, c.hi, c.col(0.75f, 0.8f, 0.9f, 0.5f), std::max(4.f, c.side() * 0.06f), 0, 2.f);
             break;
         case Kind::Empty: break;
+        case Kind::Bus: busSide(c, n); break;
         case Kind::Swatch:
             // A paint sample shows its paint as it is, in a light frame.
             list->AddRectFilled(c.lo, c.hi, c.col(tint.r, tint.g, tint.b), c.side() * 0.12f);
