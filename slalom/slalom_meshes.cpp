@@ -30,10 +30,22 @@ void gatePost(eng::Mesh& m) {
 
 void wheel(eng::Mesh& m) { eng::MeshBuilder(m).wheel({0.f, 0.f, 0.f}, 0.24f, 0.16f, kTyre); }
 
-// A unit slab of pale course tarmac.
+// A unit slab of course tarmac laid in squares of two greys (a sixtieth of the slab each: 10 m on the levels'
+// 600 m ground), every fifth row and column a paler seam, so that speed and turns read from the ground.
 void ground(eng::Mesh& m) {
-    eng::MeshBuilder(m).box({0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, kWhite);
-    m.color = eng::Color(0.55f, 0.62f, 0.5f, 1.f);
+    eng::MeshBuilder b(m);
+    b.box({0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, eng::Color(0.3f, 0.31f, 0.33f, 1.f));
+    constexpr int kSquares = 60;
+    constexpr float kSide = 1.f / static_cast<float>(kSquares);
+    for (int i = 0; i < kSquares; ++i) {
+        for (int j = 0; j < kSquares; ++j) {
+            const float x = -0.5f + kSide * (static_cast<float>(i) + 0.5f);
+            const float z = -0.5f + kSide * (static_cast<float>(j) + 0.5f);
+            const bool seam = i % 5 == 0 || j % 5 == 0;
+            const float g = seam ? 0.5f : ((i + j) % 2 ? 0.4f : 0.36f);
+            b.box({x, 0.5f, z}, {kSide * 0.98f, 0.002f, kSide * 0.98f}, eng::Color(g, g + 0.01f, g + 0.03f, 1.f));
+        }
+    }
 }
 
 const bool kDefined = [] {
