@@ -55,6 +55,8 @@ CORNER_RADIUS = 26.0
 STOP_TAGS = {"pickup": "ParkingPoint", "point1": "Point1", "fuel": "FuelPoint", "wash": "WashPoint",
              "workshop": "WorkshopPoint", "final": "FinalPoint"}
 PAD_TAGS = {"boost": "speedboster", "reduce": "speedreduce", "stones": "Stonefall"}
+PAD_MESHES = {"boost": "road_pad_boost", "reduce": "road_pad_slow"}
+PROP_MESHES = {"rbobject": "street_bin", "Hrbobject": "hydrant"}
 
 # The random picks of the passengers' lines reach index 4 of the angry lines and 6 of the conversations.
 ANGRY_LINES = 5
@@ -331,7 +333,11 @@ def route_level(prefix, level, mode, desc, world_x, traffic, looks):
 
     for i, (kind, leg, frac) in enumerate(desc.get("pads", [])):
         p, h = pose_at(pts, cum, on_leg(leg, frac))
-        children.append(trigger("Pad%d" % i, PAD_TAGS[kind], p, h, (width, 1.0, 2.0)))
+        # The trigger is unseen; the paint on the road below it shows where it is.
+        paint = obj("Paint", [{"type": "MeshRenderer", "mesh": PAD_MESHES[kind], "castShadows": False}],
+                    position=[0, 0.03 - BUS_REST_Y, 0], scale=[width, 0.04, 2.0]) if kind in PAD_MESHES else None
+        children.append(trigger("Pad%d" % i, PAD_TAGS[kind], p, h, (width, 1.0, 2.0),
+                                children=[paint] if paint else None))
     for i, (leg, frac) in enumerate(desc.get("stones", [])):
         p, h = pose_at(pts, cum, on_leg(leg, frac))
         children.append(trigger("Stones%d" % i, "Stonefall", p, h, (width, 4.0, 2.0)))
@@ -370,7 +376,9 @@ def route_level(prefix, level, mode, desc, world_x, traffic, looks):
             p, h = pose_at(pts, cum, d)
             q = offset(p, h, width / 2 + 1.2, ahead)
             if distance_to_path(q, pts) > width / 2 + 0.8:
-                props.append(trigger("Prop%d" % j, tag, q, h, (0.6, 1.0, 0.6), y=0.0))
+                prop = trigger("Prop%d" % j, tag, q, h, (0.6, 1.0, 0.6), y=0.0)
+                prop["components"].append({"type": "MeshRenderer", "mesh": PROP_MESHES[tag]})
+                props.append(prop)
     if city:
         k = 0
         for leg, (a, b) in enumerate(straights):

@@ -338,7 +338,7 @@ Color markerColor(std::string_view tag) {
 
 bool hiddenZone(std::string_view tag) {
     static const std::string_view kHidden[] = {"trunright", "trunleft", "PassengerOn", "interminal", "traffic",
-                                               "Point1"};
+                                               "Point1", "speedboster", "speedreduce", "Stonefall"};
     return std::find(std::begin(kHidden), std::end(kHidden), tag) != std::end(kHidden);
 }
 
