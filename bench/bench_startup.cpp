@@ -1,7 +1,8 @@
 // The cost of starting the game headless: the program is started as a process (as a player's or a script's run
 // is) and timed until it exits. "FirstSplashFrame" plays the splash scene's first frame and quits, with the
 // saved game in a fresh temporary folder as a headless run keeps it; "Version" only loads the program and prints
-// its version, which is the floor under every start. BUSGAME_BENCH_BINARY=PATH times another build instead.
+// its version, which is the floor under every start; "ToFirstSplashFrame" stops the clock when that first frame
+// has been played, leaving the shutdown out. BUSGAME_BENCH_BINARY=PATH times another build instead.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,56 @@ void BM_StartHeadless_FirstSplashFrame(benchmark::State& state) {
     std::filesystem::remove(script);
 }
 BENCHMARK(BM_StartHeadless_FirstSplashFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Launch to the end of the splash scene's first frame, without the shutdown: the script says a line after that
+// frame and the clock stops when the line comes through the pipe; the exit is waited for outside the clock.
+void BM_StartHeadless_ToFirstSplashFrame(benchmark::State& state) {
+    const std::string script = (std::filesystem::temp_directory_path() / "busgame-bench-to-first-frame.txt").string();
+    std::ofstream(script) << "start\nexpect scene Splash\nframes 1\nsay \"first frame\"\n";
+    std::string program = binary();
+    std::vector<std::string> args = {"--headless", "--script", script};
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        std::vector<char*> argv{program.data()};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, fds[1], 1);
+        posix_spawn_file_actions_addclose(&files, fds[0]);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        const auto t0 = std::chrono::steady_clock::now();
+        pid_t child = 0;
+        const int rc = posix_spawn(&child, program.c_str(), &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        close(fds[1]);
+        std::string got;
+        char buf[256];
+        ssize_t n = 0;
+        while (rc == 0 && got.find("first frame\n") == std::string::npos && (n = read(fds[0], buf, sizeof buf)) > 0) {
+            got.append(buf, static_cast<size_t>(n));
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        close(fds[0]);
+        int status = 0;
+        if (rc == 0) waitpid(child, &status, 0);
+        if (rc != 0 || got.find("first frame\n") == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError(("the game did not run: " + binary()).c_str());
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    std::filesystem::remove(script);
+}
+BENCHMARK(BM_StartHeadless_ToFirstSplashFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 void BM_StartHeadless_Version(benchmark::State& state) { timeStarts(state, {"--version"}); }
 BENCHMARK(BM_StartHeadless_Version)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);

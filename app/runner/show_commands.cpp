@@ -35,7 +35,9 @@ const bool kRegistered = [] {
                            if (a.size() != 1 || !a[0].quoted) err = "usage: say \"TEXT\"";
                        },
                        [](Runner& r, const std::vector<Token>& a, std::string&) {
-                           r.out() << a[0].text << '\n';
+                           // Sent on at once: a program reading the run's output through a pipe sees each line
+                           // as it happens.
+                           r.out() << a[0].text << '\n' << std::flush;
                            return true;
                        },
                        "\"TEXT\"", "print a line of narration"});
