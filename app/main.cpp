@@ -6,8 +6,7 @@
 #include "frontend/bus_selection_handler.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
-
-#include <dlfcn.h>
+#include "platform/system/shared_library.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,19 +50,11 @@ std::optional<int> runDesktop(const app::Options& o, const desktop::Settings& wi
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::string file = (ec ? std::filesystem::path(".") : self.parent_path()) / kDesktopModuleFile;
-    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        const char* why = dlerror();
-        whyNot = why ? why : "cannot open " + file;
-        return std::nullopt;
-    }
-    void* entry = dlsym(module, kDesktopEntryName);
-    if (!entry) {
-        whyNot = file + " has no " + kDesktopEntryName;
-        return std::nullopt;
-    }
+    eng::SharedLibrary module;
+    DesktopEntry entry = nullptr;
+    if (!module.open(file, whyNot) || !module.bind(kDesktopEntryName, entry, whyNot)) return std::nullopt;
     int code = 0;
-    if (!reinterpret_cast<DesktopEntry>(entry)(o, window, whyNot, code)) return std::nullopt;
+    if (!entry(o, window, whyNot, code)) return std::nullopt;
     return code;
 }
 

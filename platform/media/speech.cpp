@@ -2,11 +2,10 @@
 
 #include "platform/core/log.h"
 #include "platform/system/main_thread.h"
+#include "platform/system/shared_library.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,48 +33,28 @@ struct EspeakLibrary {
 
     // Opens the library and finds every function, once; false with `error` saying what is missing.
     bool load(std::string& error) {
-        if (handle_) return true;
+        if (library_.isOpen()) return true;
         // Kept open for the life of the process, like the synthesiser itself.
-        void* handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            error = why ? why : "cannot open libespeak-ng.so.1";
-            return false;
-        }
-        const bool found = bind(handle, "espeak_ng_InitializePath", initializePath, error) &&
-                           bind(handle, "espeak_ng_Initialize", initialize, error) &&
-                           bind(handle, "espeak_ng_ClearErrorContext", clearErrorContext, error) &&
-                           bind(handle, "espeak_ng_InitializeOutput", initializeOutput, error) &&
-                           bind(handle, "espeak_SetSynthCallback", setSynthCallback, error) &&
-                           bind(handle, "espeak_ng_GetSampleRate", getSampleRate, error) &&
-                           bind(handle, "espeak_ListVoices", listVoices, error) &&
-                           bind(handle, "espeak_ng_SetVoiceByProperties", setVoiceByProperties, error) &&
-                           bind(handle, "espeak_GetCurrentVoice", getCurrentVoice, error) &&
-                           bind(handle, "espeak_ng_SetVoiceByName", setVoiceByName, error) &&
-                           bind(handle, "espeak_ng_SetParameter", setParameter, error) &&
-                           bind(handle, "espeak_ng_Synthesize", synthesize, error) &&
-                           bind(handle, "espeak_ng_GetStatusCodeMessage", getStatusCodeMessage, error);
-        if (!found) {
-            dlclose(handle);
-            return false;
-        }
-        handle_ = handle;
-        return true;
+        if (!library_.open("libespeak-ng.so.1", error)) return false;
+        const bool found = library_.bind("espeak_ng_InitializePath", initializePath, error) &&
+                           library_.bind("espeak_ng_Initialize", initialize, error) &&
+                           library_.bind("espeak_ng_ClearErrorContext", clearErrorContext, error) &&
+                           library_.bind("espeak_ng_InitializeOutput", initializeOutput, error) &&
+                           library_.bind("espeak_SetSynthCallback", setSynthCallback, error) &&
+                           library_.bind("espeak_ng_GetSampleRate", getSampleRate, error) &&
+                           library_.bind("espeak_ListVoices", listVoices, error) &&
+                           library_.bind("espeak_ng_SetVoiceByProperties", setVoiceByProperties, error) &&
+                           library_.bind("espeak_GetCurrentVoice", getCurrentVoice, error) &&
+                           library_.bind("espeak_ng_SetVoiceByName", setVoiceByName, error) &&
+                           library_.bind("espeak_ng_SetParameter", setParameter, error) &&
+                           library_.bind("espeak_ng_Synthesize", synthesize, error) &&
+                           library_.bind("espeak_ng_GetStatusCodeMessage", getStatusCodeMessage, error);
+        if (!found) library_.close();
+        return found;
     }
 
 private:
-    template <class F>
-    static bool bind(void* handle, const char* name, F& out, std::string& error) {
-        void* symbol = dlsym(handle, name);
-        if (!symbol) {
-            error = std::string("libespeak-ng.so.1 has no ") + name;
-            return false;
-        }
-        out = reinterpret_cast<F>(symbol);
-        return true;
-    }
-
-    void* handle_ = nullptr;
+    SharedLibrary library_;
 };
 
 // espeak-ng keeps one global synthesiser, so every call into it goes through this

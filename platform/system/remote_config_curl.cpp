@@ -1,8 +1,9 @@
 // The remote configuration's HTTP transport over libcurl.
 #include "platform/system/remote_config.h"
 
+#include "platform/system/shared_library.h"
+
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <mutex>
 
@@ -32,38 +33,23 @@ struct CurlLibrary {
 private:
     static CurlLibrary load() {
         CurlLibrary lib;
-        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            lib.error = why ? why : "cannot open libcurl.so.4";
-            return lib;
-        }
-        const bool found = bind(handle, "curl_global_init", lib.globalInit, lib.error) &&
-                           bind(handle, "curl_easy_init", lib.init, lib.error) &&
-                           bind(handle, "curl_easy_setopt", lib.setopt, lib.error) &&
-                           bind(handle, "curl_easy_perform", lib.perform, lib.error) &&
-                           bind(handle, "curl_easy_getinfo", lib.getinfo, lib.error) &&
-                           bind(handle, "curl_easy_strerror", lib.errorText, lib.error) &&
-                           bind(handle, "curl_easy_cleanup", lib.cleanup, lib.error) &&
-                           bind(handle, "curl_slist_append", lib.slistAppend, lib.error) &&
-                           bind(handle, "curl_slist_free_all", lib.slistFreeAll, lib.error);
+        SharedLibrary library;
+        if (!library.open("libcurl.so.4", lib.error)) return lib;
+        const bool found = library.bind("curl_global_init", lib.globalInit, lib.error) &&
+                           library.bind("curl_easy_init", lib.init, lib.error) &&
+                           library.bind("curl_easy_setopt", lib.setopt, lib.error) &&
+                           library.bind("curl_easy_perform", lib.perform, lib.error) &&
+                           library.bind("curl_easy_getinfo", lib.getinfo, lib.error) &&
+                           library.bind("curl_easy_strerror", lib.errorText, lib.error) &&
+                           library.bind("curl_easy_cleanup", lib.cleanup, lib.error) &&
+                           library.bind("curl_slist_append", lib.slistAppend, lib.error) &&
+                           library.bind("curl_slist_free_all", lib.slistFreeAll, lib.error);
         if (!found) {
-            dlclose(handle);
+            library.close();
             return lib;
         }
         if (lib.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) lib.error = "libcurl could not start";
         return lib;
-    }
-
-    template <class F>
-    static bool bind(void* handle, const char* name, F& out, std::string& error) {
-        void* symbol = dlsym(handle, name);
-        if (!symbol) {
-            error = std::string("libcurl.so.4 has no ") + name;
-            return false;
-        }
-        out = reinterpret_cast<F>(symbol);
-        return true;
     }
 };
 
