@@ -26,13 +26,11 @@ using json::Kind;
 bool readVec3(const Document& doc, std::uint32_t j, Vec3& out) {
     if (doc.kind(j) != Kind::Array || doc.childCount(j) != 3) return false;
     int i = 0;
-    bool numbers = true;
-    doc.forEachChild(j, [&](std::uint32_t c) {
-        numbers = numbers && doc.isNumber(c);
-        if (numbers) out[i] = static_cast<float>(doc.number(c));
-        ++i;
+    return doc.forEachChild(j, [&](std::uint32_t c) {
+        if (!doc.isNumber(c)) return false;
+        out[i++] = static_cast<float>(doc.number(c));
+        return true;
     });
-    return numbers;
 }
 
 // Limits on one scene file, so that a hostile or broken file is refused instead of exhausting the stack or the
@@ -186,18 +184,16 @@ struct Parser {
                 o.rotation = fromEuler(e);
             } else if (key == "components") {
                 if (kind != Kind::Array) return fail(at(), "\"components\" must be a list");
-                bool ok = true;
-                doc.forEachChild(v, [&](std::uint32_t c) { ok = ok && parseComponent(c, index, at); });
-                if (!ok) return false;
+                if (!doc.forEachChild(v, [&](std::uint32_t c) { return parseComponent(c, index, at); })) return false;
             } else if (key == "children") {
                 if (kind != Kind::Array) return fail(at(), "\"children\" must be a list");
-                bool ok = true;
-                doc.forEachChild(v, [&](std::uint32_t c) {
+                const bool read = doc.forEachChild(v, [&](std::uint32_t c) {
                     int ci;
-                    ok = ok && parseObject(c, index, ci);
-                    if (ok) def.objects[static_cast<size_t>(index)].children.push_back(ci);
+                    if (!parseObject(c, index, ci)) return false;
+                    def.objects[static_cast<size_t>(index)].children.push_back(ci);
+                    return true;
                 });
-                if (!ok) return false;
+                if (!read) return false;
             } else {
                 return fail(at(), "unknown key \"" + std::string(key) + "\"");
             }
@@ -250,14 +246,9 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
             err = file + ": \"templates\" must be a list";
             return nullptr;
         }
-        bool ok = true;
-        doc.forEachChild(list, [&](std::uint32_t t) {
-            if (!ok) return;
+        const bool read = doc.forEachChild(list, [&](std::uint32_t t) {
             int idx;
-            if (!p.parseObject(t, -1, idx)) {
-                ok = false;
-                return;
-            }
+            if (!p.parseObject(t, -1, idx)) return false;
             std::vector<int> stack{idx};
             while (!stack.empty()) {
                 const int k = stack.back();
@@ -268,12 +259,12 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
             const std::string& name = def->objects[static_cast<size_t>(idx)].name;
             if (name.empty()) {
                 err = file + ": a template needs a name";
-                ok = false;
-                return;
+                return false;
             }
             def->templates[name] = idx;
+            return true;
         });
-        if (!ok) return nullptr;
+        if (!read) return nullptr;
     }
     if (const long objects = doc.find(0, "objects"); objects >= 0) {
         const auto list = static_cast<std::uint32_t>(objects);
@@ -282,13 +273,13 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
             return nullptr;
         }
         def->roots.reserve(doc.childCount(list));
-        bool ok = true;
-        doc.forEachChild(list, [&](std::uint32_t o) {
+        const bool read = doc.forEachChild(list, [&](std::uint32_t o) {
             int idx;
-            ok = ok && p.parseObject(o, -1, idx);
-            if (ok) def->roots.push_back(idx);
+            if (!p.parseObject(o, -1, idx)) return false;
+            def->roots.push_back(idx);
+            return true;
         });
-        if (!ok) return nullptr;
+        if (!read) return nullptr;
     }
     return def;
 }

@@ -325,7 +325,10 @@ bool Document::integer(std::uint32_t i, long long& out) const {
 
 std::size_t Document::childCount(std::uint32_t i) const {
     std::size_t count = 0;
-    forEachChild(i, [&](std::uint32_t) { ++count; });
+    forEachChild(i, [&](std::uint32_t) {
+        ++count;
+        return true;
+    });
     return nodes_[i].kind == Kind::Object ? count / 2 : count;
 }
 
@@ -377,7 +380,10 @@ Value Document::toValue(std::uint32_t i) const {
         case Kind::Array: {
             ValueList list;
             list.reserve(childCount(i));
-            forEachChild(i, [&](std::uint32_t c) { list.push_back(toValue(c)); });
+            forEachChild(i, [&](std::uint32_t c) {
+                list.push_back(toValue(c));
+                return true;
+            });
             return Value(std::move(list));
         }
         case Kind::Object: {

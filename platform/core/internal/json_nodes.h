@@ -48,10 +48,14 @@ public:
     // An integer literal's value, false when it is not one or does not fit 64 bits.
     bool integer(std::uint32_t i, long long& out) const;
 
-    // The entries of an array, or the values of an object's members (keys are the node before each value).
+    // Calls `f` with each entry of an array (of an object: each key, then its value), stopping at the first call
+    // that returns false; false when one did.
     template <class F>
-    void forEachChild(std::uint32_t i, F&& f) const {
-        for (std::uint32_t c = i + 1; c < nodes_[i].after; c = nodes_[c].after) f(c);
+    bool forEachChild(std::uint32_t i, F&& f) const {
+        for (std::uint32_t c = i + 1; c < nodes_[i].after; c = nodes_[c].after) {
+            if (!f(c)) return false;
+        }
+        return true;
     }
     std::size_t childCount(std::uint32_t i) const;
 
