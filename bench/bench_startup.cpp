@@ -26,25 +26,39 @@ std::string binary() {
     return other && *other ? other : BUSGAME_BINARY;
 }
 
-// Runs the program with `args`, its output thrown away; false when it could not start or did not exit with 0.
-bool runOnce(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
+// Starts the program with `args`, its standard output going to `out` (thrown away when -1) and its errors thrown
+// away; the child's id, or 0 when it could not start.
+pid_t start(const std::vector<std::string>& args, int out) {
     std::string program = binary();
-    argv.push_back(program.data());
     std::vector<std::string> copies = args;
+    std::vector<char*> argv{program.data()};
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    if (out < 0) {
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&files, out, 1);
+    }
     posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
     const int rc = posix_spawn(&child, program.c_str(), &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
-    if (rc != 0) return false;
+    return rc == 0 ? child : 0;
+}
+
+// Waits for `child`; true when it exited with 0.
+bool exitedWell(pid_t child) {
     int status = 0;
     if (waitpid(child, &status, 0) != child) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs the program with `args`, its output thrown away; false when it could not start or did not exit with 0.
+bool runOnce(const std::vector<std::string>& args) {
+    const pid_t child = start(args, -1);
+    return child != 0 && exitedWell(child);
 }
 
 void timeStarts(benchmark::State& state, const std::vector<std::string>& args) {
@@ -69,38 +83,26 @@ BENCHMARK(BM_StartHeadless_FirstSplashFrame)->Unit(benchmark::kMillisecond)->Rep
 void BM_StartHeadless_ToFirstSplashFrame(benchmark::State& state) {
     const std::string script = (std::filesystem::temp_directory_path() / "busgame-bench-to-first-frame.txt").string();
     std::ofstream(script) << "start\nexpect scene Splash\nframes 1\nsay \"first frame\"\n";
-    std::string program = binary();
-    std::vector<std::string> args = {"--headless", "--script", script};
+    const std::vector<std::string> args = {"--headless", "--script", script};
     for (auto _ : state) {
         int fds[2];
-        if (pipe(fds) != 0) {
+        // Close-on-exec, so that the child keeps only the write end, as its output.
+        if (pipe2(fds, O_CLOEXEC) != 0) {
             state.SkipWithError("no pipe");
             break;
         }
-        std::vector<char*> argv{program.data()};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_adddup2(&files, fds[1], 1);
-        posix_spawn_file_actions_addclose(&files, fds[0]);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
         const auto t0 = std::chrono::steady_clock::now();
-        pid_t child = 0;
-        const int rc = posix_spawn(&child, program.c_str(), &files, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
+        const pid_t child = start(args, fds[1]);
         close(fds[1]);
         std::string got;
         char buf[256];
         ssize_t n = 0;
-        while (rc == 0 && got.find("first frame\n") == std::string::npos && (n = read(fds[0], buf, sizeof buf)) > 0) {
+        while (child != 0 && got.find("first frame\n") == std::string::npos && (n = read(fds[0], buf, sizeof buf)) > 0) {
             got.append(buf, static_cast<size_t>(n));
         }
         const auto t1 = std::chrono::steady_clock::now();
         close(fds[0]);
-        int status = 0;
-        if (rc == 0) waitpid(child, &status, 0);
-        if (rc != 0 || got.find("first frame\n") == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (child == 0 || !exitedWell(child) || got.find("first frame\n") == std::string::npos) {
             state.SkipWithError(("the game did not run: " + binary()).c_str());
             break;
         }
