@@ -15,7 +15,7 @@
 #include "platform/ui/pointer_trigger.h"
 #include "platform/ui/widget_layout.h"
 #include "state/handover.h"
-#include "support/temp_dir.h"
+#include "support/content_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,26 +28,9 @@ namespace {
 using eng::Vec2;
 using eng::ui::ScreenRect;
 
-class DesktopLayoutSizes : public ::testing::Test {
+class DesktopLayoutSizes : public test::ContentFixture {
 protected:
-    test::TempDir dir{"layout-sizes"};
-
-    void SetUp() override {
-        eng::engine().reset();
-        eng::log::clearMemory();
-        eng::analytics::reset();
-        eng::prefs().open(dir.path());
-        handover::resetAll();
-        std::string err;
-        ASSERT_TRUE(app::readBuildList(err)) << err;
-    }
-    void TearDown() override {
-        eng::engine().reset();
-        eng::time::setTimeScale(1.f);
-        eng::prefs().close();
-        handover::resetAll();
-        eng::VehiclePackage::automaticGear = true;
-    }
+    DesktopLayoutSizes() : ContentFixture("layout-sizes") {}
 
     // City level 0 (or parking level 0) with its objective card read and sent away, the engine running.
     GameManager* drive(const char* mode) {
