@@ -66,12 +66,6 @@ float overlap(const ScreenRect& a, const ScreenRect& b) {
     return w > 0.f && h > 0.f ? w * h : 0.f;
 }
 
-std::string path(const eng::SceneObject& o) {
-    std::string p = o.name;
-    for (const eng::SceneObject* up = o.parent(); up; up = up->parent()) p = up->name + "/" + p;
-    return p;
-}
-
 // Every pressable widget under `under` (a path prefix) in a window of `size`: apart from each other, inside the
 // window and below the strip of the top banners.
 void checkApart(Vec2 size, const std::string& under) {
@@ -80,7 +74,7 @@ void checkApart(Vec2 size, const std::string& under) {
     std::vector<std::pair<std::string, ScreenRect>> pressed;
     for (const eng::ui::Widget& w : widgets) {
         if (!pressable(*w.object)) continue;
-        const std::string p = path(*w.object);
+        const std::string p = w.object->path();
         if (p.rfind(under, 0) != 0) continue;
         pressed.emplace_back(p, w.rect);
     }
