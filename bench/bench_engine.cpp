@@ -68,28 +68,15 @@ void BM_PlainLoopOverComponentSizedRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopOverComponentSizedRecords)->Arg(10000);
 
-// Only the update phase matters here; an empty frame's fixed costs are measured below.
-void BM_UpdateDispatch(benchmark::State& state) {
+// Only the update phase matters here; an empty frame's fixed costs are measured below. Each of the N objects gets
+// a mover, and a component without hooks beside it when `withBystander`.
+void timeUpdateDispatch(benchmark::State& state, bool withBystander) {
     eng::engine().reset();
     eng::engine().timeScale = 0.f;  // no physics steps
-    for (int i = 0; i < state.range(0); ++i) eng::engine().createObject("m")->addComponent<MoverComponent>();
-    eng::engine().frame(0.016f);
-    for (auto _ : state) {
-        eng::engine().frame(0.016f);
-        benchmark::ClobberMemory();
-    }
-    eng::engine().reset();
-}
-BENCHMARK(BM_UpdateDispatch)->Arg(10000);
-
-// The same with a component without hooks made between the movers, as objects of a level carry several.
-void BM_UpdateDispatchBesideOtherComponents(benchmark::State& state) {
-    eng::engine().reset();
-    eng::engine().timeScale = 0.f;
     for (int i = 0; i < state.range(0); ++i) {
         eng::SceneObject* o = eng::engine().createObject("m");
         o->addComponent<MoverComponent>();
-        o->addComponent<Bystander>();
+        if (withBystander) o->addComponent<Bystander>();
     }
     eng::engine().frame(0.016f);
     for (auto _ : state) {
@@ -98,6 +85,12 @@ void BM_UpdateDispatchBesideOtherComponents(benchmark::State& state) {
     }
     eng::engine().reset();
 }
+
+void BM_UpdateDispatch(benchmark::State& state) { timeUpdateDispatch(state, false); }
+BENCHMARK(BM_UpdateDispatch)->Arg(10000);
+
+// The same with a component without hooks made between the movers, as objects of a level carry several.
+void BM_UpdateDispatchBesideOtherComponents(benchmark::State& state) { timeUpdateDispatch(state, true); }
 BENCHMARK(BM_UpdateDispatchBesideOtherComponents)->Arg(10000);
 
 void BM_EmptyFrame(benchmark::State& state) {
