@@ -4,13 +4,7 @@
 // trigger volumes along the way.
 //
 //   bench_physics_components --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "platform/core/engine.h"
-#include "platform/core/log.h"
-#include "platform/physics/physics.h"
-#include "platform/core/scene_file.h"
-#include "platform/physics/vehicle.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/physics_bench.h"
 
 #include <string>
 
@@ -48,31 +42,12 @@ std::string level(int props) {
 }
 
 void BM_FrameWithBusAndStaticProps(benchmark::State& state) {
-    eng::log::setEcho(false);
-    eng::engine().reset();
-    std::string err;
-    auto def = eng::parseScene(level(static_cast<int>(state.range(0))), "bench.json", err);
-    if (!def || !eng::engine().loadSceneFromDef(def)) {
-        state.SkipWithError("the bench scene did not load");
-        return;
-    }
+    if (!bench::loadScene(state, level(static_cast<int>(state.range(0))))) return;
     auto* bus = eng::engine().find("Bus")->getComponent<eng::CarController>();
     for (int i = 0; i < 50; ++i) eng::engine().frame(0.02f);
     bus->StartEngine();  // without it the throttle does nothing and the bus stands still
     bus->throttleInput = 1.f;
-    // Back to the start now and then, so that the bus drives on the road instead of falling past its end.
-    auto* body = bus->object().getComponent<eng::Rigidbody>();
-    const eng::Vec3 start = body->position();
-    const eng::Quat facing = body->rotation();
-    int frames = 0;
-    for (auto _ : state) {
-        if (++frames % 1000 == 0) {
-            state.PauseTiming();
-            body->teleport(start, facing);
-            state.ResumeTiming();
-        }
-        eng::engine().frame(0.02f);
-    }
+    bench::framesWhileDriving(state, *bus);
     state.counters["colliders"] = static_cast<double>(eng::activeColliders().size());
     state.counters["bus_kmh"] = bus->speedKmh();
     eng::engine().reset();
