@@ -30,15 +30,8 @@ std::string level(int props) {
     }
     return R"({"scene": "Bench", "objects": [
         {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 2000]}]},
-        {"name": "Level", "children": [)" + blocks + R"(]})" + zones + R"(,
-        {"name": "Bus", "position": [0, 0.6, 0], "components": [
-            {"type": "Rigidbody", "mass": 10000},
-            {"type": "CarController", "wheels": ["Bus/FL", "Bus/FR", "Bus/RL", "Bus/RR"], "topSpeed": 40}],
-         "children": [
-            {"name": "Hull", "position": [0, 2, 0], "components": [{"type": "BoxCollider", "size": [2.5, 2.8, 11]}]},
-            {"name": "FL", "position": [-1.05, 0.05, 3.8]}, {"name": "FR", "position": [1.05, 0.05, 3.8]},
-            {"name": "RL", "position": [-1.05, 0.05, -3.2]}, {"name": "RR", "position": [1.05, 0.05, -3.2]}]},
-        {"name": "Camera", "components": [{"type": "ChaseCamera", "target": "Bus"}]}]})";
+        {"name": "Level", "children": [)" + blocks + R"(]})" + zones + ", " + bench::busWithCamera("0, 0.6, 0") +
+           "]}";
 }
 
 void BM_FrameWithBusAndStaticProps(benchmark::State& state) {

@@ -42,18 +42,9 @@ std::string num(float v) { return std::to_string(v); }
 
 // A ground, a bus with its chase camera, and whatever `extra` objects the scene adds.
 std::string level(const std::string& extra) {
-    const std::string bus = R"(
-        {"name": "Bus", "position": [0, 0.6, -20], "components": [
-            {"type": "Rigidbody", "mass": 10000},
-            {"type": "CarController", "wheels": ["Bus/FL", "Bus/FR", "Bus/RL", "Bus/RR"], "topSpeed": 40}],
-         "children": [
-            {"name": "Hull", "position": [0, 2, 0], "components": [{"type": "BoxCollider", "size": [2.5, 2.8, 11]}]},
-            {"name": "FL", "position": [-1.05, 0.05, 3.8]}, {"name": "FR", "position": [1.05, 0.05, 3.8]},
-            {"name": "RL", "position": [-1.05, 0.05, -3.2]}, {"name": "RR", "position": [1.05, 0.05, -3.2]}]},
-        {"name": "Camera", "components": [{"type": "ChaseCamera", "target": "Bus"}]})";
     return R"({"scene": "Bench", "objects": [
         {"name": "Ground", "static": true, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [600, 1, 600]}]},)" +
-           bus + extra + "]}";
+           bench::busWithCamera("0, 0.6, -20") + extra + "]}";
 }
 
 // `n` static props (boxes and kerb posts) on a grid of city blocks, ten to a block, away from the bus's road.

@@ -1,5 +1,5 @@
-// Helpers shared by the engine-level physics benchmarks: loading a scene from
-// text and driving a bus for the timed loop.
+// Helpers shared by the engine-level physics benchmarks: the bus, loading a
+// scene from text and driving the bus for the timed loop.
 #pragma once
 
 #include "bench/times_reporter.h"
@@ -15,6 +15,18 @@
 #include <string>
 
 namespace bench {
+
+// The bus with its four wheel points, at `position` ("x, y, z"), and its chase camera: two scene objects.
+inline std::string busWithCamera(const std::string& position) {
+    return R"({"name": "Bus", "position": [)" + position + R"(], "components": [
+            {"type": "Rigidbody", "mass": 10000},
+            {"type": "CarController", "wheels": ["Bus/FL", "Bus/FR", "Bus/RL", "Bus/RR"], "topSpeed": 40}],
+         "children": [
+            {"name": "Hull", "position": [0, 2, 0], "components": [{"type": "BoxCollider", "size": [2.5, 2.8, 11]}]},
+            {"name": "FL", "position": [-1.05, 0.05, 3.8]}, {"name": "FR", "position": [1.05, 0.05, 3.8]},
+            {"name": "RL", "position": [-1.05, 0.05, -3.2]}, {"name": "RR", "position": [1.05, 0.05, -3.2]}]},
+        {"name": "Camera", "components": [{"type": "ChaseCamera", "target": "Bus"}]})";
+}
 
 // Loads a scene from its text into a fresh engine; on failure the benchmark is skipped.
 inline bool loadScene(benchmark::State& state, const std::string& text) {
