@@ -57,8 +57,6 @@ std::string distanceText(float m) {
     return buf;
 }
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 }  // namespace
 
 const char* DriveHud::arrowFor(float degrees) {
@@ -72,12 +70,12 @@ const char* DriveHud::arrowFor(float degrees) {
 }
 
 std::string DriveHud::goalFor(const std::string& name) {
-    if (startsWith(name, "PickUp")) return "Pick up the passengers";
-    if (startsWith(name, "Final")) return "Drive to the final stop";
-    if (startsWith(name, "FuelStop")) return "Call at the fuel station";
-    if (startsWith(name, "WashStop")) return "Call at the bus wash";
-    if (startsWith(name, "Workshop")) return "Call at the workshop";
-    if (startsWith(name, "Bay")) return "Park in the marked bay";
+    if (name.starts_with("PickUp")) return "Pick up the passengers";
+    if (name.starts_with("Final")) return "Drive to the final stop";
+    if (name.starts_with("FuelStop")) return "Call at the fuel station";
+    if (name.starts_with("WashStop")) return "Call at the bus wash";
+    if (name.starts_with("Workshop")) return "Call at the workshop";
+    if (name.starts_with("Bay")) return "Park in the marked bay";
     return "Drive to the next stop";
 }
 
@@ -113,14 +111,14 @@ void DriveHud::GearUp() {
 }
 
 void DriveHud::GearDown() {
-    if (eng::CarController* car = playerCar()) car->gear() <= 1 ? car->Reverse() : car->GearDown();
+    if (eng::CarController* car = playerCar()) car->ShiftDown();
     Refresh();
 }
 
 void DriveHud::Refresh() {
     GameManager* gm = GameManager::Instance.get();
     eng::SceneObject* bus = gm ? gm->Player.get() : nullptr;
-    eng::CarController* car = bus ? bus->getComponent<eng::CarController>() : nullptr;
+    eng::CarController* car = playerCar();
 
     // Speed and gear.
     if (car) {
@@ -176,7 +174,7 @@ void DriveHud::Refresh() {
 
     // Passengers ride from the served pick-up stop to the final stop.
     onBoard = 0;
-    if (target && !startsWith(targetName, "PickUp") && !startsWith(targetName, "Bay")) {
+    if (target && !targetName.starts_with("PickUp") && !targetName.starts_with("Bay")) {
         eng::SceneObject* level = target->parent();
         if (eng::SceneObject* crowd = level ? level->find("Passengers") : nullptr) {
             onBoard = static_cast<int>(crowd->getComponentsInChildren<PassengerBehavior>(true).size());

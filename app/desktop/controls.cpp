@@ -69,7 +69,7 @@ bool Controls::act(const std::string& action, const std::string& key, const std:
     if (!bus) return false;
     if (action == "StartEngine") bus->StartEngine();
     else if (action == "GearUp") bus->GearUp();
-    else if (action == "GearDown") (bus->gear() <= 1 ? bus->Reverse() : bus->GearDown());
+    else if (action == "GearDown") bus->ShiftDown();
     else if (action == "IndicatorLeft") bus->SetIndicator(bus->indicatorMode == 2 ? 0 : 2);
     else if (action == "IndicatorRight") bus->SetIndicator(bus->indicatorMode == 1 ? 0 : 1);
     else return false;

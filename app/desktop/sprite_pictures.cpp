@@ -43,8 +43,6 @@ int suffix(std::string_view name) {
     return n;
 }
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
 const std::array<Color, 6> kPalette = {Color(0.86f, 0.3f, 0.25f, 1.f), Color(0.2f, 0.5f, 0.85f, 1.f),
                                        Color(0.25f, 0.65f, 0.35f, 1.f), Color(0.9f, 0.65f, 0.15f, 1.f),
                                        Color(0.55f, 0.35f, 0.75f, 1.f), Color(0.15f, 0.6f, 0.65f, 1.f)};
@@ -197,6 +195,11 @@ void cashCard(const Canvas& c) {
     c.list->AddText(ImVec2(coin.x - size.x * 0.5f, coin.y - size.y * 0.5f), c.col(0.45f, 0.3f, 0.02f), "$");
 }
 
+// The dark rounded face of a level button.
+void tile(const Canvas& c) {
+    c.list->AddRectFilled(c.lo, c.hi, c.col(0.1f, 0.15f, 0.24f, 0.92f), std::max(4.f, c.side() * 0.06f));
+}
+
 void cityThumb(const Canvas& c) {
     // A street running away between houses, under a sky.
     c.list->AddRectFilledMultiColor(c.lo, c.at(1.f, 0.5f), c.col(0.35f, 0.55f, 0.85f), c.col(0.35f, 0.55f, 0.85f),
@@ -252,16 +255,16 @@ void backdrop(const Canvas& c) {
 enum class Kind { None, Avatar, Flag, Steering, Dashboard, Lock, Highlight, Owned, Stars, Gift, Promo, Backdrop, Cash, Swatch, Shade, Tile, CityThumb, ParkingTile, Frame, Empty, Bus };
 
 Kind kindOf(std::string_view name) {
-    if (startsWith(name, "avatar_")) return Kind::Avatar;
-    if (startsWith(name, "flag_")) return Kind::Flag;
-    if (startsWith(name, "steering_")) return Kind::Steering;
-    if (startsWith(name, "dashboard_")) return Kind::Dashboard;
+    if (name.starts_with("avatar_")) return Kind::Avatar;
+    if (name.starts_with("flag_")) return Kind::Flag;
+    if (name.starts_with("steering_")) return Kind::Steering;
+    if (name.starts_with("dashboard_")) return Kind::Dashboard;
     if (name == "garage_owned" || name == "level_unlocked") return Kind::Owned;
     if (name == "level_lock") return Kind::Shade;  // its padlock is a picture of its own
     if (name.find("lock") != std::string_view::npos) return Kind::Lock;
     if (name.find("highlight") != std::string_view::npos || name == "level_next_marker") return Kind::Highlight;
     if (name == "level_frame") return Kind::Frame;
-    if (startsWith(name, "splash_bus_")) return Kind::Bus;
+    if (name.starts_with("splash_bus_")) return Kind::Bus;
     if (name == "level_button" || name == "panel") return Kind::Tile;
     if (name == "level_thumbnail") return Kind::CityThumb;
     // A parking button's picture is its own face: its thumbnail comes after the lock in the button and would
@@ -270,7 +273,7 @@ Kind kindOf(std::string_view name) {
     if (name == "parking_thumbnail") return Kind::Empty;
     if (name == "level_stars") return Kind::Stars;
     if (name == "reward_gift") return Kind::Gift;
-    if (startsWith(name, "promo_")) return Kind::Promo;
+    if (name.starts_with("promo_")) return Kind::Promo;
     if (name.find("background") != std::string_view::npos) return Kind::Backdrop;
     if (name == "cash_card") return Kind::Cash;
     if (name == "swatch") return Kind::Swatch;
@@ -278,8 +281,6 @@ Kind kindOf(std::string_view name) {
 }
 
 }  // namespace
-
-bool known(std::string_view name) { return kindOf(name) != Kind::None; }
 
 bool draw(ImDrawList* list, eng::Vec2 lo, eng::Vec2 hi, std::string_view name, Color tint, float alpha) {
     const Kind kind = kindOf(name);
@@ -318,11 +319,11 @@ bool draw(ImDrawList* list, eng::Vec2 lo, eng::Vec2 hi, std::string_view name, C
         case Kind::Cash: cashCard(c); break;
         case Kind::Shade: list->AddRectFilled(c.lo, c.hi, c.col(0.f, 0.f, 0.f, 0.55f), 6.f); break;
         case Kind::Tile:
-            list->AddRectFilled(c.lo, c.hi, c.col(0.1f, 0.15f, 0.24f, 0.92f), std::max(4.f, c.side() * 0.06f));
+            tile(c);
             break;
         case Kind::CityThumb: cityThumb(c); break;
         case Kind::ParkingTile: {
-            list->AddRectFilled(c.lo, c.hi, c.col(0.1f, 0.15f, 0.24f, 0.92f), std::max(4.f, c.side() * 0.06f));
+            tile(c);
             const float inset = c.side() * 0.07f;
             parkingThumb(Canvas{list, ImVec2(c.lo.x + inset, c.lo.y + inset), ImVec2(c.hi.x - inset, c.hi.y - inset),
                                 c.alpha});

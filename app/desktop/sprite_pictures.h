@@ -15,7 +15,4 @@ namespace desktop::pictures {
 // (swatches, highlights) and faded by `alpha`. False for a name that has no picture: the caller draws its colour.
 bool draw(ImDrawList* list, eng::Vec2 lo, eng::Vec2 hi, std::string_view name, eng::Color tint, float alpha);
 
-// Whether `name` has a picture of its own.
-bool known(std::string_view name);
-
 }  // namespace desktop::pictures

@@ -321,12 +321,10 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
         }
         const float dim = usable ? 1.f : 0.5f;
         // A button whose image is a picture shows it on its face, a little inside the frame.
-        bool picture = false;
-        if (image && image->sprite && pictures::known(image->sprite->name)) {
-            const eng::Vec2 inset(4.f * scale);
-            picture = pictures::draw(list, r.min + inset, r.max - inset, image->sprite->name, image->color,
-                                     w.alpha * dim);
-        }
+        const eng::Vec2 inset(4.f * scale);
+        const bool picture = image && image->sprite &&
+                             pictures::draw(list, r.min + inset, r.max - inset, image->sprite->name, image->color,
+                                            w.alpha * dim);
         if (text) {
             drawText(list, fonts_, textPixels, r, packColor(labelColor(text->color, face), w.alpha * dim),
                      text->plainText());

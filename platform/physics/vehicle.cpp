@@ -146,6 +146,7 @@ void CarController::bind(ClassBuilder<CarController>& b) {
         .op("StopEngine", &CarController::StopEngine)
         .op("GearUp", &CarController::GearUp)
         .op("GearDown", &CarController::GearDown)
+        .op("ShiftDown", &CarController::ShiftDown)
         .op("Reverse", &CarController::Reverse)
         .op("SetIndicator", &CarController::SetIndicator);
 }
@@ -200,6 +201,8 @@ void CarController::GearDown() {
 void CarController::Reverse() {
     if (Vehicle* v = vehicle()) v->selectGear(-1);
 }
+
+void CarController::ShiftDown() { gear() <= 1 ? Reverse() : GearDown(); }
 
 int CarController::gear() const {
     const Vehicle* v = vehicle();

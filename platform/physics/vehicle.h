@@ -131,6 +131,8 @@ public:
     void GearDown();
     // Reverse; engages only near standstill.
     void Reverse();
+    // The driver's shift down: a gear lower, and from first gear or neutral into reverse.
+    void ShiftDown();
     int gear() const;
     void SetIndicator(int mode) { indicatorMode = mode; }
 

@@ -13,7 +13,7 @@
 #include "platform/system/ads.h"
 #include "platform/system/analytics.h"
 #include "state/handover.h"
-#include "support/temp_dir.h"
+#include "support/content_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,29 +52,19 @@ app resume
 wait 4
 )";
 
-class AdOrderTest : public ::testing::Test {
+class AdOrderTest : public test::ContentFixture {
 protected:
-    test::TempDir dir{"ad-order"};
+    AdOrderTest() : ContentFixture("ad-order") {}
 
     void SetUp() override {
-        eng::engine().reset();
-        eng::log::clearMemory();
-        eng::analytics::reset();
         ads::reset();
-        handover::resetAll();
-        eng::prefs().open(dir.path());
+        ContentFixture::SetUp();
         eng::installCoreServices();
-        std::string err;
-        ASSERT_TRUE(app::readBuildList(err)) << err;
     }
     void TearDown() override {
         runner::Autopilot::get().setEnabled(false);
-        eng::engine().reset();
-        eng::time::setTimeScale(1.f);
+        ContentFixture::TearDown();
         ads::reset();
-        eng::prefs().close();
-        handover::resetAll();
-        eng::VehiclePackage::automaticGear = true;
     }
 };
 

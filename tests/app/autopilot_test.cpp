@@ -14,7 +14,7 @@
 #include "platform/core/time.h"
 #include "platform/physics/vehicle.h"
 #include "state/handover.h"
-#include "support/temp_dir.h"
+#include "support/content_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +22,14 @@
 
 namespace {
 
-class AutopilotTest : public ::testing::Test {
+class AutopilotTest : public test::ContentFixture {
 protected:
-    test::TempDir dir{"autopilot"};
+    AutopilotTest() : ContentFixture("autopilot") {}
     runner::Autopilot& bot = runner::Autopilot::get();
 
-    void SetUp() override {
-        eng::engine().reset();
-        eng::log::clearMemory();
-        eng::analytics::reset();
-        eng::prefs().open(dir.path());
-        handover::resetAll();
-        std::string err;
-        ASSERT_TRUE(app::readBuildList(err)) << err;
-    }
     void TearDown() override {
         bot.setEnabled(false);
-        eng::engine().reset();
-        eng::time::setTimeScale(1.f);
-        eng::prefs().close();
-        handover::resetAll();
-        eng::VehiclePackage::automaticGear = true;
+        ContentFixture::TearDown();
     }
 
     // Starts a level of a mode in its scene, as the menu would, with the bot at the wheel.

@@ -15,7 +15,7 @@
 #include "platform/ui/pointer_trigger.h"
 #include "platform/ui/widget_layout.h"
 #include "state/handover.h"
-#include "support/temp_dir.h"
+#include "support/content_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,26 +28,9 @@ namespace {
 using eng::Vec2;
 using eng::ui::ScreenRect;
 
-class DesktopLayoutSizes : public ::testing::Test {
+class DesktopLayoutSizes : public test::ContentFixture {
 protected:
-    test::TempDir dir{"layout-sizes"};
-
-    void SetUp() override {
-        eng::engine().reset();
-        eng::log::clearMemory();
-        eng::analytics::reset();
-        eng::prefs().open(dir.path());
-        handover::resetAll();
-        std::string err;
-        ASSERT_TRUE(app::readBuildList(err)) << err;
-    }
-    void TearDown() override {
-        eng::engine().reset();
-        eng::time::setTimeScale(1.f);
-        eng::prefs().close();
-        handover::resetAll();
-        eng::VehiclePackage::automaticGear = true;
-    }
+    DesktopLayoutSizes() : ContentFixture("layout-sizes") {}
 
     // City level 0 (or parking level 0) with its objective card read and sent away, the engine running.
     GameManager* drive(const char* mode) {
@@ -83,12 +66,6 @@ float overlap(const ScreenRect& a, const ScreenRect& b) {
     return w > 0.f && h > 0.f ? w * h : 0.f;
 }
 
-std::string path(const eng::SceneObject& o) {
-    std::string p = o.name;
-    for (const eng::SceneObject* up = o.parent(); up; up = up->parent()) p = up->name + "/" + p;
-    return p;
-}
-
 // Every pressable widget under `under` (a path prefix) in a window of `size`: apart from each other, inside the
 // window and below the strip of the top banners.
 void checkApart(Vec2 size, const std::string& under) {
@@ -97,7 +74,7 @@ void checkApart(Vec2 size, const std::string& under) {
     std::vector<std::pair<std::string, ScreenRect>> pressed;
     for (const eng::ui::Widget& w : widgets) {
         if (!pressable(*w.object)) continue;
-        const std::string p = path(*w.object);
+        const std::string p = w.object->path();
         if (p.rfind(under, 0) != 0) continue;
         pressed.emplace_back(p, w.rect);
     }

@@ -11,7 +11,7 @@
 #include "platform/physics/vehicle.h"
 #include "platform/system/analytics.h"
 #include "state/handover.h"
-#include "support/temp_dir.h"
+#include "support/content_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +20,9 @@
 
 namespace {
 
-class ParkingCameraTest : public ::testing::Test {
+class ParkingCameraTest : public test::ContentFixture {
 protected:
-    test::TempDir dir{"parking-camera"};
-
-    void SetUp() override {
-        eng::engine().reset();
-        eng::log::clearMemory();
-        eng::analytics::reset();
-        eng::prefs().open(dir.path());
-        handover::resetAll();
-        std::string err;
-        ASSERT_TRUE(app::readBuildList(err)) << err;
-    }
-    void TearDown() override {
-        eng::engine().reset();
-        eng::time::setTimeScale(1.f);
-        eng::prefs().close();
-        handover::resetAll();
-        eng::VehiclePackage::automaticGear = true;
-    }
+    ParkingCameraTest() : ContentFixture("parking-camera") {}
 };
 
 // Whether a camera at `eye` looking along `forward` (60 degrees high, a 16:9 picture) has `p` in its picture.
