@@ -14,6 +14,8 @@ namespace bench {
 // Keeps the per-iteration time of each run (the median when repetitions are asked for).
 class TimesReporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
