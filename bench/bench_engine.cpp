@@ -2,6 +2,7 @@
 // loop doing the same work, and a frame with many pending timers. The ratios
 // of the dispatch runs to the plain loop are printed at the end (medians when
 // run with repetitions).
+#include "bench/times_reporter.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
@@ -9,9 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 namespace {
@@ -68,28 +68,15 @@ void BM_PlainLoopOverComponentSizedRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopOverComponentSizedRecords)->Arg(10000);
 
-// Only the update phase matters here; an empty frame's fixed costs are measured below.
-void BM_UpdateDispatch(benchmark::State& state) {
+// Only the update phase matters here; an empty frame's fixed costs are measured below. Each of the N objects gets
+// a mover, and a component without hooks beside it when `withBystander`.
+void timeUpdateDispatch(benchmark::State& state, bool withBystander) {
     eng::engine().reset();
     eng::engine().timeScale = 0.f;  // no physics steps
-    for (int i = 0; i < state.range(0); ++i) eng::engine().createObject("m")->addComponent<MoverComponent>();
-    eng::engine().frame(0.016f);
-    for (auto _ : state) {
-        eng::engine().frame(0.016f);
-        benchmark::ClobberMemory();
-    }
-    eng::engine().reset();
-}
-BENCHMARK(BM_UpdateDispatch)->Arg(10000);
-
-// The same with a component without hooks made between the movers, as objects of a level carry several.
-void BM_UpdateDispatchBesideOtherComponents(benchmark::State& state) {
-    eng::engine().reset();
-    eng::engine().timeScale = 0.f;
     for (int i = 0; i < state.range(0); ++i) {
         eng::SceneObject* o = eng::engine().createObject("m");
         o->addComponent<MoverComponent>();
-        o->addComponent<Bystander>();
+        if (withBystander) o->addComponent<Bystander>();
     }
     eng::engine().frame(0.016f);
     for (auto _ : state) {
@@ -98,6 +85,12 @@ void BM_UpdateDispatchBesideOtherComponents(benchmark::State& state) {
     }
     eng::engine().reset();
 }
+
+void BM_UpdateDispatch(benchmark::State& state) { timeUpdateDispatch(state, false); }
+BENCHMARK(BM_UpdateDispatch)->Arg(10000);
+
+// The same with a component without hooks made between the movers, as objects of a level carry several.
+void BM_UpdateDispatchBesideOtherComponents(benchmark::State& state) { timeUpdateDispatch(state, true); }
 BENCHMARK(BM_UpdateDispatchBesideOtherComponents)->Arg(10000);
 
 void BM_EmptyFrame(benchmark::State& state) {
@@ -123,38 +116,20 @@ void BM_FrameWithPendingTimers(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithPendingTimers)->Arg(100)->Arg(10000);
 
-// Prints the table as usual and keeps each run's time (the median, where there are repetitions) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, as the library's own reporter does.
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
-    std::map<std::string, double> times;  // name without the aggregate suffix -> real time (ns)
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate || !times.count(name)) times[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     eng::log::setEcho(false);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // Colours only on a terminal, as the library's own reporter does.
+    bench::TimesReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                        : benchmark::ConsoleReporter::OO_None);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto plain = reporter.times.find("BM_PlainLoop/10000");
-    if (plain != reporter.times.end()) {
+    if (const std::optional<double> plain = reporter.time("BM_PlainLoop/10000")) {
         for (const char* name : {"BM_PlainLoopOverComponentSizedRecords/10000", "BM_UpdateDispatch/10000",
                                  "BM_UpdateDispatchBesideOtherComponents/10000"}) {
-            const auto it = reporter.times.find(name);
-            if (it != reporter.times.end()) {
-                std::printf("%s / BM_PlainLoop/10000: %.0f ns / %.0f ns = %.2fx\n", name, it->second, plain->second,
-                            it->second / plain->second);
+            if (const std::optional<double> t = reporter.time(name)) {
+                std::printf("%s / BM_PlainLoop/10000: %.0f ns / %.0f ns = %.2fx\n", name, *t, *plain, *t / *plain);
             }
         }
     }

@@ -3,6 +3,7 @@
 // it prints how the crowd step grows with the number of bodies.
 //
 //   bench_physics --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "bench/times_reporter.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/vehicle_dynamics.h"
@@ -11,7 +12,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -174,40 +174,15 @@ void BM_MovingBodiesWithTriggers(benchmark::State& state) {
 }
 BENCHMARK(BM_MovingBodiesWithTriggers)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-// Keeps the per-iteration time of each run (the median when repetitions are asked for).
-class GrowthReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            std::string name = r.benchmark_name();
-            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.run_type == Run::RT_Iteration || median) {
-                std::string key = r.run_name.str();
-                if (median || !medians_.count(key)) times_[key] = r.GetAdjustedRealTime();
-                if (median) medians_[key] = true;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double time(const std::string& key) const {
-        auto it = times_.find(key);
-        return it == times_.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> times_;
-    std::map<std::string, bool> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     eng::log::setEcho(false);
     benchmark::Initialize(&argc, argv);
-    GrowthReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double t100 = reporter.time("BM_MovingBodiesWithTriggers/100");
-    double t4000 = reporter.time("BM_MovingBodiesWithTriggers/4000");
+    double t100 = reporter.time("BM_MovingBodiesWithTriggers/100").value_or(0.0);
+    double t4000 = reporter.time("BM_MovingBodiesWithTriggers/4000").value_or(0.0);
     if (t100 > 0.0 && t4000 > 0.0) {
         std::printf("growth exponent of the crowd step, log(t4000/t100)/log(40): %.3f\n",
                     std::log(t4000 / t100) / std::log(40.0));

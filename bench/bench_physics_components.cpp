@@ -4,13 +4,7 @@
 // trigger volumes along the way.
 //
 //   bench_physics_components --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "platform/core/engine.h"
-#include "platform/core/log.h"
-#include "platform/physics/physics.h"
-#include "platform/core/scene_file.h"
-#include "platform/physics/vehicle.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/physics_bench.h"
 
 #include <string>
 
@@ -36,43 +30,17 @@ std::string level(int props) {
     }
     return R"({"scene": "Bench", "objects": [
         {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 2000]}]},
-        {"name": "Level", "children": [)" + blocks + R"(]})" + zones + R"(,
-        {"name": "Bus", "position": [0, 0.6, 0], "components": [
-            {"type": "Rigidbody", "mass": 10000},
-            {"type": "CarController", "wheels": ["Bus/FL", "Bus/FR", "Bus/RL", "Bus/RR"], "topSpeed": 40}],
-         "children": [
-            {"name": "Hull", "position": [0, 2, 0], "components": [{"type": "BoxCollider", "size": [2.5, 2.8, 11]}]},
-            {"name": "FL", "position": [-1.05, 0.05, 3.8]}, {"name": "FR", "position": [1.05, 0.05, 3.8]},
-            {"name": "RL", "position": [-1.05, 0.05, -3.2]}, {"name": "RR", "position": [1.05, 0.05, -3.2]}]},
-        {"name": "Camera", "components": [{"type": "ChaseCamera", "target": "Bus"}]}]})";
+        {"name": "Level", "children": [)" + blocks + R"(]})" + zones + ", " + bench::busWithCamera("0, 0.6, 0") +
+           "]}";
 }
 
 void BM_FrameWithBusAndStaticProps(benchmark::State& state) {
-    eng::log::setEcho(false);
-    eng::engine().reset();
-    std::string err;
-    auto def = eng::parseScene(level(static_cast<int>(state.range(0))), "bench.json", err);
-    if (!def || !eng::engine().loadSceneFromDef(def)) {
-        state.SkipWithError("the bench scene did not load");
-        return;
-    }
+    if (!bench::loadScene(state, level(static_cast<int>(state.range(0))))) return;
     auto* bus = eng::engine().find("Bus")->getComponent<eng::CarController>();
     for (int i = 0; i < 50; ++i) eng::engine().frame(0.02f);
     bus->StartEngine();  // without it the throttle does nothing and the bus stands still
     bus->throttleInput = 1.f;
-    // Back to the start now and then, so that the bus drives on the road instead of falling past its end.
-    auto* body = bus->object().getComponent<eng::Rigidbody>();
-    const eng::Vec3 start = body->position();
-    const eng::Quat facing = body->rotation();
-    int frames = 0;
-    for (auto _ : state) {
-        if (++frames % 1000 == 0) {
-            state.PauseTiming();
-            body->teleport(start, facing);
-            state.ResumeTiming();
-        }
-        eng::engine().frame(0.02f);
-    }
+    bench::framesWhileDriving(state, *bus);
     state.counters["colliders"] = static_cast<double>(eng::activeColliders().size());
     state.counters["bus_kmh"] = bus->speedKmh();
     eng::engine().reset();

@@ -6,18 +6,11 @@
 // bare frame, from the medians when repetitions are asked for.
 //
 //   bench_physics_scenes --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "bench/physics_bench.h"
 #include "platform/core/registry.h"
-#include "platform/core/scene_file.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/vehicle.h"
-
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace bench {
@@ -49,18 +42,9 @@ std::string num(float v) { return std::to_string(v); }
 
 // A ground, a bus with its chase camera, and whatever `extra` objects the scene adds.
 std::string level(const std::string& extra) {
-    const std::string bus = R"(
-        {"name": "Bus", "position": [0, 0.6, -20], "components": [
-            {"type": "Rigidbody", "mass": 10000},
-            {"type": "CarController", "wheels": ["Bus/FL", "Bus/FR", "Bus/RL", "Bus/RR"], "topSpeed": 40}],
-         "children": [
-            {"name": "Hull", "position": [0, 2, 0], "components": [{"type": "BoxCollider", "size": [2.5, 2.8, 11]}]},
-            {"name": "FL", "position": [-1.05, 0.05, 3.8]}, {"name": "FR", "position": [1.05, 0.05, 3.8]},
-            {"name": "RL", "position": [-1.05, 0.05, -3.2]}, {"name": "RR", "position": [1.05, 0.05, -3.2]}]},
-        {"name": "Camera", "components": [{"type": "ChaseCamera", "target": "Bus"}]})";
     return R"({"scene": "Bench", "objects": [
         {"name": "Ground", "static": true, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [600, 1, 600]}]},)" +
-           bus + extra + "]}";
+           bench::busWithCamera("0, 0.6, -20") + extra + "]}";
 }
 
 // `n` static props (boxes and kerb posts) on a grid of city blocks, ten to a block, away from the bus's road.
@@ -111,39 +95,15 @@ std::string traffic(int n) {
     return out;
 }
 
-bool load(benchmark::State& state, const std::string& text) {
-    eng::log::setEcho(false);
-    eng::engine().reset();
-    std::string err;
-    auto def = eng::parseScene(text, "bench.json", err);
-    if (!def || !eng::engine().loadSceneFromDef(def)) {
-        state.SkipWithError("the bench scene did not load");
-        return false;
-    }
-    return true;
-}
-
 void BM_CityFrameWithStaticProps(benchmark::State& state) {
     const int props = static_cast<int>(state.range(0));
-    if (!load(state, level(staticProps(props)))) return;
+    if (!bench::loadScene(state, level(staticProps(props)))) return;
     auto* bus = eng::engine().find("Bus")->getComponent<eng::CarController>();
     for (int i = 0; i < 50; ++i) eng::engine().frame(0.02f);
     bus->StartEngine();
     bus->throttleInput = 0.6f;
     for (int i = 0; i < 50; ++i) eng::engine().frame(0.02f);
-    // Back to the start now and then, so that the bus keeps driving on the ground instead of falling past its edge.
-    auto* body = bus->object().getComponent<eng::Rigidbody>();
-    const eng::Vec3 start = body->position();
-    const eng::Quat facing = body->rotation();
-    int frames = 0;
-    for (auto _ : state) {
-        if (++frames % 1000 == 0) {
-            state.PauseTiming();
-            body->teleport(start, facing);
-            state.ResumeTiming();
-        }
-        eng::engine().frame(0.02f);
-    }
+    bench::framesWhileDriving(state, *bus);
     state.counters["colliders"] = static_cast<double>(eng::activeColliders().size());
     state.counters["bus_kmh"] = bus->speedKmh();
     eng::engine().reset();
@@ -152,7 +112,7 @@ BENCHMARK(BM_CityFrameWithStaticProps)->ArgName("props")->Arg(0)->Arg(1000)->Uni
 
 void BM_ParkedBusWithSleepingProps(benchmark::State& state) {
     const int props = static_cast<int>(state.range(0));
-    if (!load(state, level(looseProps(props)))) return;
+    if (!bench::loadScene(state, level(looseProps(props)))) return;
     auto* bus = eng::engine().find("Bus")->getComponent<eng::CarController>();
     bus->brakeInput = 1.f;
     // Long enough for every prop to settle and fall asleep.
@@ -167,7 +127,7 @@ BENCHMARK(BM_ParkedBusWithSleepingProps)->ArgName("props")->Arg(0)->Arg(1000)->U
 
 void BM_KinematicTraffic(benchmark::State& state) {
     const int cars = static_cast<int>(state.range(0));
-    if (!load(state, level(traffic(cars)))) return;
+    if (!bench::loadScene(state, level(traffic(cars)))) return;
     auto* bus = eng::engine().find("Bus")->getComponent<eng::CarController>();
     bus->brakeInput = 1.f;
     for (int i = 0; i < 50; ++i) eng::engine().frame(0.02f);
@@ -176,44 +136,25 @@ void BM_KinematicTraffic(benchmark::State& state) {
 }
 BENCHMARK(BM_KinematicTraffic)->ArgName("cars")->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// Keeps the per-iteration time of each run (the median when repetitions are asked for).
-class AddedCostReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.run_type == Run::RT_Iteration || median) {
-                const std::string key = r.run_name.str();
-                if (median || !medians_.count(key)) times_[key] = r.GetAdjustedRealTime();
-                if (median) medians_[key] = true;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void added(const char* name, const char* loaded, double limitUs) const {
-        const auto bare = times_.find(std::string(name) + "/" + loaded + ":0");
-        const auto full = times_.find(std::string(name) + "/" + loaded + ":1000");
-        if (bare == times_.end() || full == times_.end() || bare->second <= 0.0) return;
-        std::printf("%s: %.1f us bare, %.1f us with 1000 %s: %.1f us added (limit %.0f us), ratio %.2f\n", name,
-                    bare->second, full->second, loaded, full->second - bare->second, limitUs,
-                    full->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-    std::map<std::string, bool> medians_;
-};
+// What the props or cars add to the bare frame, from the kept times.
+void printAdded(const bench::TimesReporter& reporter, const char* name, const char* loaded, double limitUs) {
+    const auto bare = reporter.time(std::string(name) + "/" + loaded + ":0");
+    const auto full = reporter.time(std::string(name) + "/" + loaded + ":1000");
+    if (!bare || !full || *bare <= 0.0) return;
+    std::printf("%s: %.1f us bare, %.1f us with 1000 %s: %.1f us added (limit %.0f us), ratio %.2f\n", name, *bare,
+                *full, loaded, *full - *bare, limitUs, *full / *bare);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     eng::log::setEcho(false);
     benchmark::Initialize(&argc, argv);
-    AddedCostReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.added("BM_CityFrameWithStaticProps", "props", 50.0);
-    reporter.added("BM_ParkedBusWithSleepingProps", "props", 50.0);
-    reporter.added("BM_KinematicTraffic", "cars", 300.0);
+    printAdded(reporter, "BM_CityFrameWithStaticProps", "props", 50.0);
+    printAdded(reporter, "BM_ParkedBusWithSleepingProps", "props", 50.0);
+    printAdded(reporter, "BM_KinematicTraffic", "cars", 300.0);
     benchmark::Shutdown();
     return 0;
 }

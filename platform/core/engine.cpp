@@ -360,12 +360,7 @@ void Engine::joinHooks(Component& c) {
         const bool exact = info.type && typeid(c) == *info.type;
         std::unique_ptr<TypeHookLists>& lists =
             exact ? m.hookLists[&info] : m.unregisteredHookLists[std::type_index(typeid(c))];
-        if (!lists) {
-            lists = makeHookLists(info, exact);
-            lists->update.slot = &Component::updateSlot_;
-            lists->fixedUpdate.slot = &Component::fixedSlot_;
-            lists->lateUpdate.slot = &Component::lateSlot_;
-        }
+        if (!lists) lists = makeHookLists(info, exact);
         c.hookLists_ = lists.get();
     }
     if (info.hasUpdate && c.updateSlot_ < 0) m.updates.join(c.hookLists_->update, c);

@@ -277,17 +277,24 @@ bool PhysicsWorld::Impl::colliderPasses(std::uint32_t slot, const QueryFilter& f
     return ((1u << c.desc.layer) & filter.layerMask) != 0;
 }
 
+namespace {
+// The nearest hit of a ray from..to, if it has one.
+bool toSweepHit(const RayHitRecord& best, const btVector3& from, const btVector3& to, SweepHit& hit) {
+    if (best.collider == kNoSlot) return false;
+    hit.fraction = best.fraction;
+    hit.normal = best.normal;
+    hit.point = toGlm(from.lerp(to, best.fraction));
+    hit.collider = best.collider;
+    return true;
+}
+}  // namespace
+
 bool PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, const QueryFilter& filter,
                                  SweepHit& hit) const {
     refreshAabbs();
     FilteredRayCallback cb(*this, filter, false);
     world->rayTest(from, to, cb);
-    if (cb.best.collider == kNoSlot) return false;
-    hit.fraction = cb.best.fraction;
-    hit.normal = cb.best.normal;
-    hit.point = toGlm(from.lerp(to, cb.best.fraction));
-    hit.collider = cb.best.collider;
-    return true;
+    return toSweepHit(cb.best, from, to, hit);
 }
 
 bool PhysicsWorld::Impl::castWheelRay(const btVector3& from, const btVector3& to, const QueryFilter& filter,
@@ -296,13 +303,7 @@ bool PhysicsWorld::Impl::castWheelRay(const btVector3& from, const btVector3& to
     if (!((to - from).length2() > 0)) return false;
     WheelRayCallback cb(*this, filter, from, to);
     broadphase->rayTest(from, to, cb);
-    const RayHitRecord& best = cb.best();
-    if (best.collider == kNoSlot) return false;
-    hit.fraction = best.fraction;
-    hit.normal = best.normal;
-    hit.point = toGlm(from.lerp(to, best.fraction));
-    hit.collider = best.collider;
-    return true;
+    return toSweepHit(cb.best(), from, to, hit);
 }
 
 bool PhysicsWorld::Impl::sweep(const btConvexShape& shape, const btVector3& from, const btVector3& to,
@@ -317,37 +318,35 @@ bool PhysicsWorld::Impl::sweep(const btConvexShape& shape, const btVector3& from
     return true;
 }
 
-std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                            const QueryOptions& options) const {
+namespace {
+// A ray query through one of the world's casts (the general one or the wheel's).
+using RayCast = bool (PhysicsWorld::Impl::*)(const btVector3&, const btVector3&, const QueryFilter&, SweepHit&) const;
+
+std::optional<RayHit> castQuery(const PhysicsWorld::Impl& w, RayCast cast, glm::vec3 origin, glm::vec3 direction,
+                                float maxDistance, const QueryOptions& options) {
     glm::vec3 dir;
     float length;
     if (!usableRay(origin, direction, maxDistance, dir, length)) return std::nullopt;
     QueryFilter filter{options.layerMask, options.ignoreTriggers, kNoSlot};
     SweepHit h;
-    btVector3 from = toBt(origin);
-    if (!impl_->castRay(from, toBt(origin + dir * length), filter, h)) return std::nullopt;
+    if (!(w.*cast)(toBt(origin), toBt(origin + dir * length), filter, h)) return std::nullopt;
     RayHit r;
     r.distance = h.fraction * length;
     r.point = origin + dir * r.distance;
     r.normal = h.normal;
-    r.collider = impl_->refOf(h.collider);
+    r.collider = w.refOf(h.collider);
     return r;
+}
+}  // namespace
+
+std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                            const QueryOptions& options) const {
+    return castQuery(*impl_, &Impl::castRay, origin, direction, maxDistance, options);
 }
 
 std::optional<RayHit> PhysicsWorld::wheelRaycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                                  const QueryOptions& options) const {
-    glm::vec3 dir;
-    float length;
-    if (!usableRay(origin, direction, maxDistance, dir, length)) return std::nullopt;
-    QueryFilter filter{options.layerMask, options.ignoreTriggers, kNoSlot};
-    SweepHit h;
-    if (!impl_->castWheelRay(toBt(origin), toBt(origin + dir * length), filter, h)) return std::nullopt;
-    RayHit r;
-    r.distance = h.fraction * length;
-    r.point = origin + dir * r.distance;
-    r.normal = h.normal;
-    r.collider = impl_->refOf(h.collider);
-    return r;
+    return castQuery(*impl_, &Impl::castWheelRay, origin, direction, maxDistance, options);
 }
 
 std::vector<RayHit> PhysicsWorld::raycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,

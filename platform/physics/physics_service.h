@@ -86,8 +86,8 @@ private:
     bool populated_ = false;  // the world has held something since it was made
     int walking_ = 0;         // registries are being walked; removals only null their entries
     bool dirty_ = false;
-    bool hearingStale_ = true;
-    std::uint64_t hearingSeen_ = ~0ull;  // a collider was placed or moved to another body since the last look
+    bool hearingStale_ = true;           // a collider was placed or moved to another body since the last look
+    std::uint64_t hearingSeen_ = ~0ull;  // the component set's version at the last look
     StepEvents events_;         // the step's events, kept for their storage
     std::vector<Rigidbody*> moved_;  // bodies the step moved, kept for its storage
 

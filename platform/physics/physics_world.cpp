@@ -225,10 +225,9 @@ void PhysicsWorld::Impl::wake(std::uint32_t slot) {
     if (b.kind == BodyKind::Dynamic && b.rigidBody) b.rigidBody->activate(true);
 }
 
-bool PhysicsWorld::Impl::colliderAwake(std::uint32_t slot) const {
-    std::uint32_t b = colliders.items[slot].body;
-    return b != kNoSlot && bodies.items[b].awake;
-}
+bool PhysicsWorld::Impl::bodyAwake(std::uint32_t slot) const { return slot != kNoSlot && bodies.items[slot].awake; }
+
+bool PhysicsWorld::Impl::colliderAwake(std::uint32_t slot) const { return bodyAwake(colliders.items[slot].body); }
 
 bool PhysicsWorld::Impl::objectAwake(const btCollisionObject* object) const {
     auto role = static_cast<ObjectRole>(object->getUserIndex2());
@@ -531,7 +530,6 @@ void PhysicsWorld::Impl::gatherContacts() {
     };
 
     // An old pair without touches has ended, unless both of its sides rest: then it holds as it was.
-    auto bodyAwake = [&](std::uint32_t b) { return b != kNoSlot && bodies.items[b].awake; };
     auto endOrKeep = [&](PairState& old) {
         if (!bodyAwake(old.loBody) && !bodyAwake(old.hiBody)) {
             next.push_back(std::move(old));

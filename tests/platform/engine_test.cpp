@@ -7,7 +7,6 @@
 #include "platform/core/time.h"
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
 
 #include <gtest/gtest.h>

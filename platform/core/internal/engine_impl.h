@@ -51,21 +51,23 @@ struct ConditionWait {
 struct HookList {
     std::vector<Component*> items;
     ClassInfo::HookBatch run = nullptr;
-    std::int32_t Component::*slot = nullptr;  // the component's index into `items`
-    size_t live = 0;                          // entries that are not empty
-    size_t limit = 0;                         // entries that the running pass visits
-    std::int32_t orderSlot = -1;              // place in its hook's order while it has live entries
+    size_t live = 0;              // entries that are not empty
+    size_t limit = 0;             // entries that the running pass visits
+    std::int32_t orderSlot = -1;  // place in its hook's order while it has live entries
     bool holes = false;
 };
 
 // One hook's lists, one per type, in the order each type got its first live entry (since it last had none), so that
 // the types of a freshly loaded scene run in the order the scene enabled them.
 struct HookOrder {
+    explicit HookOrder(std::int32_t Component::*s) : slot(s) {}
+
+    std::int32_t Component::*slot;  // a component's index into its type's list for this hook
     std::vector<HookList*> lists;
     std::vector<HookList*> withHoles;
 
     void join(HookList& l, Component& c) {
-        c.*l.slot = static_cast<std::int32_t>(l.items.size());
+        c.*slot = static_cast<std::int32_t>(l.items.size());
         l.items.push_back(&c);
         if (l.live++ == 0) {
             l.orderSlot = static_cast<std::int32_t>(lists.size());
@@ -73,8 +75,8 @@ struct HookOrder {
         }
     }
     void leave(HookList& l, Component& c) {
-        l.items[static_cast<size_t>(c.*l.slot)] = nullptr;
-        c.*l.slot = -1;
+        l.items[static_cast<size_t>(c.*slot)] = nullptr;
+        c.*slot = -1;
         if (!l.holes) {
             l.holes = true;
             withHoles.push_back(&l);
@@ -101,7 +103,7 @@ struct HookOrder {
             size_t w = 0;
             for (Component* c : l->items) {
                 if (!c) continue;
-                c->*l->slot = static_cast<std::int32_t>(w);
+                c->*slot = static_cast<std::int32_t>(w);
                 l->items[w++] = c;
             }
             l->items.resize(w);
@@ -209,7 +211,9 @@ struct Engine::Impl {
     int sceneCounter = 1;
     int activeSceneId = 1;
 
-    HookOrder updates, fixedUpdates, lateUpdates;
+    HookOrder updates{&Component::updateSlot_};
+    HookOrder fixedUpdates{&Component::fixedSlot_};
+    HookOrder lateUpdates{&Component::lateSlot_};
     // Keyed by the registered type; a class that derives from a registered type without registering itself has
     // lists of its own that call its hooks through the virtual table.
     std::unordered_map<const ClassInfo*, std::unique_ptr<TypeHookLists>> hookLists;

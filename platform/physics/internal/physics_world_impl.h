@@ -221,7 +221,8 @@ struct PhysicsWorld::Impl {
     void refilterEverything();
     void dropPairsOf(std::uint32_t collider);  // queues exits, wakes the other side
     void wake(std::uint32_t body);
-    // A collider on a body that was or is awake in this substep (kinematic bodies always are).
+    // A body, or a collider on one, that was or is awake in this substep (kinematic bodies always are; kNoSlot is not).
+    bool bodyAwake(std::uint32_t body) const;
     bool colliderAwake(std::uint32_t collider) const;
     bool objectAwake(const btCollisionObject* object) const;
     void updateMovedBoxes() const;
