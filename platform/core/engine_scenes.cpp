@@ -6,6 +6,8 @@
 #include "platform/core/scene_file.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 namespace eng {
 
@@ -48,7 +50,16 @@ std::shared_ptr<SceneLoadOperation> Engine::loadSceneAsync(std::string_view name
         op->progressValue = 1.f;
         return op;
     }
-    impl_->asyncLoads.push_back(op);
+    // The file is read and parsed on a thread of its own while the frames go on; the load takes the result in its
+    // second step, a frame later, so a loading screen keeps drawing meanwhile.
+    std::future<SceneFileRead> read;
+    try {
+        read = std::async(std::launch::async, readSceneFileAt, sceneFilePath(op->sceneName), op->sceneName);
+    } catch (const std::system_error&) {
+        // No thread to be had: the second step reads it.
+        read = std::async(std::launch::deferred, readSceneFileAt, sceneFilePath(op->sceneName), op->sceneName);
+    }
+    impl_->asyncLoads.push_back({op, std::move(read)});
     return op;
 }
 
@@ -105,28 +116,30 @@ bool Engine::activateDef(const std::shared_ptr<const SceneDef>& def, const std::
 
 void Engine::applyLoads() {
     Impl& m = *impl_;
-    // Asynchronous loads advance one step a frame: read, then hold at 0.9.
+    // Asynchronous loads advance one step a frame: the read is under way, then read (or failed), then held at 0.9
+    // until activation is allowed.
     for (size_t i = 0; i < m.asyncLoads.size();) {
-        auto op = m.asyncLoads[i];
+        Impl::AsyncLoad& load = m.asyncLoads[i];
+        const std::shared_ptr<SceneLoadOperation> op = load.op;
         if (op->step == 0) {
-            std::string err;
-            op->def = readSceneFile(op->sceneName, err);
-            if (!op->def) {
-                lastLoadError_ = err;
-                log::error(err);
-                op->done = true;
-                op->progressValue = 1.f;
-                m.asyncLoads.erase(m.asyncLoads.begin() + static_cast<long>(i));
-                continue;
-            }
             op->step = 1;
             op->progressValue = 0.5f;
             ++i;
             continue;
         }
-        op->progressValue = 0.9f;
         if (op->step == 1) {
+            SceneFileRead read = load.read.get();
+            if (!read.def) {
+                lastLoadError_ = read.err;
+                log::error(read.err);
+                op->done = true;
+                op->progressValue = 1.f;
+                m.asyncLoads.erase(m.asyncLoads.begin() + static_cast<long>(i));
+                continue;
+            }
+            op->def = std::move(read.def);
             op->step = 2;
+            op->progressValue = 0.9f;
             ++i;
             continue;
         }

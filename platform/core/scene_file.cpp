@@ -310,7 +310,14 @@ std::unordered_map<std::string, CachedScene> g_sceneCache;
 }  // namespace
 
 std::shared_ptr<const SceneDef> readSceneFile(const std::string& nameOrPath, std::string& err) {
-    const std::string path = sceneFilePath(nameOrPath);
+    SceneFileRead read = readSceneFileAt(sceneFilePath(nameOrPath), nameOrPath);
+    if (!read.def) err = std::move(read.err);
+    return std::move(read.def);
+}
+
+SceneFileRead readSceneFileAt(const std::string& path, const std::string& nameOrPath) {
+    SceneFileRead out;
+    std::string& err = out.err;
     const std::string key = path + '\n' + nameOrPath;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -319,14 +326,17 @@ std::shared_ptr<const SceneDef> readSceneFile(const std::string& nameOrPath, std
     if (stamped) {
         std::lock_guard lock(g_sceneCacheMutex);
         auto it = g_sceneCache.find(key);
-        if (it != g_sceneCache.end() && it->second.size == size && it->second.time == time) return it->second.def;
+        if (it != g_sceneCache.end() && it->second.size == size && it->second.time == time) {
+            out.def = it->second.def;
+            return out;
+        }
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         err = path + ": cannot read the scene file";
         std::lock_guard lock(g_sceneCacheMutex);
         g_sceneCache.erase(key);
-        return nullptr;
+        return out;
     }
     std::stringstream ss;
     ss << in.rdbuf();
@@ -338,7 +348,8 @@ std::shared_ptr<const SceneDef> readSceneFile(const std::string& nameOrPath, std
     } else {
         g_sceneCache.erase(key);
     }
-    return def;
+    out.def = std::move(def);
+    return out;
 }
 
 void clearSceneCache() {

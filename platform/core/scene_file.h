@@ -63,6 +63,13 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
 // parsed before is not parsed again while its size and modification time stay
 // the same: later loads share the first definition.
 std::shared_ptr<const SceneDef> readSceneFile(const std::string& nameOrPath, std::string& err);
+// The same for a file found already (`sceneFilePath(nameOrPath)`). It touches no state but the cache, which has a
+// lock of its own, so it may run on another thread.
+struct SceneFileRead {
+    std::shared_ptr<const SceneDef> def;
+    std::string err;
+};
+SceneFileRead readSceneFileAt(const std::string& path, const std::string& nameOrPath);
 // Forgets every scene read so far (the next load of each reads its file).
 void clearSceneCache();
 // The file a scene name is read from.

@@ -550,6 +550,48 @@ TEST_F(EngineTest, LoadByNameOrIndexTakesEffectAtTheEndOfTheFrame) {
     paths::setContentDir(saved);
 }
 
+// The file of an asynchronous load is read away from the frames; the steps a loading screen sees stay frame by
+// frame: 0.5 after the frame that asked, 0.9 (or the error) after the next, the scene after the one after.
+TEST_F(EngineTest, AsynchronousLoadStepsAndAFailedReadAreFrameByFrame) {
+    const std::string dir = ::testing::TempDir() + "/scenes_async";
+    std::filesystem::create_directories(dir + "/scenes");
+    std::ofstream(dir + "/scenes/Big.json") << R"({"scene": "Big", "objects": [{"name": "BigRoot"}]})";
+    std::ofstream(dir + "/scenes/Broken.json") << R"({"scene": "Broken", "objects": [{"name": )";
+    const std::string saved = paths::contentDir();
+    paths::setContentDir(dir);
+    engine().setBuildList({"Big", "Broken", "Gone"});
+    struct Case {
+        const char* scene;
+        float afterOne, afterTwo;
+        bool doneAfterTwo;
+        const char* activeAfterThree;
+    };
+    for (const Case& c : {Case{"Big", 0.5f, 0.9f, false, "Big"}, Case{"Broken", 0.5f, 1.f, true, "Big"},
+                          Case{"Gone", 0.5f, 1.f, true, "Big"}}) {
+        SCOPED_TRACE(c.scene);
+        const int errors = log::count(LogLevel::Error, "");
+        auto op = engine().loadSceneAsync(c.scene);
+        frames(1);
+        EXPECT_FLOAT_EQ(op->progress(), c.afterOne);
+        EXPECT_FALSE(op->isDone());
+        frames(1);
+        EXPECT_FLOAT_EQ(op->progress(), c.afterTwo);
+        EXPECT_EQ(op->isDone(), c.doneAfterTwo);
+        EXPECT_EQ(log::count(LogLevel::Error, "") - errors, c.doneAfterTwo ? 1 : 0);
+        frames(1);
+        EXPECT_TRUE(op->isDone());
+        EXPECT_EQ(engine().activeSceneName(), c.activeAfterThree);
+    }
+    EXPECT_NE(engine().lastLoadError().find("Gone"), std::string::npos);
+    // A reset while a read is under way waits for it and drops the load.
+    auto pending = engine().loadSceneAsync("Big");
+    engine().reset();
+    frames(3);
+    EXPECT_FALSE(pending->isDone());
+    EXPECT_EQ(engine().find("BigRoot"), nullptr);
+    paths::setContentDir(saved);
+}
+
 TEST_F(EngineTest, NoPhysicsStepsWhileTimeScaleIsZeroAndFixedStepCount) {
     class Counter : public EngineService {
     public:

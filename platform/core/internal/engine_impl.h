@@ -2,7 +2,9 @@
 #pragma once
 
 #include "platform/core/engine.h"
+#include "platform/core/scene_file.h"
 
+#include <future>
 #include <queue>
 #include <typeindex>
 #include <unordered_map>
@@ -245,7 +247,12 @@ struct Engine::Impl {
     bool loadPending = false;
     std::string loadName;
     std::shared_ptr<const SceneDef> loadDef;
-    std::vector<std::shared_ptr<SceneLoadOperation>> asyncLoads;
+    // An asynchronous load and the read of its file, which runs on a thread of its own from the request on.
+    struct AsyncLoad {
+        std::shared_ptr<SceneLoadOperation> op;
+        std::future<SceneFileRead> read;
+    };
+    std::vector<AsyncLoad> asyncLoads;
 };
 
 }  // namespace eng
