@@ -316,17 +316,20 @@ namespace {
 
 // A loop over components of a class that derives from a registered type without registering itself: the registered
 // type's loop would call that type's own hook, not the class's override.
-void virtualUpdates(const std::vector<Component*>& items, size_t count) {
+void virtualUpdates(HookList& l, size_t count) {
+    const std::vector<Component*>& items = l.items;
     for (size_t i = 0; i < count; ++i) {
         if (Component* c = items[i]) c->update();
     }
 }
-void virtualFixedUpdates(const std::vector<Component*>& items, size_t count) {
+void virtualFixedUpdates(HookList& l, size_t count) {
+    const std::vector<Component*>& items = l.items;
     for (size_t i = 0; i < count; ++i) {
         if (Component* c = items[i]) c->fixedUpdate();
     }
 }
-void virtualLateUpdates(const std::vector<Component*>& items, size_t count) {
+void virtualLateUpdates(HookList& l, size_t count) {
+    const std::vector<Component*>& items = l.items;
     for (size_t i = 0; i < count; ++i) {
         if (Component* c = items[i]) c->lateUpdate();
     }
@@ -337,6 +340,9 @@ std::unique_ptr<TypeHookLists> makeHookLists(const ClassInfo& info, bool exact) 
     l->update.run = exact ? info.updateBatch : &virtualUpdates;
     l->fixedUpdate.run = exact ? info.fixedUpdateBatch : &virtualFixedUpdates;
     l->lateUpdate.run = exact ? info.lateUpdateBatch : &virtualLateUpdates;
+    if (exact) {
+        for (HookList* h : {&l->update, &l->fixedUpdate, &l->lateUpdate}) h->setStride(info.objectStride);
+    }
     return l;
 }
 

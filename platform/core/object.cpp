@@ -394,6 +394,10 @@ constexpr bool kPool = true;
 
 }  // namespace
 
+std::size_t detail::componentStride(std::size_t size) {
+    return (size + Slabs::kGrain - 1) / Slabs::kGrain * Slabs::kGrain;
+}
+
 void* Component::operator new(std::size_t size) {
     if (!kPool || size > Slabs::kMaxPooled) return ::operator new(size);
     return slabs().take(size);

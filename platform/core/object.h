@@ -98,6 +98,8 @@ namespace detail {
 // Grows whenever a component joins or leaves an object, so that what is kept
 // about the components an object has can tell it is out of date.
 std::uint64_t& componentSetVersion();
+// How far apart two components of `size` bytes lie when made one after another.
+std::size_t componentStride(std::size_t size);
 }  // namespace detail
 
 // An object of a scene: named, tagged, on a layer, active or not, with a

@@ -14,6 +14,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/handle.h"
+#include "platform/core/hook_list.h"
 #include "platform/core/object.h"
 #include "platform/core/value.h"
 
@@ -137,10 +138,12 @@ public:
     const std::type_info* type = nullptr;
     // Run one per-frame hook over entries [0, count) of a list of started components whose type is exactly `type`,
     // skipping empty entries. Each is set when the type overrides that hook.
-    using HookBatch = void (*)(const std::vector<Component*>& items, std::size_t count);
+    using HookBatch = detail::HookBatch;
     HookBatch updateBatch = nullptr;
     HookBatch fixedUpdateBatch = nullptr;
     HookBatch lateUpdateBatch = nullptr;
+    // How far apart two of this type lie when made one after another (0 for types that are not components).
+    std::size_t objectStride = 0;
 
     // Searches this type, then its bases.
     const FieldInfo* field(std::string_view n) const;
@@ -281,29 +284,18 @@ private:
 };
 
 namespace detail {
-// The hook loops of one type: the call names the type's own override, so that it is a direct call the compiler can
-// inline into the loop. The list is read through at every step because a hook may add to it (the entries it adds
-// lie past `count`).
+// The hook loops of one type.
 template <class T>
-void updateBatch(const std::vector<Component*>& items, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = items[i];
-        if (c) static_cast<T*>(c)->T::update();
-    }
+void updateBatch(HookList& l, std::size_t count) {
+    runHookList<T>(l, count, [](T& c) { c.T::update(); });
 }
 template <class T>
-void fixedUpdateBatch(const std::vector<Component*>& items, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = items[i];
-        if (c) static_cast<T*>(c)->T::fixedUpdate();
-    }
+void fixedUpdateBatch(HookList& l, std::size_t count) {
+    runHookList<T>(l, count, [](T& c) { c.T::fixedUpdate(); });
 }
 template <class T>
-void lateUpdateBatch(const std::vector<Component*>& items, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = items[i];
-        if (c) static_cast<T*>(c)->T::lateUpdate();
-    }
+void lateUpdateBatch(HookList& l, std::size_t count) {
+    runHookList<T>(l, count, [](T& c) { c.T::lateUpdate(); });
 }
 }  // namespace detail
 
@@ -328,6 +320,7 @@ public:
             !std::is_same_v<decltype(&T::onCollisionStay), void (Component::*)(const Collision&)>;
         info->type = &typeid(T);
         if constexpr (!std::is_abstract_v<T>) {
+            info->objectStride = detail::componentStride(sizeof(T));
             if (info->hasUpdate) info->updateBatch = &detail::updateBatch<T>;
             if (info->hasFixedUpdate) info->fixedUpdateBatch = &detail::fixedUpdateBatch<T>;
             if (info->hasLateUpdate) info->lateUpdateBatch = &detail::lateUpdateBatch<T>;

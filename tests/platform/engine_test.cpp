@@ -851,6 +851,53 @@ TEST_F(HookPassTest, ChangesMadeDuringAnUpdateShowInTheRestOfTheFrameAsTheEngine
     }
 }
 
+// Components of a type made one after another lie side by side and the type's loop walks them by address; the
+// order must still be the order they joined, also once freed places are taken again (last freed first) and some
+// rejoin, and one switched off in the middle of the walk must not run.
+TEST_F(HookPassTest, ManyOfATypeRunInTheOrderTheyJoinedThroughFreedPlacesTakenAgain) {
+    for (Stepper* w : steppers) engine().destroy(&w->object());
+    frames(1);
+    std::vector<Stepper*> made;
+    auto make = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            made.push_back(engine().createObject("M" + std::to_string(made.size()))->addComponent<Stepper>());
+        }
+    };
+    make(40);
+    frames(1);
+    for (size_t i = 0; i < made.size(); i += 3) engine().destroy(&made[i]->object());
+    frames(1);
+    make(20);  // into the freed places, the last freed first, then fresh ones
+    frames(1);
+    for (size_t i : {4u, 1u, 50u}) {
+        made[i]->setEnabled(false);
+        made[i]->setEnabled(true);  // to the end of the order, in this order
+    }
+    std::vector<std::string> order;
+    for (size_t i = 0; i < made.size(); ++i) {
+        if ((i >= 40 || i % 3 != 0) && i != 4 && i != 1 && i != 50) order.push_back(made[i]->name() + ".update");
+    }
+    for (size_t i : {4u, 1u, 50u}) order.push_back(made[i]->name() + ".update");
+    auto updatesOfAFrame = [&] {
+        take();
+        frames(1);
+        std::vector<std::string> updates;
+        for (const std::string& e : take()) {
+            if (e.rfind("M", 0) == 0 && e.ends_with(".update")) updates.push_back(e);
+        }
+        return updates;
+    };
+    EXPECT_EQ(updatesOfAFrame(), order);
+
+    // Switched off by an earlier one in the middle of the walk: the rest of the walk skips it, and only it.
+    Stepper* victim = made[31];
+    made[2]->duringUpdate = [victim] { victim->setEnabled(false); };
+    std::vector<std::string> without = order;
+    std::erase(without, victim->name() + ".update");
+    EXPECT_EQ(updatesOfAFrame(), without);
+    EXPECT_EQ(updatesOfAFrame(), without);
+}
+
 TEST_F(EngineTest, OnlyStartedComponentsWhoseTypeOverridesAHookAreRunForIt) {
     engine().createObject("H")->addComponent<Holder>();
     engine().createObject("P")->addComponent<Probe>();

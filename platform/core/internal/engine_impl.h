@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/engine.h"
+#include "platform/core/hook_list.h"
 #include "platform/core/scene_file.h"
 
 #include <future>
@@ -47,18 +48,6 @@ struct ConditionWait {
     std::function<bool()> condition;
 };
 
-// The started components of one type that take part in one per-frame hook, in the order they joined (at their start,
-// and again whenever they are enabled after it). Leaving empties the entry, and the end of the frame closes the gaps,
-// so that a hook running over the list may disable or enable others.
-struct HookList {
-    std::vector<Component*> items;
-    ClassInfo::HookBatch run = nullptr;
-    size_t live = 0;              // entries that are not empty
-    size_t limit = 0;             // entries that the running pass visits
-    std::int32_t orderSlot = -1;  // place in its hook's order while it has live entries
-    bool holes = false;
-};
-
 // One hook's lists, one per type, in the order each type got its first live entry (since it last had none), so that
 // the types of a freshly loaded scene run in the order the scene enabled them.
 struct HookOrder {
@@ -70,14 +59,14 @@ struct HookOrder {
 
     void join(HookList& l, Component& c) {
         c.*slot = static_cast<std::int32_t>(l.items.size());
-        l.items.push_back(&c);
+        l.append(&c);
         if (l.live++ == 0) {
             l.orderSlot = static_cast<std::int32_t>(lists.size());
             lists.push_back(&l);
         }
     }
     void leave(HookList& l, Component& c) {
-        l.items[static_cast<size_t>(c.*slot)] = nullptr;
+        l.empty(static_cast<size_t>(c.*slot));
         c.*slot = -1;
         if (!l.holes) {
             l.holes = true;
@@ -95,7 +84,7 @@ struct HookOrder {
             if (HookList* l = lists[i]) l->limit = l->items.size();
         }
         for (size_t i = 0; i < n; ++i) {
-            if (HookList* l = lists[i]) l->run(l->items, l->limit);
+            if (HookList* l = lists[i]) l->run(*l, l->limit);
         }
     }
     // Closes up the empty entries; only between passes.
@@ -109,6 +98,7 @@ struct HookOrder {
                 l->items[w++] = c;
             }
             l->items.resize(w);
+            l->findRuns();
             l->holes = false;
         }
         withHoles.clear();
