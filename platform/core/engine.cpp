@@ -366,21 +366,32 @@ void Engine::joinHooks(Component& c) {
         const bool exact = info.type && typeid(c) == *info.type;
         std::unique_ptr<TypeHookLists>& lists =
             exact ? m.hookLists[&info] : m.unregisteredHookLists[std::type_index(typeid(c))];
-        if (!lists) lists = makeHookLists(info, exact);
-        c.hookLists_ = lists.get();
+        if (!lists) {
+            // A component keeps a 16-bit number for its type's lists; there are a few hundred types.
+            if (m.hookListsByNumber.size() >= 0xFFFF) {
+                log::error("too many component types with per-frame hooks: " + info.name + " is not run");
+                return;
+            }
+            lists = makeHookLists(info, exact);
+            m.hookListsByNumber.push_back(lists.get());
+            lists->number = static_cast<std::uint16_t>(m.hookListsByNumber.size());
+        }
+        c.hookLists_ = lists->number;
     }
-    if (info.hasUpdate && c.updateSlot_ < 0) m.updates.join(c.hookLists_->update, c);
-    if (info.hasFixedUpdate && c.fixedSlot_ < 0) m.fixedUpdates.join(c.hookLists_->fixedUpdate, c);
-    if (info.hasLateUpdate && c.lateSlot_ < 0) m.lateUpdates.join(c.hookLists_->lateUpdate, c);
+    TypeHookLists& lists = *m.hookListsByNumber[c.hookLists_ - 1u];
+    if (info.hasUpdate && c.updateSlot_ < 0) m.updates.join(lists.update, c);
+    if (info.hasFixedUpdate && c.fixedSlot_ < 0) m.fixedUpdates.join(lists.fixedUpdate, c);
+    if (info.hasLateUpdate && c.lateSlot_ < 0) m.lateUpdates.join(lists.lateUpdate, c);
 }
 
 void Engine::componentDisabled(Component& c) {
     if (!c.hookLists_) return;
     Impl& m = *impl_;
-    if (c.updateSlot_ >= 0) m.updates.leave(c.hookLists_->update, c);
-    if (c.fixedSlot_ >= 0) m.fixedUpdates.leave(c.hookLists_->fixedUpdate, c);
-    if (c.lateSlot_ >= 0) m.lateUpdates.leave(c.hookLists_->lateUpdate, c);
-    c.hookLists_ = nullptr;
+    TypeHookLists& lists = *m.hookListsByNumber[c.hookLists_ - 1u];
+    if (c.updateSlot_ >= 0) m.updates.leave(lists.update, c);
+    if (c.fixedSlot_ >= 0) m.fixedUpdates.leave(lists.fixedUpdate, c);
+    if (c.lateSlot_ >= 0) m.lateUpdates.leave(lists.lateUpdate, c);
+    c.hookLists_ = 0;
 }
 
 Engine::HookCounts Engine::hookCounts() const {

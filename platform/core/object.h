@@ -18,10 +18,6 @@ class Collider;
 class SceneObject;
 struct Collision;
 struct SceneDef;
-namespace detail {
-struct TypeHookLists;
-}
-
 // Position, rotation and scale of a scene object relative to its parent. The
 // world values are cached and worked out again only after this transform or
 // one above it changed.
@@ -258,18 +254,20 @@ private:
     friend class SceneObject;
     friend class SceneBuilder;
 
+    // Kept small: the per-frame loops walk components side by side, so every byte here is paid for by every
+    // component's update.
     SceneObject* object_ = nullptr;
     SlotId id_{};
-    bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool enabledCalled_ = false;  // onEnable ran and onDisable has not
-    bool destroyed_ = false;
     // Where the engine's per-frame hook lists hold this component (-1: not there).
     std::int32_t updateSlot_ = -1;
     std::int32_t fixedSlot_ = -1;
     std::int32_t lateSlot_ = -1;
-    detail::TypeHookLists* hookLists_ = nullptr;  // the lists of its type, while it is in one
+    std::uint16_t hookLists_ = 0;  // the engine's number for the lists of its type while it is in them, else 0
+    bool enabled_ : 1 = true;
+    bool awoken_ : 1 = false;
+    bool started_ : 1 = false;
+    bool enabledCalled_ : 1 = false;  // onEnable ran and onDisable has not
+    bool destroyed_ : 1 = false;
 };
 
 // ---- templates ----

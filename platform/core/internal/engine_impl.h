@@ -121,6 +121,7 @@ struct HookOrder {
 // The hook lists of one component type.
 struct TypeHookLists {
     HookList update, fixedUpdate, lateUpdate;
+    std::uint16_t number = 0;  // what its components keep to find it (from 1)
 };
 
 }  // namespace detail
@@ -210,6 +211,7 @@ struct Engine::Impl {
     // lists of its own that call its hooks through the virtual table.
     std::unordered_map<const ClassInfo*, std::unique_ptr<TypeHookLists>> hookLists;
     std::unordered_map<std::type_index, std::unique_ptr<TypeHookLists>> unregisteredHookLists;
+    std::vector<TypeHookLists*> hookListsByNumber;  // [number - 1]
     std::vector<SlotId> pendingStart;
 
     std::vector<SlotId> destroyObjects;
