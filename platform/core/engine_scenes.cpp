@@ -50,16 +50,7 @@ std::shared_ptr<SceneLoadOperation> Engine::loadSceneAsync(std::string_view name
         op->progressValue = 1.f;
         return op;
     }
-    // The file is read and parsed on a thread of its own while the frames go on; the load takes the result in its
-    // second step, a frame later, so a loading screen keeps drawing meanwhile.
-    std::future<SceneFileRead> read;
-    try {
-        read = std::async(std::launch::async, readSceneFileAt, sceneFilePath(op->sceneName), op->sceneName);
-    } catch (const std::system_error&) {
-        // No thread to be had: the second step reads it.
-        read = std::async(std::launch::deferred, readSceneFileAt, sceneFilePath(op->sceneName), op->sceneName);
-    }
-    impl_->asyncLoads.push_back({op, std::move(read)});
+    impl_->asyncLoads.push_back({op, {}});
     return op;
 }
 
@@ -122,6 +113,14 @@ void Engine::applyLoads() {
         Impl::AsyncLoad& load = m.asyncLoads[i];
         const std::shared_ptr<SceneLoadOperation> op = load.op;
         if (op->step == 0) {
+            // The file is read and parsed on a thread of its own between this frame and the next, which takes the
+            // result: a loading screen keeps drawing meanwhile, and the frame that asked is not slowed down by it.
+            const std::string path = sceneFilePath(op->sceneName);
+            try {
+                load.read = std::async(std::launch::async, readSceneFileAt, path, op->sceneName);
+            } catch (const std::system_error&) {
+                load.read = std::async(std::launch::deferred, readSceneFileAt, path, op->sceneName);  // no thread
+            }
             op->step = 1;
             op->progressValue = 0.5f;
             ++i;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace eng {
 
@@ -71,22 +74,84 @@ Value floats(const float* in, int n) {
 
 }  // namespace
 
+namespace {
+
+struct Announced {
+    const ClassInfo& (*build)();
+    const std::type_info* type;
+};
+
+// Announced types by name; the names are the types' own string literals.
+std::unordered_map<std::string_view, Announced>& announced() {
+    static std::unordered_map<std::string_view, Announced> a;
+    return a;
+}
+
+// Guards the table and the announcements. No type is built while it is held: building one takes the type's own
+// once-only guard, and another thread may be inside that guard waiting for this lock.
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace
+
+bool Registry::announce(const char* name, const ClassInfo& (*build)(), const std::type_info& type) {
+    bool taken = false;
+    {
+        std::lock_guard lock(registryMutex());
+        const auto [it, added] = announced().try_emplace(name, Announced{build, &type});
+        taken = !added && *it->second.type != type;
+    }
+    // A second type under a taken name is built now, so that the clash is reported at start-up as before.
+    if (taken) build();
+    return true;
+}
+
 const ClassInfo* Registry::find(std::string_view name) {
+    const ClassInfo& (*build)() = nullptr;
+    {
+        std::lock_guard lock(registryMutex());
+        if (auto it = table().find(name); it != table().end()) return it->second.get();
+        auto a = announced().find(name);
+        if (a == announced().end()) return nullptr;
+        build = a->second.build;
+    }
+    build();
+    std::lock_guard lock(registryMutex());
     auto it = table().find(name);
     return it == table().end() ? nullptr : it->second.get();
 }
 
 std::vector<const ClassInfo*> Registry::all() {
+    std::vector<const ClassInfo& (*)()> builds;
+    {
+        std::lock_guard lock(registryMutex());
+        for (const auto& [name, a] : announced()) builds.push_back(a.build);
+    }
+    for (auto build : builds) build();
+    std::lock_guard lock(registryMutex());
     std::vector<const ClassInfo*> out;
     for (auto& [k, v] : table()) out.push_back(v.get());
     return out;
 }
 
 void Registry::add(std::unique_ptr<ClassInfo> info) {
+    const std::string name = info->name;
+    // The type announced under this name keeps it, also when another type under the same name is built first.
+    const ClassInfo& (*first)() = nullptr;
+    {
+        std::lock_guard lock(registryMutex());
+        auto a = announced().find(name);
+        if (a != announced().end() && info->type && *a->second.type != *info->type && !table().contains(name)) {
+            first = a->second.build;
+        }
+    }
+    if (first) first();
     // Every entry lives for the whole run: a type's staticClass() keeps pointing at its own.
     // A second type under a taken name is kept alive but not found by name.
     static std::vector<std::unique_ptr<ClassInfo>> shadowed;
-    const std::string name = info->name;
+    std::lock_guard lock(registryMutex());
     auto it = table().find(name);
     if (it != table().end()) {
         log::error("two component types are registered as \"" + name + "\"; the first one keeps the name");

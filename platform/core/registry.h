@@ -304,6 +304,10 @@ public:
     // The registered type with that name, or nullptr.
     static const ClassInfo* find(std::string_view name);
     static std::vector<const ClassInfo*> all();
+    // Makes a type known by name at start-up; its entry is built the first time it is asked for (by name, by
+    // `all`, or by the type's staticClass()), so that starting the program does not build every type's fields.
+    // The type announced first under a name keeps it.
+    static bool announce(const char* name, const ClassInfo& (*build)(), const std::type_info& type);
 
     template <class T>
     static const ClassInfo& define(const char* name) {
@@ -563,4 +567,5 @@ private:
         static const ::eng::ClassInfo& info = ::eng::Registry::define<T>(#T);    \
         return info;                                                             \
     }                                                                            \
-    [[maybe_unused]] static const bool eng_registered_##T = (T::staticClass(), true);
+    [[maybe_unused]] static const bool eng_registered_##T =                      \
+        ::eng::Registry::announce(#T, &T::staticClass, typeid(T));

@@ -399,6 +399,11 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, b
         if (!setAside(path, "it is not a regular file", error)) return nullptr;
         replaced = true;
     }
+    // With neither the file nor a log of it there is nothing to look into: the store starts empty.
+    auto absent = [&] {
+        std::error_code e1, e2;
+        return !fs::exists(path, e1) && !e1 && !fs::exists(path + "-wal", e2) && !e2;
+    };
     for (;;) {
         sqlite3* handle = nullptr;
         const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfsName());
@@ -412,7 +417,7 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, b
         // Closing normally checkpoints the log into the file and deletes it; a file that turns out to be bad is
         // to be set aside as it was found, log included.
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        Inspection found = inspect(handle);
+        Inspection found = absent() ? Inspection{Shape::Empty, {}} : inspect(handle);
         if (found.shape == Shape::NotAStore && !replaced) {
             db.reset();
             if (!setAside(path, found.reason, error)) return nullptr;
@@ -426,7 +431,7 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, b
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         db->fresh_ = found.shape == Shape::Empty;
         if (!db->prepare(syncToDisk, error)) return nullptr;
-        db->startCheckpointer(path, syncToDisk);
+        db->handOverCheckpoints(path, syncToDisk);
         return db;
     }
 }
@@ -512,10 +517,20 @@ bool PrefsDatabase::prepare(bool syncToDisk, std::string& error) {
     return true;
 }
 
-void PrefsDatabase::startCheckpointer(const std::string& path, bool syncToDisk) {
+// SQLite's own checkpoint would run inside the commit, on the game thread; the hook hands it to the store's thread,
+// which is started the first time the log is long enough to be copied (most runs never get there).
+void PrefsDatabase::handOverCheckpoints(const std::string& path, bool syncToDisk) {
+    path_ = path;
+    syncToDisk_ = syncToDisk;
+    sqlite3_wal_autocheckpoint(db_, 0);
+    sqlite3_wal_hook(db_, &PrefsDatabase::committed, this);
+}
+
+void PrefsDatabase::startCheckpointer() {
+    checkpointerTried_ = true;
     sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, vfsName()) != SQLITE_OK) {
-        log::warning("prefs: no second connection to " + path + " (" +
+    if (sqlite3_open_v2(path_.c_str(), &handle, SQLITE_OPEN_READWRITE, vfsName()) != SQLITE_OK) {
+        log::warning("prefs: no second connection to " + path_ + " (" +
                      (handle ? sqlite3_errmsg(handle) : "out of memory") +
                      "); the log is copied into the file during frames instead");
         sqlite3_close(handle);
@@ -523,17 +538,21 @@ void PrefsDatabase::startCheckpointer(const std::string& path, bool syncToDisk) 
     }
     sqlite3_extended_result_codes(handle, 1);
     // A checkpoint syncs as the connection that runs it is told to.
-    if (!syncToDisk) sqlite3_exec(handle, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    if (!syncToDisk_) sqlite3_exec(handle, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     checkpointer_ = std::make_unique<LogCheckpointer>(handle);
-    // SQLite's own checkpoint would run inside the commit, on the game thread; the hook hands it over instead.
-    sqlite3_wal_autocheckpoint(db_, 0);
-    sqlite3_wal_hook(db_, &PrefsDatabase::committed, this);
 }
 
-int PrefsDatabase::committed(void* self, sqlite3*, const char*, int pages) {
-    auto* db = static_cast<PrefsDatabase*>(self);
-    db->logPages_ = std::max(db->logPages_, pages);
-    if (pages >= kCheckpointPages) db->checkpointer_->request();
+int PrefsDatabase::committed(void* self, sqlite3* db, const char*, int pages) {
+    auto* d = static_cast<PrefsDatabase*>(self);
+    d->logPages_ = std::max(d->logPages_, pages);
+    if (pages < kCheckpointPages) return SQLITE_OK;
+    if (!d->checkpointer_ && !d->checkpointerTried_) d->startCheckpointer();
+    if (d->checkpointer_) {
+        d->checkpointer_->request();
+    } else {
+        // No second connection: copied here, as SQLite's own checkpoint would.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     return SQLITE_OK;
 }
 

@@ -84,12 +84,17 @@ public:
 private:
     explicit PrefsDatabase(sqlite3* db);
     bool prepare(bool syncToDisk, std::string& error);
-    void startCheckpointer(const std::string& path, bool syncToDisk);
+    void handOverCheckpoints(const std::string& path, bool syncToDisk);
+    void startCheckpointer();
     bool run(sqlite3_stmt* stmt, std::string& error);
     static int committed(void* self, sqlite3* db, const char* schema, int pages);
 
     sqlite3* db_;
     std::unique_ptr<LogCheckpointer> checkpointer_;  // stopped before db_ closes
+    // The store's thread and its connection are started when the log first grows long, not with the store.
+    std::string path_;
+    bool syncToDisk_ = true;
+    bool checkpointerTried_ = false;
     bool fresh_ = false;
     bool lastFull_ = false;
     int logPages_ = 0;
