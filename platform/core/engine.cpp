@@ -89,6 +89,9 @@ void Engine::reset() {
             if (auto* o = static_cast<SceneObject*>(detail::objectSlots().get(id))) destroyNow(o);
         }
     }
+    for (SlotId id : m.destroyComponents) {
+        if (auto* c = static_cast<Component*>(detail::componentSlots().get(id))) c->destroyQueued_ = false;
+    }
     m.destroyComponents.clear();
     for (auto& r : m.routines) {
         if (r && r->live && r->root) r->root.destroy();
@@ -215,9 +218,9 @@ void Engine::destroy(SceneObject* o) {
 }
 
 void Engine::destroy(Component* c) {
-    if (!c) return;
-    auto& v = impl_->destroyComponents;
-    if (std::find(v.begin(), v.end(), c->id()) == v.end()) v.push_back(c->id());
+    if (!c || c->destroyQueued_) return;
+    c->destroyQueued_ = true;
+    impl_->destroyComponents.push_back(c->id());
 }
 
 void Engine::dontDestroyOnLoad(SceneObject* o) {

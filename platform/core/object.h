@@ -268,6 +268,7 @@ private:
     bool started_ : 1 = false;
     bool enabledCalled_ : 1 = false;  // onEnable ran and onDisable has not
     bool destroyed_ : 1 = false;
+    bool destroyQueued_ : 1 = false;  // in the engine's list of components to destroy at the end of the frame
 };
 
 // ---- templates ----

@@ -489,6 +489,23 @@ TEST_F(RoutineTest, ARoutineMayStopItselfAndStartingOnAnInactiveObjectIsAnError)
     EXPECT_EQ(log::count(LogLevel::Error, "not started: the object is inactive"), 1);
 }
 
+TEST_F(EngineTest, AComponentDestroyedSeveralTimesInAFrameGoesOnceAtItsEnd) {
+    SceneObject* o = engine().createObject("P");
+    Probe* p = o->addComponent<Probe>();
+    Probe* other = o->addComponent<Probe>();
+    frames(1);
+    take();
+    for (int i = 0; i < 3; ++i) engine().destroy(p);
+    engine().destroy(other);
+    engine().destroy(p);
+    EXPECT_EQ(o->getComponents<Probe>().size(), 2u) << "not before the end of the frame";
+    frames(1);
+    const auto ev = take();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "P.destroy"), 2);
+    EXPECT_EQ(o->getComponents<Probe>().size(), 0u);
+    EXPECT_EQ(engine().find("P"), o);
+}
+
 // ---- scenes ----
 
 TEST_F(EngineTest, SceneLoadCancelsTheOldScenesCallsAndRoutinesButSurvivorsKeepTheirs) {
