@@ -320,22 +320,13 @@ namespace {
 // A loop over components of a class that derives from a registered type without registering itself: the registered
 // type's loop would call that type's own hook, not the class's override.
 void virtualUpdates(HookList& l, size_t count) {
-    const std::vector<Component*>& items = l.items;
-    for (size_t i = 0; i < count; ++i) {
-        if (Component* c = items[i]) c->update();
-    }
+    runHookList<Component>(l, count, [](Component& c) { c.update(); });
 }
 void virtualFixedUpdates(HookList& l, size_t count) {
-    const std::vector<Component*>& items = l.items;
-    for (size_t i = 0; i < count; ++i) {
-        if (Component* c = items[i]) c->fixedUpdate();
-    }
+    runHookList<Component>(l, count, [](Component& c) { c.fixedUpdate(); });
 }
 void virtualLateUpdates(HookList& l, size_t count) {
-    const std::vector<Component*>& items = l.items;
-    for (size_t i = 0; i < count; ++i) {
-        if (Component* c = items[i]) c->lateUpdate();
-    }
+    runHookList<Component>(l, count, [](Component& c) { c.lateUpdate(); });
 }
 
 std::unique_ptr<TypeHookLists> makeHookLists(const ClassInfo& info, bool exact) {

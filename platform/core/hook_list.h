@@ -80,7 +80,8 @@ private:
     }
 };
 
-// One type's loop: `call(T&)` names the type's own override, so that it is a direct call the compiler can inline.
+// One list's loop: `call(T&)` runs the hook; a registered type's loop names the type's own override, so that it is a
+// direct call the compiler can inline (lists without stretches go entry by entry).
 // The list is read through at every step because a hook may add to it (the entries it adds lie past `count`) or
 // empty entries of it; once one is emptied the rest of the pass goes entry by entry.
 template <class T, class Call>
