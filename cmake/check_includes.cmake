@@ -17,6 +17,7 @@ set(rules
   "slalom|platform state services common slalom"
   "app/runner|platform state services common mission frontend chase slalom app/runner app/core_services.h"
   "app/desktop|platform state services common mission frontend chase slalom app/runner app/desktop app/core_services.h"
+  "app/web|platform state services common mission frontend chase slalom app/runner app/desktop app/web app/core_services.h"
   "app|platform state services common mission frontend chase slalom app")
 set(failures "")
 foreach(rule ${rules})

@@ -5,12 +5,15 @@
 #include "app/desktop/controls.h"
 #include "app/desktop/events.h"
 #include "app/desktop/frame_gate.h"
+#include "app/desktop/frame_loop.h"
+#include "app/desktop/gl_api.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/play_bot.h"
 #include "app/desktop/render_quality.h"
 #include "app/desktop/scene_view.h"
 #include "app/desktop/sound_out.h"
 #include "app/desktop/speech_audio.h"
+#include "app/desktop/touch_pointers.h"
 #include "app/desktop/widget_drawer.h"
 #include "app/runner/runner.h"
 #include "platform/core/engine.h"
@@ -28,10 +31,6 @@
 #include <imgui_impl_sdl.h>
 #include <imgui_stdlib.h>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <memory>
 #include <cstring>
@@ -43,9 +42,6 @@
 namespace desktop {
 namespace {
 
-constexpr int kWindowWidth = 1280;
-constexpr int kWindowHeight = 720;
-constexpr int kDefaultFrameRate = 60;
 
 // The SDL window, its OpenGL context and Dear ImGui on both; closed in reverse order.
 class Window {
@@ -59,13 +55,15 @@ public:
         }
         sdl_ = true;
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kMajorVersion);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kMinorVersion);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl::kEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                   kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        int width = 0, height = 0;
+        startWindowSize(width, height);
+        window_ = SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             err = std::string("SDL window: ") + SDL_GetError();
             return false;
@@ -78,8 +76,10 @@ public:
         GLint major = 0, minor = 0;
         glGetIntegerv(GL_MAJOR_VERSION, &major);
         glGetIntegerv(GL_MINOR_VERSION, &minor);
-        if (major * 10 + minor < 33) {
-            err = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is older than 3.3";
+        if (major * 10 + minor < gl::kMajorVersion * 10 + gl::kMinorVersion) {
+            err = std::string(gl::kEs ? "OpenGL ES " : "OpenGL ") + std::to_string(major) + "." +
+                  std::to_string(minor) + " is older than " + std::to_string(gl::kMajorVersion) + "." +
+                  std::to_string(gl::kMinorVersion);
             return false;
         }
         // Without vertical sync the frame loop paces itself.
@@ -106,7 +106,7 @@ public:
             return false;
         }
         imguiSdl_ = true;
-        if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        if (!ImGui_ImplOpenGL3_Init(gl::kImGuiGlsl)) {
             err = "Dear ImGui could not start on OpenGL";
             return false;
         }
@@ -185,10 +185,187 @@ bool saveScreenshot(const Window& window, const std::string& path, std::string& 
     return ok;
 }
 
-// What was on screen in a picture, for the screenshot checks: every button the player could press, every banner
-// and every text with the colour of what is behind it, one per line: kind, x0 y0 x1 y1 (points), then the path.
+// The picture's layout report, beside it in a file of the same name.
 void writeLayoutReport(const std::string& path, eng::Vec2 size) {
     std::ofstream out(path);
+    out << layoutReport(size);
+}
+
+// What a window run holds from its first frame to its last. It lives on the heap: in the browser the frames run
+// after run() has returned.
+struct Session {
+    explicit Session(const Settings& s) : settings(s) {}
+
+    // One frame: events, the game's frame, the picture.
+    FrameEnd frame();
+    // After the last frame: the play test's verdict, then everything closed. The exit code.
+    int finish();
+
+    Settings settings;
+    Window window;
+    Fonts fonts;
+    GlRenderer renderer;
+    EventPump pump;
+    TouchPointers fingers;
+    SpeechAudio speech;
+    SoundOut sound;
+    WidgetDrawer widgets{fonts};
+    AdsOverlay ads{fonts};
+    EventPump::Ownership ui;
+    Controls controls;
+    // An address no opener could show (none installed, or it failed): the player gets it to open by hand.
+    std::string linkByHand;
+    std::unique_ptr<PlayBot> bot;
+    std::string shotNow;  // the bot's moment to keep a picture of, saved after this frame is drawn
+    double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    FrameGate gate{1.f / kDefaultFrameRate};
+    int frames = 0;
+    int code = 0;
+    bool shotTaken = false;
+};
+
+FrameEnd Session::frame() {
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
+    bool open = true;
+    if (bot) {
+        bot->step(collectWidgets(CanvasScale(window.size(), kBannerStrip)), window.size(), ads.fullScreen());
+        shotNow = bot->moment();
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (fingers.handle(e, collectWidgets(CanvasScale(window.size(), kBannerStrip)), window.size(), ads.fullScreen())) {
+            continue;
+        }
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        if (!pump.handle(e, ui)) open = false;
+    }
+    pump.endOfEvents();
+    if (!open) return FrameEnd::Quit;
+    controls.apply(pump.takePressed(), collectWidgets(CanvasScale(window.size(), kBannerStrip)));
+    controls.release(pump.takeReleased());
+    if (pump.paused()) fingers.releaseAll();
+    speech.setPaused(pump.paused());
+    sound.update(pump.paused());
+
+    // In the background the game stands still, as a phone game does: no frame, no game time, no sound.
+    std::optional<float> delta = gate.next(static_cast<double>(frameStart) / ticks, pump.paused());
+    if (bot && delta) delta = 1.f / kDefaultFrameRate;
+    if (!delta) return FrameEnd::Idle;
+    eng::engine().frame(*delta);
+    ++frames;
+    sound.update(false);
+
+    int fbWidth = 0, fbHeight = 0;
+    window.drawableSize(fbWidth, fbHeight);
+    const eng::Camera* camera = viewCamera();
+    const float aspect = static_cast<float>(fbWidth) / static_cast<float>(fbHeight);
+    // The settings panel's quality: the sun's shadows and how far the camera sees.
+    const RenderQuality quality = renderQuality(eng::quality::level());
+    renderer.setShadows(quality.shadows);
+    const std::vector<Box> boxes = collectBoxes(camera, aspect, quality.farClipScale);
+    const View view = makeView(camera, boxes, aspect, quality.farClipScale);
+    // The play test draws the world only now and then (and for its pictures): a software renderer on a
+    // virtual display would otherwise take the whole test's time; the widgets are drawn every frame.
+    if (!bot || frames % 30 == 1 || !shotNow.empty()) {
+        renderer.draw(view, boxes, mainLight(), eng::renderSettings(), fbWidth, fbHeight);
+    } else {
+        glViewport(0, 0, fbWidth, fbHeight);
+        glClearColor(0.2f, 0.25f, 0.3f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    const eng::Vec2 size = window.size();
+    const bool adOnScreen = ads.fullScreen();
+    // A full-screen ad covers the game: nothing of the game's UI shows or takes clicks under it.
+    if (!adOnScreen) {
+        const CanvasScale scale(size, kBannerStrip);
+        widgets.draw(scale);
+        if (const auto r = controls.highlight(collectWidgets(scale))) {
+            ImGui::GetForegroundDrawList()->AddRect(ImVec2(r->min.x - 3.f, r->min.y - 3.f),
+                                                    ImVec2(r->max.x + 3.f, r->max.y + 3.f),
+                                                    IM_COL32(255, 214, 64, 255), 8.f, 0, 4.f);
+        }
+    }
+    ads.draw(size);
+    bool linkHover = false;
+    if (!linkByHand.empty()) {
+        const float unit = std::min(size.x / 1920.f, size.y / 1080.f);
+        ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+        ImGui::SetNextWindowSize(ImVec2(std::max(900.f * unit, 360.f), 0.f));
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(18, 22, 32, 245));
+        ImGui::Begin("##link", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                            ImGuiWindowFlags_AlwaysAutoResize);
+        ImGui::PopStyleColor();
+        ImGui::PushFont(fonts.pick(std::max(30.f * unit, 14.f)));
+        ImGui::TextWrapped("No browser could be opened here. Open this address yourself:");
+        ImGui::SetNextItemWidth(-1.f);
+        ImGui::InputText("##address", &linkByHand, ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_AutoSelectAll);
+        if (ImGui::Button("Close")) linkByHand.clear();
+        ImGui::PopFont();
+        linkHover = ImGui::IsWindowHovered();
+        ImGui::End();
+    }
+    ui.pointer = (!adOnScreen && widgets.pointerOverUi()) || ads.pointerOver() || linkHover;
+    ui.keyboard = ImGui::GetIO().WantTextInput;
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+    if (!shotNow.empty()) {
+        std::string err;
+        const std::string path = settings.playTest + "/" + shotNow + ".bmp";
+        if (!saveScreenshot(window, path, err)) std::cerr << "busgame: " << path << " was not saved: " << err << '\n';
+        writeLayoutReport(settings.playTest + "/" + shotNow + ".txt", window.size());
+        shotNow.clear();
+    }
+    if (bot && bot->failed()) {
+        std::cerr << "busgame: the play test failed: " << bot->failure() << '\n';
+        code = 3;
+        return FrameEnd::Quit;
+    }
+    const bool last = eng::app::quitRequested() || (settings.frames > 0 && frames >= settings.frames);
+    if (last && !settings.screenshot.empty()) {
+        std::string err;
+        shotTaken = true;
+        if (!saveScreenshot(window, settings.screenshot, err)) {
+            std::cerr << "busgame: the screenshot " << settings.screenshot << " was not saved: " << err << '\n';
+            code = 1;
+        }
+    }
+    SDL_GL_SwapWindow(window.sdl());
+    if (last) return FrameEnd::Quit;
+    return bot ? FrameEnd::Unpaced : FrameEnd::Paced;  // the play test runs as fast as the machine draws
+}
+
+int Session::finish() {
+    if (bot && !bot->finished() && code == 0) {
+        std::cerr << "busgame: the play test stopped after " << frames << " frames with " << bot->completed()
+                  << " of 2 levels completed\n";
+        code = 3;
+    } else if (bot && bot->finished()) {
+        std::cout << "busgame: the play test completed both levels in " << frames << " frames\n";
+    }
+    bot.reset();
+    if (!settings.screenshot.empty() && !shotTaken) {
+        std::cerr << "busgame: no screenshot: the window closed before the last frame\n";
+        code = 1;
+    }
+    eng::log::info("desktop: the window closes after " + std::to_string(frames) + " frames");
+    eng::browser::setFallback({});
+    fingers.releaseAll();
+    pump.releaseAll();
+    sound.close();
+    speech.detach();
+    app::shutdown();
+    return code;
+}
+
+}  // namespace
+
+std::string layoutReport(eng::Vec2 size) {
+    std::ostringstream out;
     const std::vector<Widget> widgets = collectWidgets(CanvasScale(size, kBannerStrip));
     auto rect = [&out](const ScreenRect& r) { out << r.min.x << ' ' << r.min.y << ' ' << r.max.x << ' ' << r.max.y; };
     for (const eng::Button* b : pressableButtons(widgets)) {
@@ -211,31 +388,25 @@ void writeLayoutReport(const std::string& path, eng::Vec2 size) {
         rect(w.rect);
         out << ' ' << w.object->path() << '\n';
     }
+    return out.str();
 }
 
-}  // namespace
-
 std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot) {
-    Window window;
-    if (!window.open(whyNot)) return std::nullopt;
-    Fonts fonts;
-    fonts.load();
-    GlRenderer renderer;
-    if (!renderer.init(whyNot)) return std::nullopt;
+    std::shared_ptr<Session> s = std::make_shared<Session>(settings);
+    if (!s->window.open(whyNot)) return std::nullopt;
+    s->fonts.load();
+    if (!s->renderer.init(whyNot)) return std::nullopt;
 
     if (!app::init(options)) return 2;
-    // A real keyboard types into the text fields themselves: no on-screen keyboard opens here.
-    eng::ScreenKeyboard::setSupported(false);
-    EventPump pump;
-    const eng::Vec2 start = window.size();
-    pump.resized(static_cast<int>(start.x), static_cast<int>(start.y));
-    SpeechAudio speech;
-    speech.attach();
-    SoundOut sound;
-    sound.open();
+    // A real keyboard types into the text fields themselves: the on-screen keyboard opens only where there is none.
+    eng::ScreenKeyboard::setSupported(!platformHasKeyboard());
+    const eng::Vec2 start = s->window.size();
+    s->pump.resized(static_cast<int>(start.x), static_cast<int>(start.y));
+    s->speech.attach();
+    s->sound.open();
     if (!app::startScene("")) {
         std::cerr << "busgame: the first scene did not load: " << eng::engine().lastLoadError() << '\n';
-        speech.detach();
+        s->speech.detach();
         app::shutdown();
         return 2;
     }
@@ -248,164 +419,14 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         const int scriptCode = in ? runner::Runner(std::cerr).run(text.str(), settings.script) : 2;
         if (!in) std::cerr << "busgame: cannot read " << settings.script << '\n';
         if (scriptCode != 0) {
-            speech.detach();
+            s->speech.detach();
             app::shutdown();
             return scriptCode;
         }
     }
-
-    WidgetDrawer widgets(fonts);
-    AdsOverlay ads(fonts);
-    EventPump::Ownership ui;
-    Controls controls;
-    // An address no opener could show (none installed, or it failed): the player gets it to open by hand.
-    std::string linkByHand;
-    eng::browser::setFallback([&linkByHand](const std::string& url) { linkByHand = url; });
-    std::unique_ptr<PlayBot> bot;
-    if (!settings.playTest.empty()) bot = std::make_unique<PlayBot>(window.sdl());
-    std::string shotNow;  // the bot's moment to keep a picture of, saved after this frame is drawn
-    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-    FrameGate gate(1.f / kDefaultFrameRate);
-    int frames = 0;
-    int code = 0;
-    bool shotTaken = false;
-    for (;;) {
-        const Uint64 frameStart = SDL_GetPerformanceCounter();
-        bool open = true;
-        if (bot) {
-            bot->step(collectWidgets(CanvasScale(window.size(), kBannerStrip)), window.size(), ads.fullScreen());
-            shotNow = bot->moment();
-        }
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            ImGui_ImplSDL2_ProcessEvent(&e);
-            if (!pump.handle(e, ui)) open = false;
-        }
-        pump.endOfEvents();
-        if (!open) break;
-        controls.apply(pump.takePressed(), collectWidgets(CanvasScale(window.size(), kBannerStrip)));
-        controls.release(pump.takeReleased());
-        speech.setPaused(pump.paused());
-        sound.update(pump.paused());
-
-        // In the background the game stands still, as a phone game does: no frame, no game time, no sound.
-        std::optional<float> delta = gate.next(static_cast<double>(frameStart) / ticks, pump.paused());
-        if (bot && delta) delta = 1.f / kDefaultFrameRate;
-        if (!delta) {
-            SDL_WaitEventTimeout(nullptr, 100);
-            continue;
-        }
-        eng::engine().frame(*delta);
-        ++frames;
-        sound.update(false);
-
-        int fbWidth = 0, fbHeight = 0;
-        window.drawableSize(fbWidth, fbHeight);
-        const eng::Camera* camera = viewCamera();
-        const float aspect = static_cast<float>(fbWidth) / static_cast<float>(fbHeight);
-        // The settings panel's quality: the sun's shadows and how far the camera sees.
-        const RenderQuality quality = renderQuality(eng::quality::level());
-        renderer.setShadows(quality.shadows);
-        const std::vector<Box> boxes = collectBoxes(camera, aspect, quality.farClipScale);
-        const View view = makeView(camera, boxes, aspect, quality.farClipScale);
-        // The play test draws the world only now and then (and for its pictures): a software renderer on a
-        // virtual display would otherwise take the whole test's time; the widgets are drawn every frame.
-        if (!bot || frames % 30 == 1 || !shotNow.empty()) {
-            renderer.draw(view, boxes, mainLight(), eng::renderSettings(), fbWidth, fbHeight);
-        } else {
-            glViewport(0, 0, fbWidth, fbHeight);
-            glClearColor(0.2f, 0.25f, 0.3f, 1.f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        const eng::Vec2 size = window.size();
-        const bool adOnScreen = ads.fullScreen();
-        // A full-screen ad covers the game: nothing of the game's UI shows or takes clicks under it.
-        if (!adOnScreen) {
-            const CanvasScale scale(size, kBannerStrip);
-            widgets.draw(scale);
-            if (const auto r = controls.highlight(collectWidgets(scale))) {
-                ImGui::GetForegroundDrawList()->AddRect(ImVec2(r->min.x - 3.f, r->min.y - 3.f),
-                                                        ImVec2(r->max.x + 3.f, r->max.y + 3.f),
-                                                        IM_COL32(255, 214, 64, 255), 8.f, 0, 4.f);
-            }
-        }
-        ads.draw(size);
-        bool linkHover = false;
-        if (!linkByHand.empty()) {
-            const float unit = std::min(size.x / 1920.f, size.y / 1080.f);
-            ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-            ImGui::SetNextWindowSize(ImVec2(std::max(900.f * unit, 360.f), 0.f));
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(18, 22, 32, 245));
-            ImGui::Begin("##link", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                                                ImGuiWindowFlags_AlwaysAutoResize);
-            ImGui::PopStyleColor();
-            ImGui::PushFont(fonts.pick(std::max(30.f * unit, 14.f)));
-            ImGui::TextWrapped("No browser could be opened here. Open this address yourself:");
-            ImGui::SetNextItemWidth(-1.f);
-            ImGui::InputText("##address", &linkByHand, ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_AutoSelectAll);
-            if (ImGui::Button("Close")) linkByHand.clear();
-            ImGui::PopFont();
-            linkHover = ImGui::IsWindowHovered();
-            ImGui::End();
-        }
-        ui.pointer = (!adOnScreen && widgets.pointerOverUi()) || ads.pointerOver() || linkHover;
-        ui.keyboard = ImGui::GetIO().WantTextInput;
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-
-        if (!shotNow.empty()) {
-            std::string err;
-            const std::string path = settings.playTest + "/" + shotNow + ".bmp";
-            if (!saveScreenshot(window, path, err)) std::cerr << "busgame: " << path << " was not saved: " << err << '\n';
-            writeLayoutReport(settings.playTest + "/" + shotNow + ".txt", window.size());
-            shotNow.clear();
-        }
-        if (bot && bot->failed()) {
-            std::cerr << "busgame: the play test failed: " << bot->failure() << '\n';
-            code = 3;
-            break;
-        }
-        const bool last = eng::app::quitRequested() || (settings.frames > 0 && frames >= settings.frames);
-        if (last && !settings.screenshot.empty()) {
-            std::string err;
-            shotTaken = true;
-            if (!saveScreenshot(window, settings.screenshot, err)) {
-                std::cerr << "busgame: the screenshot " << settings.screenshot << " was not saved: " << err << '\n';
-                code = 1;
-            }
-        }
-        SDL_GL_SwapWindow(window.sdl());
-        if (last) break;
-
-        if (bot) continue;  // the play test runs as fast as the machine draws
-        const int fps = eng::app::targetFrameRate() > 0 ? eng::app::targetFrameRate() : kDefaultFrameRate;
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
-        const double rest = 1.0 / fps - spent;
-        if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
-    }
-    if (bot && !bot->finished() && code == 0) {
-        std::cerr << "busgame: the play test stopped after " << frames << " frames with " << bot->completed()
-                  << " of 2 levels completed\n";
-        code = 3;
-    } else if (bot && bot->finished()) {
-        std::cout << "busgame: the play test completed both levels in " << frames << " frames\n";
-    }
-    bot.reset();
-    if (!settings.screenshot.empty() && !shotTaken) {
-        std::cerr << "busgame: no screenshot: the window closed before the last frame\n";
-        code = 1;
-    }
-    eng::log::info("desktop: the window closes after " + std::to_string(frames) + " frames");
-    eng::browser::setFallback({});
-    pump.releaseAll();
-    sound.close();
-    speech.detach();
-    app::shutdown();
-    return code;
+    eng::browser::setFallback([s = s.get()](const std::string& url) { s->linkByHand = url; });
+    if (!settings.playTest.empty()) s->bot = std::make_unique<PlayBot>(s->window.sdl());
+    return runFrames([s] { return s->frame(); }, [s] { return s->finish(); });
 }
 
 }  // namespace desktop

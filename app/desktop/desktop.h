@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/runner/app.h"
+#include "platform/core/math.h"
 
 #include <optional>
 #include <string>
@@ -25,5 +26,10 @@ struct Settings {
 // nothing, with the reason in `whyNot`, when the window or OpenGL cannot
 // start; nothing of the game has started then.
 std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot);
+
+// What is on screen now in a window of `size` points, for the screenshot checks: every button the player could
+// press, every banner and every text with the colour of what is behind it, one per line: kind, x0 y0 x1 y1
+// (points), then the path.
+std::string layoutReport(eng::Vec2 size);
 
 }  // namespace desktop

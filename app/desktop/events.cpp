@@ -143,8 +143,10 @@ void EventPump::window(const SDL_WindowEvent& w) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: resized(w.data1, w.data2); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;  // a browser tab that is hidden or locked
         case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
         default: return;
     }

@@ -11,7 +11,18 @@
 //   }
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// A libc++ that has only the Coroutines TS header (Emscripten's): the standard names, which clang 14 treats alike.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <functional>
 #include <memory>

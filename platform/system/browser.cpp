@@ -1,20 +1,17 @@
 #include "platform/system/browser.h"
 
 #include "platform/core/log.h"
+#include "platform/system/internal/browser_launch.h"
 #include "platform/system/main_thread.h"
 
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
-
-extern char** environ;
 
 namespace eng::browser {
 namespace {
@@ -104,29 +101,6 @@ void reap(pid_t pid, std::string opener, std::string url) {
     s.exited.notify_all();
 }
 
-// Starts `opener url` directly (no shell); returns 0 or an errno value.
-int spawn(const std::string& opener, const std::string& url, pid_t& pid) {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-    // The opener must not read the game's terminal, nor inherit a signal set-up meant for the game.
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    char* argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
-    int rc = posix_spawnp(&pid, opener.c_str(), &actions, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc;
-}
-
 }  // namespace
 
 void setFallback(std::function<void(const std::string& url)> show) { fallback() = std::move(show); }
@@ -153,7 +127,7 @@ bool openUrl(std::string_view url) {
     }
 
     pid_t pid = 0;
-    int rc = spawn(opener, address, pid);
+    int rc = launch(opener, address, pid);
     if (rc != 0) {
         log::warning("Browser: could not start " + opener + ": " + std::strerror(rc));
         showByHand(address);
@@ -162,6 +136,7 @@ bool openUrl(std::string_view url) {
     {
         std::lock_guard lock(s.mutex);
         s.opened.push_back(address);
+        if (pid == 0) return true;  // shown without a process of its own: nothing to wait for
         ++s.running;
     }
     try {

@@ -1,0 +1,68 @@
+#include "app/desktop/touch_pointers.h"
+
+#include "platform/core/object.h"
+#include "platform/media/input.h"
+#include "platform/ui/pointer_trigger.h"
+
+#include <set>
+
+namespace desktop {
+
+bool TouchPointers::handle(const SDL_Event& e, const std::vector<Widget>& widgets, eng::Vec2 windowSize, bool adUp) {
+    if (e.type != SDL_FINGERDOWN && e.type != SDL_FINGERMOTION && e.type != SDL_FINGERUP) return false;
+    const SDL_FingerID id = e.tfinger.fingerId;
+    // As SDL does: the first finger down while none is the mouse becomes the mouse until it lifts.
+    if (e.type == SDL_FINGERDOWN && !mouseFinger_) {
+        mouseFinger_ = id;
+        return true;
+    }
+    if (mouseFinger_ && *mouseFinger_ == id) {
+        if (e.type == SDL_FINGERUP) mouseFinger_.reset();
+        return true;
+    }
+    const eng::Vec2 at(e.tfinger.x * windowSize.x, e.tfinger.y * windowSize.y);
+    // The game's touches count pixels from the bottom-left corner.
+    const eng::Vec2 gameAt(at.x, windowSize.y - at.y);
+    if (e.type == SDL_FINGERUP) {
+        lift(id);
+        return true;
+    }
+    if (e.type == SDL_FINGERMOTION) {
+        const auto it = fingers_.find(id);
+        if (it != fingers_.end() && !it->second.trigger.get()) eng::input::touchDown(gameAt.x, gameAt.y, it->second.slot);
+        return true;
+    }
+    if (fingers_.count(id)) return true;
+    std::set<int> used;
+    for (const auto& [other, f] : fingers_) used.insert(f.slot);
+    Finger f;
+    while (used.count(++f.slot)) {
+    }
+    eng::SceneObject* hit = adUp ? nullptr : eng::ui::widgetAt(widgets, at);
+    if (hit) {
+        eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(*hit);
+        // A finger on any other widget presses nothing: taps on buttons are the first finger's.
+        if (t && !t->held() && t->pointerDown()) f.trigger = eng::Ref<eng::PointerTrigger>(t);
+    } else if (!adUp) {
+        eng::input::touchDown(gameAt.x, gameAt.y, f.slot);
+    }
+    fingers_.emplace(id, f);
+    return true;
+}
+
+void TouchPointers::lift(SDL_FingerID id) {
+    const auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    if (eng::PointerTrigger* t = it->second.trigger.get()) {
+        t->pointerUp();
+    } else {
+        eng::input::touchUp(it->second.slot);
+    }
+    fingers_.erase(it);
+}
+
+void TouchPointers::releaseAll() {
+    while (!fingers_.empty()) lift(fingers_.begin()->first);
+}
+
+}  // namespace desktop
