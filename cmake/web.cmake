@@ -9,8 +9,10 @@ set(P ${BUSGAME_WEB_PREFIX})
 
 # Threads as on the desktop (the store's checkpoints, scene reads, the navigation builder, the configuration's
 # fetch): every object file is built for shared memory.
-add_compile_options(-pthread -fwasm-exceptions)
-add_link_options(-pthread -fwasm-exceptions)
+# A routine's await that resumes another one is a tail call (clang emits it as one for WebAssembly), so the
+# tail-call feature is on; browsers have it since 2023 (Chrome 112, Firefox 121, Safari 18.2).
+add_compile_options(-pthread -fwasm-exceptions -mtail-call "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/web_compat.h")
+add_link_options(-pthread -fwasm-exceptions -mtail-call)
 
 function(busgame_web_lib name)
   cmake_parse_arguments(L "" "" "INCLUDES;LIBS" ${ARGN})

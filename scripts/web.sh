@@ -3,6 +3,7 @@
 #   scripts/web.sh          builds the libraries (once, from Debian's source packages) and the game
 #   scripts/web.sh serve    builds, then serves the game on http://127.0.0.1:8080/ (PORT=... for another port)
 #   scripts/web.sh deps     only the libraries
+#   scripts/web.sh test     builds, then plays city level 0 by touches in headless Chromium (the web play test)
 # Debian's Emscripten has a read-only cache without its ports (SDL2 and the rest), so every C and C++ library the
 # game uses is built here from the Debian source package of this release, pinned by version, into a cache folder
 # (BUSGAME_WEB_CACHE, default ~/.cache/busgame-web) that later runs reuse.
@@ -138,8 +139,18 @@ deps() {
 
 build() {
   deps
+  # The packed environments come from the desktop build's packer.
+  bash scripts/deps.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target env_packs
   BUSGAME_WEB_PREFIX=$PREFIX BUSGAME_IMGUI_SOURCE=$CACHE/src/imgui cmake --preset web >/dev/null
   cmake --build --preset web -j "$JOBS"
+}
+
+# The web play test: headless Chromium as a phone, touches only; pictures and figures in the folder given.
+play_test() {
+  build
+  /usr/bin/python3 "$ROOT/tests/web/play_test.py" --site "$ROOT/build/web/app/web/site" --out "${1:-$ROOT/build/web/play_test}"
 }
 
 serve() {
@@ -148,8 +159,10 @@ serve() {
 }
 
 case "${1:-build}" in
+  packages) packages ;;
   deps) deps ;;
   build) build ;;
   serve) serve ;;
-  *) echo "usage: scripts/web.sh [build|serve|deps]"; exit 2 ;;
+  test) play_test "${2:-}" ;;
+  *) echo "usage: scripts/web.sh [build|serve|deps|test [PICTURES_DIR]]"; exit 2 ;;
 esac

@@ -1,32 +1,11 @@
 #include "platform/core/internal/json_nodes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <limits>
-#include <string>
 
 namespace eng::json {
 namespace {
-
-// A libc++ without floating-point from_chars (Emscripten's) reads the number with strtod, which in the "C" locale
-// a program starts in takes the same text and tells too large and too small apart the same way.
-std::from_chars_result readDouble(const char* first, const char* last, double& out) {
-#if defined(__cpp_lib_to_chars)
-    return std::from_chars(first, last, out);
-#else
-    const std::string text(first, last);
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    const char* stop = first + (end - text.c_str());
-    if (end == text.c_str()) return {first, std::errc::invalid_argument};
-    if (errno == ERANGE) return {stop, std::errc::result_out_of_range};
-    out = v;
-    return {stop, std::errc()};
-#endif
-}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -280,7 +259,7 @@ bool Document::numberToken(Node& n) {
         n.number = static_cast<double>(whole);  // exact, and "-0" as 0
         return true;
     }
-    const auto [end, ec] = readDouble(first, last, n.number);
+    const auto [end, ec] = std::from_chars(first, last, n.number);
     if (ec == std::errc::result_out_of_range) {
         // Too small to tell from zero reads as zero; too large for a double is refused.
         const std::string_view literal(first, static_cast<std::size_t>(last - first));
