@@ -648,7 +648,8 @@ def cabin_panels():
             obj("DriverSteering", [at(-700, -330, 260, 260), {"type": "Image"}]),
             obj("DashSteering", [at(-300, -300, 360, 360), {"type": "Image"}]),
             obj("MainScreen", [at(300, -300, 420, 260), {"type": "Image"}], [
-                obj("Map%d" % i, [{"type": "RectTransform"}, {"type": "Image"}], active=False)
+                obj("Map%d" % i, [{"type": "RectTransform"}, {"type": "Image", "color": [0.12, 0.3, 0.22, 1]}],
+                    active=False)
                 for i in range(DASHBOARD_DESIGNS)]),
         ]),
         panel("ControlSchemes", [

@@ -2,7 +2,11 @@
 // what draws on top, and what the player's mouse does to buttons, sliders,
 // toggles and text fields. Dear ImGui runs without a window: frames are built
 // with a made-up mouse and never rendered.
+#include "app/core_services.h"
 #include "app/desktop/ads_overlay.h"
+#include "app/runner/autopilot.h"
+#include "app/runner/runner.h"
+#include "support/content_fixture.h"
 #include "app/desktop/widget_drawer.h"
 #include "app/desktop/widget_tree.h"
 #include "platform/system/ads.h"
@@ -22,6 +26,7 @@ using desktop::CanvasRect;
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -589,6 +594,58 @@ TEST_F(DesktopAdsTest, AFullScreenAdTakesTheInputWhileItIsUp) {
     EXPECT_FALSE(overlay.fullScreen()) << "Escape closes the ad";
     EXPECT_EQ(ads::countCalls(ads::AdKind::Rewarded, ads::Call::Closed), 1);
     EXPECT_FALSE(overlay.takes(key(SDL_KEYDOWN, SDLK_ESCAPE))) << "the next Escape is the game's again";
+}
+
+// The chase's revive offer as a player answers it with the mouse, on the shipped scene: Continue shows a rewarded
+// ad, and its reward revives the bus into the same run; the next death of that run goes to the game over.
+class DesktopChaseReviveTest : public test::ContentFixture {
+protected:
+    DesktopChaseReviveTest() : ContentFixture("desktop-revive") {}
+    void SetUp() override {
+        ads::reset();
+        ContentFixture::SetUp();
+        eng::installCoreServices();
+    }
+    void TearDown() override {
+        runner::Autopilot::get().setEnabled(false);
+        ContentFixture::TearDown();
+        ads::reset();
+    }
+    int run(const std::string& script) {
+        runner::Runner r(out);
+        return r.run(script, "revive.txt");
+    }
+    std::ostringstream out;
+    ImGuiHarness imgui;
+    desktop::WidgetDrawer drawer{imgui.fonts};
+};
+
+TEST_F(DesktopChaseReviveTest, ContinueShowsARewardedAdAndItsRewardRevivesTheRun) {
+    ASSERT_EQ(run(R"(seed 11
+start
+frames 30
+static Modename "BusVsCops"
+load BusVsCops
+frames 1
+press MainMenuCanvas/Play
+until field @GameManager_CarvsCops._isPlaying == false within 60
+expect field @MenuManager._currentMenu == "ReviveMenu"
+)"), 0) << out.str();
+    const desktop::CanvasScale scale(kWindow);
+    Vec2 at;
+    ASSERT_TRUE(eng::ui::touchPoint(desktop::collectWidgets(scale), *engine().find("ReviveCanvas/Continue"), scale, at));
+    imgui.click(at, [&] { drawer.draw(scale); });
+    ASSERT_EQ(run("wait 0.5\n"), 0) << out.str();
+    EXPECT_TRUE(ads::showing().has_value()) << "Continue shows an ad";
+    if (ads::showing()) {
+        EXPECT_EQ(ads::showing()->kind, ads::AdKind::Rewarded);
+    }
+    EXPECT_EQ(run(R"(until field @GameManager_CarvsCops._isPlaying == true within 20
+expect field @MenuManager._currentMenu == "Gameplay"
+expect active Buses/Bus0
+until field @GameManager_CarvsCops._isPlaying == false within 60
+expect field @MenuManager._currentMenu == "Gameover"
+)"), 0) << out.str();
 }
 
 TEST_F(DesktopAdsTest, InterstitialNamesItselfWithoutAReward) {
