@@ -149,6 +149,8 @@ build() {
 
 # The web play test: headless Chromium as a phone, touches only; pictures and figures in the folder given.
 play_test() {
+  # CI's second pass of the suite (as a user who is not root) leaves the browser out: the first one played it.
+  if [ -n "${BUSGAME_SKIP_WEB:-}" ]; then echo "web: the web play test is skipped (BUSGAME_SKIP_WEB)"; exit 77; fi
   build
   /usr/bin/python3 "$ROOT/tests/web/play_test.py" --site "$ROOT/build/web/app/web/site" --out "${1:-$ROOT/build/web/play_test}"
 }

@@ -25,10 +25,7 @@ int runFrames(std::function<FrameEnd()> frame, std::function<int()> finish) {
     return finish();
 }
 
-void startWindowSize(int& width, int& height) {
-    width = 1280;
-    height = 720;
-}
+bool windowSizedByPage() { return false; }
 
 bool platformHasKeyboard() { return true; }
 

@@ -20,8 +20,8 @@ enum class FrameEnd {
 // once and the frames run after it; `finish` runs when the game quits.
 int runFrames(std::function<FrameEnd()> frame, std::function<int()> finish);
 
-// The window's size in points when it opens.
-void startWindowSize(int& width, int& height);
+// Whether the page sizes the window (in the browser the canvas fills the screen); otherwise the saved settings do.
+bool windowSizedByPage();
 
 // Whether the player has a real keyboard (otherwise the game's on-screen keyboard opens for text fields).
 bool platformHasKeyboard();

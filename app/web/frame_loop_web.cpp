@@ -42,15 +42,7 @@ int runFrames(std::function<FrameEnd()> frame, std::function<int()> finish) {
     return 0;
 }
 
-void startWindowSize(int& width, int& height) {
-    double w = 0.0, h = 0.0;
-    if (emscripten_get_element_css_size("#canvas", &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w < 1.0 || h < 1.0) {
-        w = 1280.0;
-        h = 720.0;
-    }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-}
+bool windowSizedByPage() { return true; }
 
 bool platformHasKeyboard() { return EM_ASM_INT({ return navigator.maxTouchPoints > 0 ? 0 : 1; }) != 0; }
 
