@@ -69,7 +69,8 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kMajorVersion);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kMinorVersion);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl::kEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            gl::kEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         // Hidden until the saved settings have given it its size.
@@ -364,8 +365,8 @@ FrameEnd Session::frame() {
         widgets->draw(scale);
         if (const auto r = controls.highlight(collectWidgets(scale))) {
             ImGui::GetForegroundDrawList()->AddRect(ImVec2(r->min.x - 3.f, r->min.y - 3.f),
-                                                    ImVec2(r->max.x + 3.f, r->max.y + 3.f),
-                                                    IM_COL32(255, 214, 64, 255), 8.f, 0, 4.f);
+                                                    ImVec2(r->max.x + 3.f, r->max.y + 3.f), IM_COL32(255, 214, 64, 255),
+                                                    8.f, 0, 4.f);
         }
     }
     ads->draw(size);
@@ -375,8 +376,9 @@ FrameEnd Session::frame() {
         ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
         ImGui::SetNextWindowSize(ImVec2(std::max(900.f * unit, 360.f), 0.f));
         ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(18, 22, 32, 245));
-        ImGui::Begin("##link", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                                            ImGuiWindowFlags_AlwaysAutoResize);
+        ImGui::Begin(
+            "##link", nullptr,
+            ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
         ImGui::PopStyleColor();
         ImGui::PushFont(fonts.pick(std::max(30.f * unit, 14.f)));
         ImGui::TextWrapped("No browser could be opened here. Open this address yourself:");

@@ -10,10 +10,10 @@ inline constexpr int kDefaultFrameRate = 60;
 
 // What a frame asks of the loop next.
 enum class FrameEnd {
-    Quit,      // the last frame: finish
-    Paced,     // the next frame at the game's frame rate
-    Unpaced,   // the next frame at once (the play test)
-    Idle,      // the game is in the background: wait for an event (or a tenth of a second)
+    Quit,     // the last frame: finish
+    Paced,    // the next frame at the game's frame rate
+    Unpaced,  // the next frame at once (the play test)
+    Idle,     // the game is in the background: wait for an event (or a tenth of a second)
 };
 
 // Calls `frame` until it returns Quit, then `finish`, and returns its exit code. In the browser it returns 0 at

@@ -29,15 +29,15 @@ bool TouchPointers::handle(const SDL_Event& e, const std::vector<Widget>& widget
     }
     if (e.type == SDL_FINGERMOTION) {
         const auto it = fingers_.find(id);
-        if (it != fingers_.end() && !it->second.trigger.get()) eng::input::touchDown(gameAt.x, gameAt.y, it->second.slot);
+        if (it != fingers_.end() && !it->second.trigger.get())
+            eng::input::touchDown(gameAt.x, gameAt.y, it->second.slot);
         return true;
     }
     if (fingers_.count(id)) return true;
     std::set<int> used;
     for (const auto& [other, f] : fingers_) used.insert(f.slot);
     Finger f;
-    while (used.count(++f.slot)) {
-    }
+    while (used.count(++f.slot)) {}
     eng::SceneObject* hit = adUp ? nullptr : eng::ui::widgetAt(widgets, at);
     if (hit) {
         eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(*hit);

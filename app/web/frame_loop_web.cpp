@@ -37,14 +37,18 @@ void tick(void* data) {
 
 int runFrames(std::function<FrameEnd()> frame, std::function<int()> finish) {
     g_loop = new Loop{std::move(frame), std::move(finish)};
-    EM_ASM({ if (Module.firstFrame) Module.firstFrame(); });
+    EM_ASM({
+        if (Module.firstFrame) Module.firstFrame();
+    });
     emscripten_set_main_loop_arg(tick, g_loop, 0, 0);
     return 0;
 }
 
 bool windowSizedByPage() { return true; }
 
-bool platformHasKeyboard() { return EM_ASM_INT({ return navigator.maxTouchPoints > 0 ? 0 : 1; }) != 0; }
+bool platformHasKeyboard() {
+    return EM_ASM_INT({ return navigator.maxTouchPoints > 0 ? 0 : 1; }) != 0;
+}
 
 }  // namespace desktop
 

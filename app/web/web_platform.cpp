@@ -46,10 +46,11 @@ void startSync() {
     sync().running = true;
     sync().again = false;
     EM_ASM({
-        FS.syncfs(false, function(err) {
-            if (err) console.warn("busgame: the saved game was not written to IndexedDB: " + err);
-            Module._busgame_web_synced();
-        });
+        FS.syncfs(
+            false, function(err) {
+                if (err) console.warn("busgame: the saved game was not written to IndexedDB: " + err);
+                Module._busgame_web_synced();
+            });
     });
 }
 
@@ -64,10 +65,11 @@ void mountSave(std::function<void()> then) {
             const dir = UTF8ToString($0);
             FS.mkdir(dir);
             FS.mount(IDBFS, {}, dir);
-            FS.syncfs(true, function(err) {
-                if (err) console.warn("busgame: the saved game could not be read from IndexedDB: " + err);
-                Module._busgame_web_started();
-            });
+            FS.syncfs(
+                true, function(err) {
+                    if (err) console.warn("busgame: the saved game could not be read from IndexedDB: " + err);
+                    Module._busgame_web_started();
+                });
         },
         kSaveDir);
 }
@@ -98,7 +100,11 @@ void afterFrame() {
 }
 
 void showStopped(const std::string& why) {
-    EM_ASM({ if (Module.showStopped) Module.showStopped(UTF8ToString($0)); }, why.c_str());
+    EM_ASM(
+        {
+            if (Module.showStopped) Module.showStopped(UTF8ToString($0));
+        },
+        why.c_str());
 }
 
 }  // namespace web
@@ -146,7 +152,8 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_web_probe() {
     int w = 0, h = 0;
     if (SDL_Window* win = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(win, &w, &h);
     const eng::Vec2 size(static_cast<float>(w), static_cast<float>(h));
-    const std::vector<desktop::Widget> widgets = desktop::collectWidgets(desktop::CanvasScale(size, desktop::kBannerStrip));
+    const std::vector<desktop::Widget> widgets =
+        desktop::collectWidgets(desktop::CanvasScale(size, desktop::kBannerStrip));
     nlohmann::json out;
     out["scene"] = eng::engine().activeSceneName();
     out["window"] = {w, h};
@@ -163,7 +170,8 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_web_probe() {
         const eng::PointerTrigger* t = wd.object->getComponent<eng::PointerTrigger>();
         if (!t || !t->enabled() || !t->canPress()) continue;
         nlohmann::json hold = {{"path", wd.object->path()}, {"rect", rect(wd.rect)}, {"held", t->held()}};
-        if (const auto* c = wd.object->getComponent<eng::DrivingControl>()) hold["role"] = eng::FieldTraits<eng::DrivingControlRole>::name(c->role);
+        if (const auto* c = wd.object->getComponent<eng::DrivingControl>())
+            hold["role"] = eng::FieldTraits<eng::DrivingControlRole>::name(c->role);
         holds.push_back(hold);
     }
     out["holds"] = holds;
@@ -177,8 +185,12 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_web_probe() {
     out["adClose"] = rect(desktop::AdsOverlay::closeButton(size));
     out["driving"] = desktop::Controls::drivenBus() != nullptr;
     const runner::Autopilot::Advice& a = bot.advice();
-    out["advice"] = {{"throttle", a.throttle}, {"brake", a.brake}, {"steer", a.steer}, {"speed", a.speed},
-                     {"startEngine", a.startEngine}, {"gearUp", a.gearUp},
+    out["advice"] = {{"throttle", a.throttle},
+                     {"brake", a.brake},
+                     {"steer", a.steer},
+                     {"speed", a.speed},
+                     {"startEngine", a.startEngine},
+                     {"gearUp", a.gearUp},
                      {"state", runner::Autopilot::stateName(bot.state())}};
     out["timeScale"] = eng::engine().timeScale;
     out["cash"] = eng::prefs().getInt(keys::kCash, -1);
