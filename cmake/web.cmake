@@ -42,3 +42,6 @@ set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 # Coroutines TS names of this libc++ (platform/core/routine.h). JavaScript inside C++ names $0, $1...
 add_compile_options(-Wno-sign-conversion -Wno-deprecated-experimental-coroutine -Wno-potentially-evaluated-expression
                     -Wno-dollar-in-identifier-extension)
+
+# Desktop backends whose place the browser's (web/ folders) take.
+set(BUSGAME_WEB_REPLACES platform/system/remote_config_curl.cpp platform/system/browser_process.cpp)
