@@ -13,6 +13,8 @@
 #include "platform/media/input.h"
 #include "platform/media/speech.h"
 #include "platform/physics/vehicle.h"
+#include "platform/system/ads.h"
+#include "platform/ui/button.h"
 #include "platform/ui/pointer_trigger.h"
 #include "state/keys.h"
 
