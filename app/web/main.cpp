@@ -8,7 +8,10 @@
 #include <iostream>
 #include <string>
 
+extern "C" void busgame_web_link_sdl_helpers();
+
 int main() {
+    busgame_web_link_sdl_helpers();
     web::mountSave([] {
         // Everything the game keeps (saved game, log, cached configuration) under the folder IndexedDB keeps.
         const std::string save = web::kSaveDir;
