@@ -2,6 +2,7 @@
 
 #include "platform/core/object.h"
 #include "platform/media/input.h"
+#include "platform/physics/vehicle.h"
 #include "platform/ui/pointer_trigger.h"
 
 #include <set>
@@ -29,7 +30,7 @@ bool TouchPointers::handle(const SDL_Event& e, const std::vector<Widget>& widget
     }
     if (e.type == SDL_FINGERMOTION) {
         const auto it = fingers_.find(id);
-        if (it != fingers_.end() && !it->second.trigger.get())
+        if (it != fingers_.end() && !it->second.trigger.get() && !it->second.pedal.get())
             eng::input::touchDown(gameAt.x, gameAt.y, it->second.slot);
         return true;
     }
@@ -40,7 +41,12 @@ bool TouchPointers::handle(const SDL_Event& e, const std::vector<Widget>& widget
     while (used.count(++f.slot)) {}
     eng::SceneObject* hit = adUp ? nullptr : eng::ui::widgetAt(widgets, at);
     if (hit) {
-        eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(*hit);
+        eng::DrivingControl* pedal = hit->getComponent<eng::DrivingControl>();
+        if (pedal && pedal->enabled() && pedal->role != eng::DrivingControlRole::Wheel) {
+            pedal->Press();
+            f.pedal = eng::Ref<eng::DrivingControl>(pedal);
+        }
+        eng::PointerTrigger* t = f.pedal.get() ? nullptr : eng::PointerTrigger::forTouchOn(*hit);
         // A finger on any other widget presses nothing: taps on buttons are the first finger's.
         if (t && !t->held() && t->pointerDown()) f.trigger = eng::Ref<eng::PointerTrigger>(t);
     } else if (!adUp) {
@@ -55,6 +61,8 @@ void TouchPointers::lift(SDL_FingerID id) {
     if (it == fingers_.end()) return;
     if (eng::PointerTrigger* t = it->second.trigger.get()) {
         t->pointerUp();
+    } else if (eng::DrivingControl* c = it->second.pedal.get()) {
+        c->Release();
     } else {
         eng::input::touchUp(it->second.slot);
     }

@@ -1,7 +1,7 @@
 // Fingers on a touch screen, each its own pointer. SDL turns the first finger down into the mouse (the widgets
 // take it as they take the mouse); every further finger is handled here, so that a player can hold a pedal while
-// another finger steers: a finger going down on a press-and-hold control holds it until that finger lifts, and a
-// finger on no widget reaches the game as a touch.
+// another finger steers: a finger going down on a pedal, a steering arrow or a press-and-hold control holds it
+// until that finger lifts, and a finger on no widget reaches the game as a touch.
 #pragma once
 
 #include "app/desktop/widget_tree.h"
@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace eng {
+class DrivingControl;
 class PointerTrigger;
-}
+}  // namespace eng
 
 namespace desktop {
 
@@ -31,7 +32,8 @@ public:
 
 private:
     struct Finger {
-        eng::Ref<eng::PointerTrigger> trigger;  // the control it holds, if any
+        eng::Ref<eng::PointerTrigger> trigger;  // the press-and-hold control it holds, if any
+        eng::Ref<eng::DrivingControl> pedal;    // the pedal or steering arrow it holds, if any
         int slot = 0;                           // its number in the game's touches (0 is the mouse's)
     };
     void lift(SDL_FingerID id);

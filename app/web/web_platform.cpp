@@ -170,10 +170,12 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_web_probe() {
     nlohmann::json holds = nlohmann::json::array();
     for (const desktop::Widget& wd : widgets) {
         const eng::PointerTrigger* t = wd.object->getComponent<eng::PointerTrigger>();
-        if (!t || !t->enabled() || !t->canPress()) continue;
-        nlohmann::json hold = {{"path", wd.object->path()}, {"rect", rect(wd.rect)}, {"held", t->held()}};
-        if (const auto* c = wd.object->getComponent<eng::DrivingControl>())
-            hold["role"] = eng::FieldTraits<eng::DrivingControlRole>::name(c->role);
+        const eng::DrivingControl* c = wd.object->getComponent<eng::DrivingControl>();
+        if (c && (!c->enabled() || c->role == eng::DrivingControlRole::Wheel)) c = nullptr;
+        if (t && (!t->enabled() || !t->canPress())) t = nullptr;
+        if (!t && !c) continue;
+        nlohmann::json hold = {{"path", wd.object->path()}, {"rect", rect(wd.rect)}};
+        if (c) hold["role"] = eng::FieldTraits<eng::DrivingControlRole>::name(c->role);
         holds.push_back(hold);
     }
     out["holds"] = holds;

@@ -340,6 +340,11 @@ def play_city_level(page, out, until_driving=False):
                     x, y = centre(roles[want]["rect"])
                     page.down(finger, x, y)
                     page.fingers_roles[finger] = want
+        if now - getattr(page, "said", 0) > 5:
+            page.said = now
+            log("driving: speed %.1f, advice throttle %.2f brake %.2f steer %.2f, autopilot %s, held %s, controls %s"
+                % (a["speed"], a["throttle"], a["brake"], a["steer"], a["state"], ",".join(st["pressed"]) or "none",
+                   ",".join(sorted(roles)) or "none"))
         if {"throttle", "left"} <= set(st["pressed"]) or {"throttle", "right"} <= set(st["pressed"]):
             both_at_once = True
         if not out:
