@@ -10,6 +10,27 @@
 namespace desktop {
 
 bool TouchPointers::handle(const SDL_Event& e, const std::vector<Widget>& widgets, eng::Vec2 windowSize, bool adUp) {
+    // The mouse SDL makes of the first finger: on a pedal or an arrow it holds it here until the finger lifts
+    // (the widgets would take the mouse as a click).
+    if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION) &&
+        (e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID) {
+        if (e.type == SDL_MOUSEBUTTONDOWN && !adUp) {
+            const eng::Vec2 at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            eng::SceneObject* hit = eng::ui::widgetAt(widgets, at);
+            eng::DrivingControl* pedal = hit ? hit->getComponent<eng::DrivingControl>() : nullptr;
+            if (pedal && pedal->enabled() && pedal->role != eng::DrivingControlRole::Wheel) {
+                pedal->Press();
+                mousePedal_ = eng::Ref<eng::DrivingControl>(pedal);
+                return true;
+            }
+        }
+        if (!mousePedal_.get()) return false;
+        if (e.type == SDL_MOUSEBUTTONUP) {
+            mousePedal_.get()->Release();
+            mousePedal_ = eng::Ref<eng::DrivingControl>();
+        }
+        return true;
+    }
     if (e.type != SDL_FINGERDOWN && e.type != SDL_FINGERMOTION && e.type != SDL_FINGERUP) return false;
     const SDL_FingerID id = e.tfinger.fingerId;
     // As SDL does: the first finger down while none is the mouse becomes the mouse until it lifts.
@@ -70,6 +91,8 @@ void TouchPointers::lift(SDL_FingerID id) {
 }
 
 void TouchPointers::releaseAll() {
+    if (eng::DrivingControl* c = mousePedal_.get()) c->Release();
+    mousePedal_ = eng::Ref<eng::DrivingControl>();
     while (!fingers_.empty()) lift(fingers_.begin()->first);
 }
 
