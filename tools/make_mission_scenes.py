@@ -535,8 +535,11 @@ def bus(index, spec, max_passengers):
             position=[BUS_DOOR[0], 1.2, BUS_DOOR[1]]),
         obj("AngryEmojis", active=False, position=[0, 4.0, 0]),
         obj("SitPassengers", position=[0, 1.6, 0]),
-        obj("BusCamera", [{"type": "Camera"}], active=False, position=[6.0, 3.0, 6.0], rotation=[10, -120, 0]),
-        obj("FinalCamera", [{"type": "Camera"}], active=False, position=[-8.0, 5.0, 12.0], rotation=[15, 150, 0]),
+        # The stops' views draw over the cabin's while both are on (a stop reached in the dashboard view).
+        obj("BusCamera", [{"type": "Camera", "depth": 1}], active=False, position=[6.0, 3.0, 6.0],
+            rotation=[10, -120, 0]),
+        obj("FinalCamera", [{"type": "Camera", "depth": 1}], active=False, position=[-8.0, 5.0, 12.0],
+            rotation=[15, 150, 0]),
         obj("DashBoardCamera", [{"type": "Camera"}], active=False, position=[-0.6, 2.4, 4.6]),
         obj("Paths", children=bus_paths(max_passengers)),
         cutscenes.path_start(),
@@ -583,6 +586,31 @@ def cabin_button(name, ops, pos, label=None, active=True, children=None, extra=N
                kids or None, active=active)
 
 
+def view_button(name, op, pos, label, other, active=True):
+    """One of the two view buttons: its press switches the view and puts the other button in its place, so that
+    the camera key and a click always find the way back."""
+    rig = "Canvas/RigCanvas/"
+    swap = {"type": "ActiveSwitch", "show": [rig + other], "hide": [rig + name]}
+    return obj(name, [at(*pos), {"type": "Image"}, swap, {"type": "Button", "onClick": [
+        {"target": "GameManager", "component": "GameManager", "op": op},
+        {"target": rig + name, "component": "ActiveSwitch", "op": "Apply"}]}], [text("Label", label)], active=active)
+
+
+def under_cards(children):
+    """The canvas's children in drawing order: the dashboard view first, under everything; then the driving rig
+    and the driver's read-outs; then every panel, card and question, so that no view or read-out ever lies over
+    them (nor over their buttons)."""
+    readouts = ("TurnLeft", "TurnRight", "HitTextShow", "HitConterImage", "Gear", "HitSpeak", "PassengerOnboardImg",
+                "SeatBeltImage")
+    def rank(o):
+        if o["name"] == "Dashboard":
+            return 0
+        if o["name"] == "RigCanvas":
+            return 1
+        return 2 if o["name"] in readouts else 3
+    return sorted(children, key=rank)
+
+
 def horn_button(name, horn, pos, label, active=True):
     """A horn: it sounds while a finger holds it down and locks the horns on the way down."""
     def bound(op, arg=None):
@@ -624,8 +652,8 @@ def cabin_rig():
                                        "op": "Apply"},
                                       {"target": "GameManager", "component": "GameManager",
                                        "op": "ControlSettings"}]}], [text("Label", "Controls")]),
-        cabin_button("DashBoardOn", [("DashbordON", None)], (right - 130, 300), "Cabin"),
-        cabin_button("DashBoardOff", [("DashbordOFF", None)], (right - 130, 180), "Outside"),
+        view_button("DashBoardOn", "DashbordON", (right - 130, 300), "Cabin", "DashBoardOff"),
+        view_button("DashBoardOff", "DashbordOFF", (right - 130, 180), "Outside", "DashBoardOn", active=False),
         # Its animator runs while the fuel is low: the button swells and shrinks back twice a second or so.
         cabin_button("Fuelbtn", [("FuelbtnClick", None)], (right - 130, 60), "Fuel", extra=[
             {"type": "Animator", "enabled": False, "states": ["Pulse"], "defaultState": "Pulse",
@@ -663,7 +691,8 @@ def cabin_panels():
             obj("DriverSteering", [at(-700, -330, 260, 260), {"type": "Image"}]),
             obj("DashSteering", [at(-300, -300, 360, 360), {"type": "Image"}]),
             obj("MainScreen", [at(300, -300, 420, 260), {"type": "Image"}], [
-                obj("Map%d" % i, [{"type": "RectTransform"}, {"type": "Image"}], active=False)
+                obj("Map%d" % i, [{"type": "RectTransform"}, {"type": "Image", "color": [0.12, 0.3, 0.22, 1]}],
+                    active=False)
                 for i in range(DASHBOARD_DESIGNS)]),
         ]),
         # Child 0 of each scheme button is its selected mark, a bar under its name.
@@ -749,7 +778,7 @@ def hud():
 
 
 def canvas():
-    return obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
+    c = obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
         panel("RigCanvas", cabin_rig() + [
             button("Pause", "Pause"),
             button("StartEngine", "StartEngine", children=[text("Label", "Start engine")]),
@@ -813,6 +842,8 @@ def canvas():
                          {"type": "Image"}, {"type": "Text", "text": "", "fontSize": 28}], active=False),
         panel("PassengerOnboardImg", [text("Crowd", "20+"), text("PassengerText", "0")]),
     ])
+    c["children"] = under_cards(c["children"])
+    return c
 
 
 def level_lists(prefix, count, child):
