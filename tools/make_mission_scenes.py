@@ -657,7 +657,7 @@ def cabin_rig():
         # Its animator runs while the fuel is low: the button swells and shrinks back twice a second or so.
         cabin_button("Fuelbtn", [("FuelbtnClick", None)], (right - 130, 60), "Fuel", extra=[
             {"type": "Animator", "enabled": False, "states": ["Pulse"], "defaultState": "Pulse",
-             "scales": [{"state": "Pulse", "period": 0.7, "from": 1.0, "to": 1.3}]}]),
+             "scales": [{"state": "Pulse", "period": 0.7, "from": 1.0, "to": 1.25}]}]),
         obj("FuelIcon", [at(right - 130, -60, 110, 24), {"type": "Image", "imageType": "filled",
                                                         "fillMethod": "horizontal"}]),
         horn_button("Horn0", 0, (-400, 470), "Horn"),
@@ -804,7 +804,8 @@ def canvas():
         ]),
         # The same offer as the menu's, over the complete panel until the player rates or puts it off.
         rate_us_panel("Canvas/RateUSPanel", layout={"Title": (0, 200, 900, 80), "Star": (-300, 40, 120, 120),
-                                                     "Now": (0, -130, 320, 90), "Later": (0, -240, 320, 80)}),
+                                                     "Now": (0, -130, 320, 90), "Later": (0, -240, 320, 80)},
+                      card=(1000, 640)),
         panel("RewardPanel", [text("Title", "Reward doubled!")]),
         panel("PausePanel", [
             text("Title", "Paused"),
