@@ -362,6 +362,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
+            if (ads.takes(e)) continue;
             if (!pump.handle(e, ui)) open = false;
         }
         pump.endOfEvents();
@@ -374,6 +375,8 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         controls.release(pump.takeReleased());
         speech.setPaused(pump.paused());
         sound.update(pump.paused());
+        // A mouse button let go while the window was away never comes up here: what it held is let go now.
+        if (pump.paused()) widgets.letGo();
 
         // In the background the game stands still, as a phone game does: no frame, no game time, no sound.
         std::optional<float> delta = gate.next(static_cast<double>(frameStart) / ticks, pump.paused());

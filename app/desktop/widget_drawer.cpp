@@ -3,6 +3,7 @@
 #include "app/desktop/sprite_pictures.h"
 
 #include "platform/core/engine.h"
+#include "platform/physics/vehicle.h"
 #include "platform/ui/ui.h"
 
 #include <imgui.h>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
+#include <set>
 
 namespace desktop {
 namespace {
@@ -275,7 +278,8 @@ void WidgetDrawer::draw(const CanvasScale& scale) {
         });
         held_ = eng::Ref<eng::PointerTrigger>();
     }
-    bool editingSeen = false;
+    std::set<std::uint64_t> fieldsSeen;
+    pedalsNow_.clear();
     if (!widgets.empty()) {
         // Submitted from the top down, so that the widget on top is the first to claim the pointer, while each
         // draws into the layer of its place in the tree.
@@ -284,17 +288,45 @@ void WidgetDrawer::draw(const CanvasScale& scale) {
         for (size_t i = widgets.size(); i-- > 0;) {
             list->ChannelsSetCurrent(static_cast<int>(i));
             drawWidget(widgets[i], scale.scale);
-            editingSeen = editingSeen || objectKey(*widgets[i].object) == editing_;
+            fieldsSeen.insert(objectKey(*widgets[i].object));
         }
         list->ChannelsMerge();
     }
-    if (!editingSeen) editing_ = 0;
+    // A field that went away while edited (its panel closed) drops what was typed: cancelled.
+    std::erase_if(drafts_, [&](const auto& d) { return !fieldsSeen.count(d.first); });
+    // A pedal is held while the mouse is down on it: let go when the button comes up, the pointer leaves it or
+    // it leaves the screen.
+    for (const auto& was : pedals_) {
+        const bool still = std::any_of(pedalsNow_.begin(), pedalsNow_.end(), [&](const auto& p) { return p == was; });
+        if (!still) {
+            actions_.push_back([ref = was] {
+                if (eng::DrivingControl* c = ref.get()) c->Release();
+            });
+        }
+    }
+    for (const auto& now : pedalsNow_) {
+        if (std::none_of(pedals_.begin(), pedals_.end(), [&](const auto& p) { return p == now; })) {
+            actions_.push_back([ref = now] {
+                if (eng::DrivingControl* c = ref.get()) c->Press();
+            });
+        }
+    }
+    pedals_ = pedalsNow_;
     pointerOverUi_ = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive() || held_.get();
     ImGui::End();
 
     std::vector<std::function<void()>> actions;
     actions.swap(actions_);
     for (auto& a : actions) a();
+}
+
+void WidgetDrawer::letGo() {
+    for (const auto& p : pedals_) {
+        if (eng::DrivingControl* c = p.get()) c->Release();
+    }
+    pedals_.clear();
+    if (eng::PointerTrigger* t = held_.get()) t->pointerUp();
+    held_ = eng::Ref<eng::PointerTrigger>();
 }
 
 void WidgetDrawer::drawWidget(const Widget& w, float scale) {
@@ -422,7 +454,8 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
         }
     } else if (field) {
         const std::uint64_t key = objectKey(o);
-        std::string value = editing_ == key ? draft_ : field->text();
+        const auto draft = drafts_.find(key);
+        std::string value = draft != drafts_.end() ? draft->second : field->text();
         fonts_.want(value);
         const float pixels = std::clamp(size.y * 0.5f, 10.f, 48.f * scale + 10.f);
         ScopedFont font(fonts_, pixels);
@@ -450,10 +483,9 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
         const bool finished = ImGui::IsItemDeactivated();
         ImGui::EndDisabled();
         if (active) {
-            editing_ = key;
-            draft_ = value;
-        } else if (editing_ == key) {
-            editing_ = 0;
+            drafts_[key] = value;
+        } else {
+            drafts_.erase(key);
         }
         if (finished) {
             actions_.push_back([ref = eng::Ref<eng::InputField>(field), value] {
@@ -476,9 +508,18 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
             }
             drawText(list, fonts_, textPixels, r, packColor(c, w.alpha), plain);
         }
-        // Pictures and texts outside any control take the pointer as the phone's UI does, so what lies below
-        // them (another widget, the game) does not get the click.
-        if ((image || text) && !above && reaches && size.x >= 1.f && size.y >= 1.f) {
+        eng::DrivingControl* pedal = enabledComponent<eng::DrivingControl>(o);
+        if (pedal && pedal->role == eng::DrivingControlRole::Wheel) pedal = nullptr;
+        if (pedal && reaches && size.x >= 1.f && size.y >= 1.f) {
+            // A pedal or a steering arrow is held as a finger holds it: while the mouse button is down on it.
+            ImGui::SetCursorScreenPos(im(r.min));
+            ImGui::InvisibleButton("##pedal", size);
+            if (ImGui::IsItemActive() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+                pedalsNow_.emplace_back(pedal);
+            }
+        } else if ((image || text) && !above && reaches && size.x >= 1.f && size.y >= 1.f) {
+            // Pictures and texts outside any control take the pointer as the phone's UI does, so what lies below
+            // them (another widget, the game) does not get the click.
             ImGui::SetCursorScreenPos(im(r.min));
             ImGui::InvisibleButton("##block", size);
         }

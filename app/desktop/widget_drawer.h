@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <vector>
 
 namespace eng {
+class DrivingControl;
 class PointerTrigger;
 }
 
@@ -64,15 +66,23 @@ public:
     // After draw(): a widget is under the pointer or held by it (its clicks belong to the UI).
     bool pointerOverUi() const { return pointerOverUi_; }
 
+    // Lets go of whatever the mouse holds down (a pedal, a steering arrow, a horn): the window lost the focus,
+    // and the button's release will never come.
+    void letGo();
+
 private:
     void drawWidget(const Widget& w, float scale);
 
     const Fonts& fonts_;
     std::vector<std::function<void()>> actions_;
     bool pointerOverUi_ = false;
-    std::uint64_t editing_ = 0;  // the text field being edited (its object's id), 0 for none
-    std::string draft_;          // what the player has typed into it so far
+    // What the player has typed into each field being edited (by its object's id), kept until the field is left
+    // (its end of edit) even when another widget takes the mouse first in the same frame.
+    std::map<std::uint64_t, std::string> drafts_;
     eng::Ref<eng::PointerTrigger> held_;  // the press-and-release button the mouse holds down
+    // The pedals and steering arrows the mouse holds down now (pressed while the button is down on them).
+    std::vector<eng::Ref<eng::DrivingControl>> pedals_;
+    std::vector<eng::Ref<eng::DrivingControl>> pedalsNow_;  // found held during this frame's walk
 };
 
 }  // namespace desktop
