@@ -66,8 +66,7 @@ bool parseSize(const std::string& v, int& w, int& h) {
         out = std::stoi(t);
         return true;
     };
-    return number(v.substr(0, x), w) && number(v.substr(x + 1), h) && w >= 320 && h >= 240 && w <= 16384 &&
-           h <= 16384;
+    return number(v.substr(0, x), w) && number(v.substr(x + 1), h) && w >= 320 && h >= 240 && w <= 16384 && h <= 16384;
 }
 
 // The built-in demo script, shipped with the content.
