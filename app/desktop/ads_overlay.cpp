@@ -5,6 +5,7 @@
 #include "platform/core/notice.h"
 #include "platform/system/ads_consent.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -82,6 +83,26 @@ void drawNotice(const Fonts& fonts, eng::Vec2 size) {
 }  // namespace
 
 bool AdsOverlay::fullScreen() const { return eng::ads::showing().has_value(); }
+
+bool AdsOverlay::takes(const SDL_Event& e) const {
+    if (!fullScreen()) return false;
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+                eng::ads::closeShowing();
+            }
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+                eng::ads::closeShowing();
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+        case SDL_TEXTINPUT: return true;
+        default: return false;
+    }
+}
 
 void AdsOverlay::drawConsentForm(eng::Vec2 size) {
     if (!eng::ads::consent::formShowing()) return;
