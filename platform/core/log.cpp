@@ -20,7 +20,7 @@ constexpr int kKeptLogs = 3;
 
 // Memory keeps the newest lines only: a long run must not grow with its log. When the window is full its oldest
 // quarter goes at once, so dropping costs nothing per line.
-std::size_t g_memoryLines = 20000;
+std::size_t g_memoryLines = 4096;
 
 struct Sink {
     std::vector<LogLine> lines;

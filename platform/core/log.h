@@ -25,7 +25,7 @@ void warning(std::string_view text);
 void error(std::string_view text);
 
 // The newest lines written since start (or since clearMemory), oldest first. Memory keeps a window of the newest
-// lines (20,000 unless setMemoryLimit says otherwise); older ones are only in the file.
+// lines (4,096 unless setMemoryLimit says otherwise); older ones are only in the file.
 const std::vector<LogLine>& lines();
 void clearMemory();
 

@@ -16,7 +16,7 @@ namespace eng::analytics {
 namespace {
 
 // Memory keeps the newest events only, as the log keeps its newest lines; the window drops its oldest quarter at once.
-constexpr std::size_t kMemoryEvents = 20000;
+constexpr std::size_t kMemoryEvents = 4096;
 // The record is cut at this size, as the log is: analytics.jsonl becomes analytics.jsonl.1, the older ones move up
 // to .3 and the oldest goes.
 std::uintmax_t g_maxRecordBytes = 4u << 20;

@@ -24,7 +24,7 @@ struct Event {
 // collection is off the event is dropped without error. Main thread.
 void logEvent(std::string_view name);
 
-// Events received since start or the last clear(), oldest first: the newest 20,000 of them (the older ones are
+// Events received since start or the last clear(), oldest first: the newest 4,096 of them (the older ones are
 // only in the file).
 std::vector<Event> events();
 
