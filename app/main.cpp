@@ -1,5 +1,6 @@
 // busgame: the desktop game and the headless runner.
 #include "app/desktop/desktop.h"
+#include "platform/core/file_open.h"
 #include "app/desktop/module.h"
 #include "app/runner/app.h"
 #include "app/runner/runner.h"
@@ -232,12 +233,13 @@ int main(int argc, char** argv) {
                 std::cerr << "busgame: " << o.script << " is a folder, not a script\n";
                 return 2;
             }
-            std::ifstream in(o.script);
-            if (in) ss << in.rdbuf();
-            if (!in || in.bad()) {
-                std::cerr << "busgame: cannot read " << o.script << '\n';
+            std::string problem;
+            const std::optional<std::string> read = eng::files::readAll(o.script, eng::files::Kind::Script, problem);
+            if (!read) {
+                std::cerr << "busgame: cannot read " << problem << '\n';
                 return 2;
             }
+            ss << *read;
         }
         text = ss.str();
         name = o.script;

@@ -1,4 +1,5 @@
 #include "app/desktop/desktop.h"
+#include "platform/core/file_open.h"
 
 #include "app/desktop/ads_overlay.h"
 #include "app/desktop/bindings.h"
@@ -325,11 +326,11 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     eng::log::info("desktop: the window is open");
     if (!settings.script.empty()) {
         // The script sets the scene up (its frames run at the runner's fixed step); the window carries on from there.
-        std::ifstream in(settings.script);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
-        const int scriptCode = in ? runner::Runner(std::cerr).run(text.str(), settings.script) : 2;
-        if (!in) std::cerr << "busgame: cannot read " << settings.script << '\n';
+        std::string problem;
+        const std::optional<std::string> text =
+            eng::files::readAll(settings.script, eng::files::Kind::Script, problem);
+        const int scriptCode = text ? runner::Runner(std::cerr).run(*text, settings.script) : 2;
+        if (!text) std::cerr << "busgame: cannot read " << problem << '\n';
         if (scriptCode != 0) {
             speech.detach();
             app::shutdown();
