@@ -42,9 +42,10 @@ std::string missionLevel(const char* mode, const char* scene, int index) {
            scene + "\nframes 5\nautopilot on\nuntil active @GameManager.CompletePanel within 900\nautopilot off\n";
 }
 
+// The clock starts once the level's intro text is read (level 1 has the longest).
 std::string slalomLevel(int level) {
     return "load SlalomLevel" + std::to_string(level) +
-           "\nframes 1\nautopilot on\nuntil field @Countdown.isRunning == true within 6\n"
+           "\nframes 1\nautopilot on\nuntil field @Countdown.isRunning == true within 20\n"
            "until field @GameManagerSlalom.isGameOver == true within 60\nautopilot off\n";
 }
 
