@@ -43,6 +43,9 @@ LEVEL_SPACING = 400.0
 BUS_REST_Y = 0.4
 START_Y = 0.6
 BUS_HALF_LENGTH = 5.5
+# How far out from the road's edge a level's world ends (its edge scenery is built by tools/env_packs).
+CITY_EDGE = 19.0
+OFFROAD_EDGE = 26.0
 
 # ---- routes ----
 #
@@ -407,9 +410,14 @@ def route_level(prefix, level, mode, desc, world_x, traffic, looks):
         "water": [[c["position"][0], c["position"][2], c["rotation"][1]] + c["components"][0]["size"]
                   for c in children if c.get("tag") == "water"],
     })
+    # Where the level ends: its scenery stops the bus at EDGE metres from the road's edge; a bus that gets past
+    # that anyway, or falls through the ground, is put back at the last checkpoint.
+    edge = width / 2 + (CITY_EDGE if city else OFFROAD_EDGE)
     children += [
         obj("Props", children=props or None),
         obj("Route", children=route_pts),
+        obj("Bounds", [{"type": "PlayArea", "points": [[round(p[0], 3), 0.0, round(p[1], 3)] for p in pts],
+                        "limit": edge + 6.0, "floor": -5.0, "Message": "Canvas/PutBackCard"}]),
     ]
     name = "%s%d" % (prefix, level)
     children += level_cutscenes("Levels/" + name, level, desc, pts, cum, on_leg, stops, stop_names, width)
@@ -741,6 +749,7 @@ def canvas():
         ]),
         panel("FadePanel"),
         panel("ResourcesLoadPanel", [text("Label", "Loading scenery...")]),
+        panel("PutBackCard", [text("Label", "Off the road: back at the last checkpoint")]),
     ] + cabin_panels() + [
         panel("HitConterImage", [text("HitText", "0/3")]),
         panel("Gear", [button("Up", "GearUp", target="Canvas/RigCanvas/Hud", component="DriveHud",

@@ -4,6 +4,7 @@
 #include "mission/scene_helpers.h"
 #include "mission/vehicle_calls.h"
 #include "platform/core/list.h"
+#include "state/handover.h"
 
 using mission::setActive;
 
@@ -19,7 +20,10 @@ void ParkingMode::start(GameManager& gm, int level) {
     setActive(gm.ParkingEnv, true);
     setActive(gm.CityEnv, false);
     gm.placePlayerAt(eng::at(gm.ParkingPos, level, "ParkingPos"));
-    if (const eng::ObjRef* l = eng::at(gm.LevelsParking, level, "LevelsParking")) setActive(*l, true);
+    if (const eng::ObjRef* l = eng::at(gm.LevelsParking, level, "LevelsParking")) {
+        setActive(*l, true);
+        if (*l) gm.rememberLevelStart(**l);
+    }
     setActive(gm.Player, true);
     setActive(gm.PlayerCamera, true);
     // Farther back and higher than on the road, looking ahead over the bus: the bay and the barriers on both sides
@@ -30,6 +34,14 @@ void ParkingMode::start(GameManager& gm, int level) {
     vehicle::setAutomaticGear(false);
     setActive(gm.Gear, true);
     setActive(gm.HitConterImage, true);
+    gm.Updatehitcounter();
+}
+
+void ParkingMode::respawn(GameManager& gm) {
+    setActive(gm.ParkingEnv, true);
+    gm.restoreLevelStart();
+    gm.placePlayerAt(eng::at(gm.ParkingPos, handover::LevelIndex, "ParkingPos"));
+    gm.hitcounter = 0;
     gm.Updatehitcounter();
 }
 
