@@ -80,6 +80,34 @@ TEST_F(DesktopSceneViewTest, BoxCollidersWithoutAMeshAreBoxesOfTheirSize) {
         << "the bench is drawn as its mesh, not as its larger collider";
 }
 
+TEST_F(DesktopSceneViewTest, ABodyDrawnByItsOwnModelShowsNoColliderBox) {
+    // The bus's hull collider is longer than its model: drawn, it stuck out past the nose and flickered through
+    // the side panels. Without a model the box stands in for the bus.
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Bus", "position": [0, 0.4, 0], "components": [ { "type": "Rigidbody", "isKinematic": true } ], "children": [
+        { "name": "Body", "position": [0, 2, 0], "components": [ { "type": "BoxCollider", "size": [2.5, 2.8, 11] } ] },
+        { "name": "Zone", "components": [ { "type": "BoxCollider", "size": [1, 1, 1], "isTrigger": true } ] },
+        { "name": "Exterior", "children": [ { "name": "Shell", "components": [ { "type": "MeshRenderer", "mesh": "box" } ] } ] } ] },
+      { "name": "Bare", "position": [20, 0.4, 0], "components": [ { "type": "Rigidbody", "isKinematic": true } ], "children": [
+        { "name": "Body", "position": [0, 2, 0], "components": [ { "type": "BoxCollider", "size": [2.5, 2.8, 11] } ] } ] } ] })");
+    const auto boxes = desktop::collectBoxes(nullptr);
+    int hulls = 0, shells = 0, zones = 0;
+    for (const desktop::Box& b : boxes) {
+        const float length = glm::length(Vec3(b.model[2]));
+        if (std::fabs(length - 11.f) < 1e-3f) {
+            ++hulls;
+            EXPECT_NEAR(b.model[3].x, 20.f, 1e-3f) << "only the bare bus shows its hull";
+        } else if (b.translucent) {
+            ++zones;
+        } else {
+            ++shells;
+        }
+    }
+    EXPECT_EQ(hulls, 1);
+    EXPECT_EQ(shells, 1);
+    EXPECT_EQ(zones, 1) << "a zone on the bus still shows";
+}
+
 TEST_F(DesktopSceneViewTest, MaterialColourWinsOverTheGrey) {
     load(R"({ "scene": "World", "objects": [ { "name": "Bus", "components": [ { "type": "MeshRenderer" } ] } ] })");
     auto* r = engine().find("Bus")->getComponent<MeshRenderer>();
