@@ -4,6 +4,7 @@
 #include "platform/system/ads.h"
 #include "platform/system/ads_consent.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -61,6 +62,26 @@ std::vector<ScreenRect> AdsOverlay::bannerRects(eng::Vec2 size) {
 }
 
 bool AdsOverlay::fullScreen() const { return eng::ads::showing().has_value(); }
+
+bool AdsOverlay::takes(const SDL_Event& e) const {
+    if (!fullScreen()) return false;
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+                eng::ads::closeShowing();
+            }
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+                eng::ads::closeShowing();
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+        case SDL_TEXTINPUT: return true;
+        default: return false;
+    }
+}
 
 void AdsOverlay::drawConsentForm(eng::Vec2 size) {
     if (!eng::ads::consent::formShowing()) return;

@@ -231,9 +231,11 @@ void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& ou
 }  // namespace
 
 eng::Camera* viewCamera() {
-    if (eng::Camera* c = eng::Camera::main()) return c;
+    // Every active camera draws the whole window, lowest depth first, so the one seen is the last to draw: the
+    // highest depth, and of equal depths the later in the scene. That is how the game switches views: it turns a
+    // camera on (the cabin's, a cutscene's, the drone's) and off again, whatever the camera's tag.
     const auto all = eng::Camera::allCameras();
-    return all.empty() ? nullptr : all.front();
+    return all.empty() ? nullptr : all.back();
 }
 
 bool inView(const Mat4& viewProjection, const Bounds& b) {

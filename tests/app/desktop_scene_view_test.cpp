@@ -201,6 +201,41 @@ TEST_F(DesktopSceneViewTest, CameraSeesWhatIsInFrontWithRightOnTheRight) {
     EXPECT_GT(project(v, Vec3(220.f, 2.f, -10.f)).z, 1.f) << "beyond the far plane";
 }
 
+// The window shows the camera the game turned on last in drawing order, whatever its tag: the chase camera's lens
+// (tagged MainCamera) gives way to the cabin camera, a cutscene's or the drone's when those are switched on.
+TEST_F(DesktopSceneViewTest, TheCameraDrawnLastIsTheOneSeen) {
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Rig", "tag": "MainCamera", "components": [ { "type": "Camera" } ] },
+      { "name": "Bus", "children": [
+        { "name": "Cabin", "active": false, "components": [ { "type": "Camera" } ] } ] },
+      { "name": "Drone", "tag": "MainCamera", "active": false, "components": [ { "type": "Camera", "depth": 1 } ] },
+      { "name": "Cutscene", "tag": "MainCamera", "active": false,
+        "components": [ { "type": "Camera", "depth": 3 } ] },
+      { "name": "Backdrop", "active": false, "components": [ { "type": "Camera", "depth": -1 } ] } ] })");
+    struct Case {
+        std::vector<std::string> on;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {{}, "Rig"},
+        {{"Bus/Cabin"}, "Cabin"},       // same depth as the rig, later in the scene: the dashboard view
+        {{"Drone"}, "Drone"},
+        {{"Bus/Cabin", "Cutscene"}, "Cutscene"},
+        {{"Backdrop"}, "Rig"},         // below the rig: drawn first, then covered
+    };
+    for (const Case& c : cases) {
+        for (const char* n : {"Bus/Cabin", "Drone", "Cutscene", "Backdrop"}) engine().find(n)->setActive(false);
+        for (const std::string& n : c.on) engine().find(n)->setActive(true);
+        Camera* cam = desktop::viewCamera();
+        ASSERT_NE(cam, nullptr);
+        EXPECT_EQ(cam->object().name, c.seen) << "with " << c.on.size() << " cameras switched on";
+    }
+    engine().find("Rig")->setActive(false);
+    engine().find("Backdrop")->setActive(true);
+    ASSERT_NE(desktop::viewCamera(), nullptr);
+    EXPECT_EQ(desktop::viewCamera()->object().name, "Backdrop") << "the only camera on, untagged";
+}
+
 TEST_F(DesktopSceneViewTest, WithoutACameraTheViewTakesInEveryBox) {
     load(R"({ "scene": "World", "objects": [
       { "name": "A", "position": [-40, 0, 0], "scale": [4, 4, 4], "components": [ { "type": "MeshRenderer" } ] },
