@@ -345,7 +345,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     std::string linkByHand;
     eng::browser::setFallback([&linkByHand](const std::string& url) { linkByHand = url; });
     std::unique_ptr<PlayBot> bot;
-    if (!settings.playTest.empty()) bot = std::make_unique<PlayBot>(window.sdl());
+    if (!settings.playTest.empty()) bot = std::make_unique<PlayBot>(window.sdl(), settings.playPlan);
     std::string shotNow;  // the bot's moment to keep a picture of, saved after this frame is drawn
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     FrameGate gate(1.f / kDefaultFrameRate);
