@@ -777,9 +777,12 @@ def canvas():
                        button("Down", "GearDown", target="Canvas/RigCanvas/Hud", component="DriveHud",
                               children=[text("Label", "Gear \u2193")])]),
         # The passengers' speech bubble, and the boarding badge whose first child counts the crowd.
-        obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [520, 110]},
-                         {"type": "Image"}, {"type": "Text", "text": "", "fontSize": 28}], active=False),
-        panel("PassengerOnboardImg", [text("Crowd", "20+"), text("PassengerText", "0")]),
+        # The bubble is a dark card with light words, readable over sky and buildings alike.
+        obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [720, 130]},
+                         {"type": "Image", "color": [0.07, 0.09, 0.13, 0.92]},
+                         {"type": "Text", "text": "", "fontSize": 30, "color": [1, 0.96, 0.86, 1]}], active=False),
+        panel("PassengerOnboardImg", [text("Crowd", "20+"), text("PassengerText", "0"),
+                                      text("Caption", "Boarding")]),
     ])
     c["children"] = under_cards(c["children"])
     return c
