@@ -7,6 +7,8 @@
 #include "platform/media/packed_assets.h"
 #include "platform/media/render.h"
 
+#include <filesystem>
+
 ENG_REGISTER(EnvironmentBundleLoader)
 ENG_REGISTER(CityAssetBundleManager)
 ENG_REGISTER(OffroadAssetBundleManager)
@@ -53,6 +55,14 @@ eng::Routine EnvironmentBundleLoader::load(std::string path) {
         co_await eng::WaitRealSeconds{0.1f};
     } while (!open->isDone());
     std::unique_ptr<eng::pack::PackReader> reader = open->take();
+    if (std::error_code ec; !reader && !std::filesystem::exists(path, ec)) {
+        // The packs are built from content/scenery/, not kept in the source tree: say which and how.
+        eng::log::error("ENV Asset Bundle not loaded: " + path + " is missing (template \"" + templateName +
+                        "\"); build the scenery packs with: cmake --build --preset default --target env_packs "
+                        "(./play.sh builds them)");
+        OffRecourceM();
+        co_return;
+    }
     if (!reader) {
         eng::log::error("ENV Asset Bundle not loaded: " + open->error() + " (template \"" + templateName + "\")");
         OffRecourceM();

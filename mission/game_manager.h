@@ -181,6 +181,7 @@ public:
     eng::Ref<eng::Image> Fuelbar;
     eng::Ref<eng::Text> Fueltxt;
     bool fuelbuy = false;  // the refill bar is running
+    bool fuelPulseMissingTold_ = false;  // a fuel button without its animator is reported once per scene
 
     static constexpr float kFuelPerSecond = 0.005f;
     static constexpr float kLowFuel = 0.2f;
@@ -193,6 +194,9 @@ public:
 
     void ControlSettings();
     void Controls();
+    // A scheme button of the control panel: switches to the stored scheme number (0 buttons, 1 steering wheel,
+    // other tilt), keeps it and moves the marks.
+    void ChooseControlScheme(int stored);
     void SeatBelt();
     void SeatBeltImgDisable();
     void SeatBeltDone();

@@ -88,6 +88,7 @@ void GameManager::bindCabin(eng::ClassBuilder<GameManager>& b) {
         .field("Fueltxt", &GameManager::Fueltxt)
         .field("fuelbuy", &GameManager::fuelbuy)
         .op("ControlSettings", &GameManager::ControlSettings)
+        .op("ChooseControlScheme", &GameManager::ChooseControlScheme)
         .op("Controls", &GameManager::Controls)
         .op("SeatBelt", &GameManager::SeatBelt)
         .op("SeatBeltImgDisable", &GameManager::SeatBeltImgDisable)
@@ -171,6 +172,15 @@ void GameManager::showSchemeMarks(int stored) {
 }
 
 void GameManager::ControlSettings() { showSchemeMarks(eng::prefs().getInt(keys::kMobileController)); }
+
+void GameManager::ChooseControlScheme(int stored) {
+    vehicle::setMobileController(stored);
+    eng::prefs().setInt(keys::kMobileController, stored);
+    // The in-level toggle's faces follow: its first face is the buttons', its second the wheel's.
+    setChildActive(ControlBtn, 1, stored == 0);
+    setChildActive(ControlBtn, 2, stored != 0);
+    showSchemeMarks(stored);
+}
 
 void GameManager::Controls() {
     auto& p = eng::prefs();
@@ -394,6 +404,11 @@ void GameManager::fixedUpdate() {
         }
         if (Fuelbtn) {
             eng::Animator* pulse = Fuelbtn->getComponent<eng::Animator>();
+            if (!pulse && !fuelPulseMissingTold_) {
+                fuelPulseMissingTold_ = true;
+                eng::log::error("GameManager: the fuel button \"" + Fuelbtn->path() +
+                                "\" has no animator, so it cannot pulse when the fuel runs low");
+            }
             if (FuelIcon->fillAmount() <= kLowFuel) {
                 if (pulse) pulse->setEnabled(true);
             } else {

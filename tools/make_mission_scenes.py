@@ -14,7 +14,7 @@ import re
 import sys
 
 import mission_cutscenes as cutscenes
-from scene_objects import SceneWriter, heading, obj, offset, parse_out_or_check
+from scene_objects import SceneWriter, heading, obj, offset, parse_out_or_check, rate_us_panel
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -412,7 +412,8 @@ def route_level(prefix, level, mode, desc, world_x, traffic, looks):
         obj("Route", children=route_pts),
     ]
     name = "%s%d" % (prefix, level)
-    children += level_cutscenes("Levels/" + name, level, desc, pts, cum, on_leg, stops, stop_names, width)
+    children += level_cutscenes("Levels/" + name, level, desc, pts, cum, on_leg, stops, stop_names, width,
+                                straights)
     figures = ["Levels/%s/Passengers/Passenger%d" % (name, i) for i in range(desc["passengers"])]
     intro = {"startCutSenceObject": "Levels/%s/Intro" % name} if "intro" in desc else {}
     return obj(name, [dict({"type": "LevelPassengers", "passengers": figures,
@@ -420,7 +421,26 @@ def route_level(prefix, level, mode, desc, world_x, traffic, looks):
                children, active=False, position=[world_x, 0.0, 0.0])
 
 
-def level_cutscenes(path, level, desc, pts, cum, on_leg, stops, stop_names, width):
+COIN_ROW_STEP = 60.0  # metres of road between two rows of coins
+
+
+def coin_rows(pts, cum, straights, stops, width):
+    """Where the rows of coins lie: along the straights, clear of their ends and of the stops, a little to one side
+    of the driving line and then the other, so that a driver steers for them."""
+    rows = []
+    side = 1.0
+    for a, b in straights:
+        d = a + 15.0
+        while d + 2 * cutscenes.COIN_SPACING < b - 15.0:
+            if all(abs(d - s[0]) > 25.0 and abs(d + 2 * cutscenes.COIN_SPACING - s[0]) > 25.0 for s in stops):
+                p, h = pose_at(pts, cum, d)
+                rows.append((p, h, side * (width / 2 - 1.1)))
+                side = -side
+            d += COIN_ROW_STEP
+    return rows
+
+
+def level_cutscenes(path, level, desc, pts, cum, on_leg, stops, stop_names, width, straights):
     """A level's navigation aids, cutscenes, flying section, track and pedestrians (tools/mission_cutscenes.py)."""
     out = cutscenes.navigation(path, stop_names, pts, width)
     final_p, _ = pose_at(pts, cum, stops[-1][0])
@@ -429,7 +449,7 @@ def level_cutscenes(path, level, desc, pts, cum, on_leg, stops, stop_names, widt
         out.append(cutscenes.intro(path, p, h, desc["intro"]["line"]))
     if "midScene" in desc:
         p, h = pose_at(pts, cum, on_leg(*desc["midScene"]))
-        out.append(cutscenes.mid_scene("MidScene", path, p, h, width))
+        out += cutscenes.mid_scene("MidScene", path, p, h, width)
     if "inLevelScene" in desc:
         leg, frac, seconds = desc["inLevelScene"]
         p, h = pose_at(pts, cum, on_leg(leg, frac))
@@ -441,6 +461,11 @@ def level_cutscenes(path, level, desc, pts, cum, on_leg, stops, stop_names, widt
                                 path + "/" + stop_names[-1])
     if "track" in desc:
         out += cutscenes.track(path, [pose_at(pts, cum, on_leg(leg, frac)) for leg, frac in desc["track"]], width)
+    for d, kind in stops:
+        if kind == "pickup":
+            p, h = pose_at(pts, cum, d)
+            out.append(cutscenes.stop_square_npc(path, p, h, width))
+    out += cutscenes.coins(path, coin_rows(pts, cum, straights, stops, width))
     if "pedestrians" in desc:
         out += cutscenes.pedestrians(path, [pose_at(pts, cum, on_leg(leg, frac)) + (side,)
                                             for leg, frac, side in desc["pedestrians"]], width)
@@ -516,6 +541,10 @@ def bus(index, spec, max_passengers):
         obj("DashBoardCamera", [{"type": "Camera"}], active=False, position=[-0.6, 2.4, 4.6]),
         obj("Paths", children=bus_paths(max_passengers)),
         cutscenes.path_start(),
+        # Filled by the bus's look when the scene starts: its body meshes and its driver figures (hidden in the
+        # dashboard view, so the cabin camera sees out).
+        obj("Exterior"),
+        obj("Drivers"),
     ]
     return obj("Bus%d" % index, [
         {"type": "Rigidbody", "mass": spec["mass"]},
@@ -541,8 +570,9 @@ def at(x, y, w=110, h=110):
     return {"type": "RectTransform", "anchoredPosition": [x, y], "sizeDelta": [w, h]}
 
 
-def cabin_button(name, ops, pos, label=None, active=True, children=None):
-    """A round cabin button at `pos`; `ops` is a list of (operation, argument or None) called in order."""
+def cabin_button(name, ops, pos, label=None, active=True, children=None, extra=None):
+    """A round cabin button at `pos`; `ops` is a list of (operation, argument or None) called in order; `extra`
+    components go after its button."""
     binds = []
     for op, arg in ops:
         bnd = {"target": "GameManager", "component": "GameManager", "op": op}
@@ -550,8 +580,8 @@ def cabin_button(name, ops, pos, label=None, active=True, children=None):
             bnd["arg"] = arg
         binds.append(bnd)
     kids = ([text("Label", label)] if label else []) + (children or [])
-    return obj(name, [at(*pos), {"type": "Image"}, {"type": "Button", "onClick": binds}], kids or None,
-               active=active)
+    return obj(name, [at(*pos), {"type": "Image"}, {"type": "Button", "onClick": binds}] + (extra or []),
+               kids or None, active=active)
 
 
 def view_button(name, op, pos, label, other, active=True):
@@ -612,9 +642,20 @@ def cabin_rig():
             icon("doorOn", "Open door"), icon("doorOf", "Close door", active=False)]),
         cabin_button("HeadLight", [("HeadLightOnOf", None)], (right, -180), children=[
             icon("headLightOn", "Lights on"), icon("headLightOf", "Lights off", active=False)]),
+        # Opens the control panel with the current scheme marked.
+        obj("ControlSchemesBtn", [at(-700, -200), {"type": "Image"}, {"type": "ActiveSwitch",
+                                                                     "show": ["Canvas/ControlSchemes"]},
+                                  {"type": "Button", "onClick": [
+                                      {"target": "Canvas/RigCanvas/ControlSchemesBtn", "component": "ActiveSwitch",
+                                       "op": "Apply"},
+                                      {"target": "GameManager", "component": "GameManager",
+                                       "op": "ControlSettings"}]}], [text("Label", "Controls")]),
         view_button("DashBoardOn", "DashbordON", (right - 130, 300), "Cabin", "DashBoardOff"),
         view_button("DashBoardOff", "DashbordOFF", (right - 130, 180), "Outside", "DashBoardOn", active=False),
-        cabin_button("Fuelbtn", [("FuelbtnClick", None)], (right - 130, 60), "Fuel"),
+        # Its animator runs while the fuel is low: the button swells and shrinks back twice a second or so.
+        cabin_button("Fuelbtn", [("FuelbtnClick", None)], (right - 130, 60), "Fuel", extra=[
+            {"type": "Animator", "enabled": False, "states": ["Pulse"], "defaultState": "Pulse",
+             "scales": [{"state": "Pulse", "period": 0.7, "from": 1.0, "to": 1.3}]}]),
         obj("FuelIcon", [at(right - 130, -60, 110, 24), {"type": "Image", "imageType": "filled",
                                                         "fillMethod": "horizontal"}]),
         horn_button("Horn0", 0, (-400, 470), "Horn"),
@@ -652,13 +693,26 @@ def cabin_panels():
                     active=False)
                 for i in range(DASHBOARD_DESIGNS)]),
         ]),
-        panel("ControlSchemes", [
-            cabin_button(n, [("ControlSettings", None)], (x, 0), n, children=[icon("Selected", "*")])
-            for n, x in (("LeftRight", -150), ("Tilt", 0), ("Steering", 150))]),
+        # Child 0 of each scheme button is its selected mark, a bar under its name.
+        panel("ControlSchemes", [text("Title", "Steering controls")] + [
+            obj(n, [at(x, 0, 200, 100), {"type": "Image"}, {"type": "Button", "onClick": [
+                {"target": "GameManager", "component": "GameManager", "op": "ChooseControlScheme", "arg": stored},
+                {"target": "GameManager", "component": "GameManager", "op": "ControlSettings"}]}], [
+                obj("Selected", [{"type": "RectTransform", "anchorMin": [0.1, 0], "anchorMax": [0.9, 0],
+                                  "anchoredPosition": [0, 10], "sizeDelta": [0, 10]},
+                                 {"type": "Image", "color": [1, 0.8, 0.15, 1]}]),
+                text("Label", label)])
+            for n, stored, x, label in (("LeftRight", 0, -220, "Buttons"), ("Tilt", 2, 0, "Tilt"),
+                                        ("Steering", 1, 220, "Wheel"))] + [
+            obj("Close", [at(0, -110, 240, 80), {"type": "Image"}, {"type": "ActiveSwitch",
+                                                                   "hide": ["Canvas/ControlSchemes"]},
+                          {"type": "Button", "onClick": [{"target": "Canvas/ControlSchemes/Close",
+                                                          "component": "ActiveSwitch", "op": "Apply"}]}],
+                [text("Label", "Close")])]),
     ]
 
 
-def cabin_fields():
+def cabin_fields(buses):
     rig = "Canvas/RigCanvas/"
     return {
         "rigDemo": "Canvas/RigCanvas/Controllerbtns",
@@ -671,7 +725,8 @@ def cabin_fields():
         "dashBoardMainScreenlist": ["dashboard_%d" % i for i in range(DASHBOARD_DESIGNS)],
         "mapShowOnDashBoardScreen": ["Canvas/Dashboard/MainScreen/Map%d" % i for i in range(DASHBOARD_DESIGNS)],
         "Dashboard": "Canvas/Dashboard",
-        "Drivers": [], "BusBody": [],
+        "Drivers": ["Buses/Bus%d/Drivers" % i for i in range(buses)],
+        "BusBody": ["Buses/Bus%d/Exterior" % i for i in range(buses)],
         "SeatBeltImage": "Canvas/SeatBeltImage", "SeatBeltButton": rig + "SeatBeltButton",
         "acOn": rig + "Ac/acOn", "acOf": rig + "Ac/acOf",
         "seatBeltWear": rig + "SeatBelt/seatBeltWear", "seatBeltNotWear": rig + "SeatBelt/seatBeltNotWear",
@@ -745,7 +800,9 @@ def canvas():
             button("DoubleReward", "DoubleReward"),
             button("Home", "Home"),
         ]),
-        panel("RateUSPanel", [text("Title", "Enjoying the ride? Rate us!")]),
+        # The same offer as the menu's, over the complete panel until the player rates or puts it off.
+        rate_us_panel("Canvas/RateUSPanel", layout={"Title": (0, 200, 900, 80), "Star": (-300, 40, 120, 120),
+                                                     "Now": (0, -130, 320, 90), "Later": (0, -240, 320, 80)}),
         panel("RewardPanel", [text("Title", "Reward doubled!")]),
         panel("PausePanel", [
             text("Title", "Paused"),
@@ -775,7 +832,9 @@ def canvas():
         panel("Gear", [button("Up", "GearUp", target="Canvas/RigCanvas/Hud", component="DriveHud",
                               children=[text("Label", "Gear \u2191")]),
                        button("Down", "GearDown", target="Canvas/RigCanvas/Hud", component="DriveHud",
-                              children=[text("Label", "Gear \u2193")])]),
+                              children=[text("Label", "Gear \u2193")]),
+                       button("TopView", "Toggle", target="PlayerCamera", component="OverheadView",
+                              children=[text("Label", "View")])]),
         # The passengers' speech bubble, and the boarding badge whose first child counts the crowd.
         # The bubble is a dark card with light words, readable over sky and buildings alike.
         obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [720, 130]},
@@ -907,15 +966,19 @@ def scene(name, mode, content, looks=None):
         "PassengerOnboardImg": "Canvas/PassengerOnboardImg",
         "PassengerText": "Canvas/PassengerOnboardImg/PassengerText",
     }
-    gm.update(cabin_fields())
+    gm.update(cabin_fields(len(buses)))
     objects = [
         obj("GameManager", [gm]),
         obj("Light", [{"type": "Light", "lightType": "directional", "shadows": "soft"}], rotation=[50, -30, 0]),
         # The chase camera follows the bus; its lens shakes (a punch of its place under the camera) when stones
         # fall on the road.
         obj("PlayerCamera", [{"type": "AudioListener"},
-                             {"type": "ChaseCamera", "target": "Buses/Bus0", "distance": 12, "height": 4.5}],
+                             {"type": "ChaseCamera", "target": "Buses/Bus0", "distance": 12, "height": 4.5},
+                             # The parking levels' view from above, on the camera key and the gear panel's button.
+                             {"type": "OverheadView"}],
             [obj("Lens", [{"type": "Camera", "farClipPlane": 1000},
+                          # The street lights' poles (layer 7) drawn only so far, nearer on a small device.
+                          {"type": "CameraCulling", "poles_high": 300, "poles_low": 120},
                           {"type": "TweenAnimation", "animationType": "punchPosition", "endValue": [0.5, 0.4, 0],
                            "duration": 0.8, "vibrato": 12}], tag="MainCamera")],
             tag="MainCamera", active=False),

@@ -21,11 +21,20 @@ namespace {
 using eng::Color;
 using eng::SceneObject;
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // A few sizes so that large and small texts both stay sharp; each text uses the nearest one that is not smaller.
 constexpr float kFontSizes[] = {18.f, 36.f, 72.f};
-// Latin, Latin-1, Latin Extended-A, general punctuation, the euro sign and the arrows.
-constexpr ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x2190, 0x2199, 0};
+// Latin, Latin-1, Latin Extended-A, Greek, Cyrillic, general punctuation, the euro sign and the arrows.
+constexpr ImWchar kGlyphs[] = {0x0020, 0x017F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2010, 0x2027,
+                               0x20AC, 0x20AC, 0x2190, 0x2199, 0};
+
+static_assert(sizeof(ImWchar) == sizeof(unsigned short), "Fonts keeps its ranges as 16-bit ImWchar");
+
+bool inFixedRanges(char32_t c) {
+    for (const ImWchar* r = kGlyphs; r[0]; r += 2) {
+        if (c >= r[0] && c <= r[1]) return true;
+    }
+    return false;
+}
 
 ImVec2 im(eng::Vec2 v) { return ImVec2(v.x, v.y); }
 
@@ -164,15 +173,40 @@ Color labelColor(Color text, Color face) {
 void Fonts::load() {
     ImGuiIO& io = ImGui::GetIO();
     fonts_.clear();
-    std::error_code ec;
-    if (std::filesystem::exists(kFontFile, ec)) {
-        for (float size : kFontSizes) {
+    reload_ = false;
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(kGlyphs);
+    std::vector<char32_t> extra;
+    for (char32_t c : asked_) {
+        // ImGui's glyphs are 16-bit here: letters past the first plane stay its fallback.
+        if (c <= 0xFFFF) builder.AddChar(static_cast<ImWchar>(c));
+        extra.push_back(c);
+    }
+    ImVector<ImWchar> built;
+    builder.BuildRanges(&built);
+    ranges_.assign(built.begin(), built.end());
+    faces_ = fontChain(extra);
+    for (float size : kFontSizes) {
+        ImFont* font = nullptr;
+        for (const FontFace& face : faces_) {
             ImFontConfig cfg;
-            cfg.OversampleH = 2;
-            if (ImFont* f = io.Fonts->AddFontFromFileTTF(kFontFile, size, &cfg, kGlyphs)) fonts_.push_back(f);
+            // Sharper small text; the largest size is big enough without, and its atlas would be twice as wide.
+            cfg.OversampleH = size < 60.f ? 2 : 1;
+            cfg.FontNo = face.index;
+            cfg.MergeMode = font != nullptr;
+            ImFont* added = io.Fonts->AddFontFromFileTTF(face.file.c_str(), size, &cfg, ranges_.data());
+            if (!font) font = added;
         }
+        if (font) fonts_.push_back(font);
     }
     if (fonts_.empty()) fonts_.push_back(io.Fonts->AddFontDefault());
+}
+
+void Fonts::want(std::string_view utf8) const {
+    for (char32_t c : codepointsOf(utf8)) {
+        if (c < 0x80 || inFixedRanges(c)) continue;
+        if (asked_.insert(c).second) reload_ = true;
+    }
 }
 
 ImFont* Fonts::pick(float pixels) const {
@@ -185,6 +219,7 @@ ImFont* Fonts::pick(float pixels) const {
 void drawText(ImDrawList* list, const Fonts& fonts, float pixels, const ScreenRect& rect, std::uint32_t color,
               const std::string& text) {
     if (text.empty() || pixels < 1.f) return;
+    fonts.want(text);
     ImFont* font = fonts.pick(pixels);
     const float scale = pixels / font->FontSize;
     const float wrap = std::max(rect.size().x, pixels);
@@ -421,6 +456,7 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
         const std::uint64_t key = objectKey(o);
         const auto draft = drafts_.find(key);
         std::string value = draft != drafts_.end() ? draft->second : field->text();
+        fonts_.want(value);
         const float pixels = std::clamp(size.y * 0.5f, 10.f, 48.f * scale + 10.f);
         ScopedFont font(fonts_, pixels);
         ImGuiInputTextFlags flags = 0;

@@ -3,13 +3,16 @@
 // act on the widgets as the player's input does (click, drag, submit).
 #pragma once
 
+#include "app/desktop/font_chain.h"
 #include "app/desktop/widget_tree.h"
 #include "platform/core/handle.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,16 +26,27 @@ struct ImDrawList;
 
 namespace desktop {
 
-// The UI fonts: DejaVu Sans at a few sizes when installed, else ImGui's own.
+// The UI fonts at a few sizes: the system's sans-serif face through fontconfig with the faces that add Greek,
+// Cyrillic and CJK behind it, else ImGui's own. Their glyphs are Latin, Greek, Cyrillic and the punctuation the game
+// uses, and every other letter a text drawn with them has asked for (a player's name in any script).
 class Fonts {
 public:
-    // Adds the fonts to the current ImGui context's atlas (before its first frame).
+    // Adds the fonts to the current ImGui context's atlas (before its first frame, or after clearing it).
     void load();
     // The font that draws text of `pixels` height best.
     ImFont* pick(float pixels) const;
+    // Notes the letters of a text about to be drawn; one no font has been given yet makes needsReload() true.
+    void want(std::string_view utf8) const;
+    bool needsReload() const { return reload_; }
+    // The faces in use, main one first.
+    const std::vector<FontFace>& faces() const { return faces_; }
 
 private:
     std::vector<ImFont*> fonts_;  // smallest first
+    std::vector<FontFace> faces_;
+    std::vector<unsigned short> ranges_;  // what the atlas holds, as ImGui's ImWchar pairs, 0 at the end
+    mutable std::set<char32_t> asked_;  // letters beyond the fixed ranges that a text asked for
+    mutable bool reload_ = false;
 };
 
 // Draws centred, word-wrapped text inside a rectangle.

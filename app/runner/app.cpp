@@ -18,8 +18,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -44,7 +49,56 @@ bool readBuildList(std::string& err) {
 
 namespace {
 eng::Durability g_storeDurability = eng::Durability::Disk;
+
+struct SavedGameLock {
+    std::string dir;
+    int fd = -1;
+};
+
+SavedGameLock& heldLock() {
+    static SavedGameLock lock;
+    return lock;
+}
 }  // namespace
+
+bool lockSavedGame(const std::string& dir, std::string& err) {
+    SavedGameLock& held = heldLock();
+    if (held.fd >= 0 && held.dir == dir) return true;
+    if (held.fd >= 0) {
+        close(held.fd);
+        held = {};
+    }
+    if (!eng::paths::makeDirs(dir)) return true;
+    const std::string file = dir + "/busgame.lock";
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        eng::log::warning("the saved game in " + dir + " is not locked: " + file + ": " + std::strerror(errno));
+        return true;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        std::string owner;
+        char buf[32] = {};
+        if (pread(fd, buf, sizeof buf - 1, 0) > 0) owner = std::string(buf).substr(0, std::string(buf).find('\n'));
+        close(fd);
+        if (why == EWOULDBLOCK) {
+            err = "the game is already running on the saved game in " + dir +
+                  (owner.empty() ? std::string() : " (process " + owner + ")") +
+                  ". Switch to that window, or start this one with another --data-dir.";
+            return false;
+        }
+        eng::log::warning("the saved game in " + dir + " is not locked: " + file + ": " + std::strerror(why));
+        return true;
+    }
+    // Who holds it, for the second game's message.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        eng::log::warning("the lock file " + file + " could not be written: " + std::strerror(errno));
+    }
+    held.dir = dir;
+    held.fd = fd;
+    return true;
+}
 
 bool init(const Options& o) {
     if (!o.dataDir.empty()) {
@@ -52,6 +106,10 @@ bool init(const Options& o) {
         eng::paths::setStateDir(o.dataDir + "/state");
         // The remote configuration's cache belongs with the saves it was fetched for.
         eng::remote::setCacheDir(o.dataDir + "/cache");
+    }
+    if (std::string err; !lockSavedGame(eng::paths::dataDir(), err)) {
+        std::cerr << "busgame: " << err << '\n';
+        return false;
     }
     eng::log::openFile(eng::paths::stateDir());
     if (o.seedSet) eng::random::seed(o.seed);

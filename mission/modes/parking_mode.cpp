@@ -9,9 +9,8 @@ using mission::setActive;
 
 namespace {
 
-constexpr float kCameraDistance = 16.f;  // m behind the bus
-constexpr float kCameraHeight = 9.f;     // m above it
-constexpr float kCameraLookAhead = 12.f; // m ahead of it, where the camera looks
+constexpr float kCameraDistance = 8.f;  // m behind the bus
+constexpr float kCameraHeight = 3.5f;   // m above it
 
 }  // namespace
 
@@ -22,9 +21,8 @@ void ParkingMode::start(GameManager& gm, int level) {
     if (const eng::ObjRef* l = eng::at(gm.LevelsParking, level, "LevelsParking")) setActive(*l, true);
     setActive(gm.Player, true);
     setActive(gm.PlayerCamera, true);
-    // Farther back and higher than on the road, looking ahead over the bus: the bay and the barriers on both sides
-    // of the lane stay in view while the player backs and turns.
-    if (gm.PlayerCamera) vehicle::setChaseCamera(*gm.PlayerCamera, kCameraDistance, kCameraHeight, kCameraLookAhead);
+    // Close behind the bus; the level's view from above (the camera key) shows the bay and the barriers.
+    if (gm.PlayerCamera) vehicle::setChaseCamera(*gm.PlayerCamera, kCameraDistance, kCameraHeight);
     setActive(gm.Civillians, false);
     setActive(gm.Traffic, false);
     vehicle::setAutomaticGear(false);

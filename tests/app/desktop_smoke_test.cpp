@@ -57,11 +57,32 @@ TEST(DesktopSmoke, WindowDrawsTheFirstScreenAndSavesIt) {
 }
 
 TEST(DesktopSmoke, WithoutADisplayThePlainGamePlaysTheHeadlessDemo) {
-    const Result r = runShell(kNoDisplay + BUSGAME_BINARY);
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("cannot open the window"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("playing the headless demo"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("busgame demo"), std::string::npos) << r.out;
+    // SDL falls back on its offscreen or dummy driver where it finds no display: a window there is seen by nobody.
+    const struct {
+        const char* what;
+        std::string env;
+    } cases[] = {
+        {"no display, X11 only", kNoDisplay},
+        {"no display, SDL's own choice of driver", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "},
+        {"a Wayland socket that is not there",
+         "env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=busgame-no-such-socket XDG_RUNTIME_DIR=/tmp "},
+        {"SDL's offscreen driver", "SDL_VIDEODRIVER=offscreen "},
+        {"SDL's dummy driver", "SDL_VIDEODRIVER=dummy "},
+    };
+    // The saved game the window would have used: a folder of the test's own, so that a game being played on this
+    // machine does not hold it.
+    const std::string saves = freshDir("saves");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = runShell(c.env + "XDG_DATA_HOME=" + saves + " timeout 300 " + BUSGAME_BINARY);
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find("cannot open the window"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("playing the headless demo"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("busgame demo"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("city level 3 is now playable"), std::string::npos) << "the demo plays to its end";
+        EXPECT_EQ(r.out.find("the window is open"), std::string::npos) << r.out;
+    }
+    std::filesystem::remove_all(saves);
 }
 
 // The window, its sound, speech and the network transport are opened by the program when it needs them: the

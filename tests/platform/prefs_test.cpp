@@ -782,7 +782,13 @@ TEST(PrefsUnwritable, AReadOnlyFolderKeepsTheStoredAndNewValuesAndRecovers) {
     EXPECT_EQ(log::count(LogLevel::Error), 1);
 
     fs::permissions(folder, fs::perms(0755));
-    store.endFrame();
+    // The next try comes when the store's back-off has passed (a growing wait, well under a second after a hundred
+    // quick frames); frames go on until then, as in the game.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (store.isFailing() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        store.endFrame();
+    }
     EXPECT_FALSE(store.isFailing());
     EXPECT_FALSE(store.hasUnsavedWrites());
     store.close();

@@ -229,6 +229,8 @@ struct Pack {
     }
 };
 
+constexpr int kPolesLayer = 7;
+
 json renderer(const std::string& mesh, const std::string& material) {
     return {{"type", "MeshRenderer"}, {"mesh", mesh}, {"materials", json::array({material})}};
 }
@@ -358,9 +360,11 @@ json cityLevel(Pack& p, const json& lv) {
             for (const Vec2& s : stops) nearStop = nearStop || glm::length(s - lamp) < 12.f;
             if (nearStop) continue;
             if (line.distance(lamp) > hw + 0.5f) {
-                children.push_back(object("Light" + std::to_string(lights++), Vec3(lamp.x, 0.15f, lamp.y),
-                                          h + (side > 0 ? 0.f : 180.f),
-                                          json::array({renderer("city/streetlight", "city/Metal")})));
+                json pole = object("Light" + std::to_string(lights++), Vec3(lamp.x, 0.15f, lamp.y),
+                                   h + (side > 0 ? 0.f : 180.f), json::array({renderer("city/streetlight", "city/Metal")}));
+                // The poles' layer: the mission camera draws it only so far, by the device's memory.
+                pole["layer"] = kPolesLayer;
+                children.push_back(std::move(pole));
             }
             if (line.distance(tree) > hw + 2.f) {
                 children.push_back(object("Tree" + std::to_string(trees++), Vec3(tree.x, 0.15f, tree.y), 0.f,
