@@ -814,7 +814,7 @@ def canvas():
             button("Skip", "SkipLevel"),
         ] + confirmation("FailPanel")),
         panel("LoadingPanel", [text("Label", "Loading...")]),
-        panel("AdLoading", [text("Label", "Loading ad...")]),
+        panel("AdLoading", [text("Label", "Loading ad... please wait")]),
         panel("adNotAvailable", [text("Label", "Ad not available right now. Please try again later.")]),
         panel("startEnginePanel", [
             text("Label", "Start the engine"),

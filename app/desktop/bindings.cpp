@@ -27,7 +27,7 @@ const std::vector<Binding>& bindings() {
         {"Back", "pause, back, close",
          {"Escape"},
          {"Start", "East"},
-         {"PausePanel/Resume", "FuelPanel/Close", "BusSelectionPanel/Back", "ModePanel/Back", "LevelSelectionCity/Back",
+         {"PausePanel/Resume", "FuelPanel/Close", "ControlSchemes/Close", "BusSelectionPanel/Back", "ModePanel/Back", "LevelSelectionCity/Back",
           "CustomizationPanel/Back", "SettingsPanel/Back", "MissionsPanel/Back", "ProfilePanel/Back",
           "RigCanvas/Pause"}},
         // In the menus the arrows and the d-pad also move the highlight.
