@@ -173,3 +173,37 @@ TEST_F(InputFuzzTest, EscapeAlwaysReachesThePausePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first-run card holds the keyboard: its backdrop covers the menu, so Tab walks only the card's buttons and
+// its Done lies clear of the menu's Play.
+TEST_F(InputFuzzTest, TheFirstRunCardKeepsTabToItself) {
+    ASSERT_EQ(run(R"(start
+frames 1
+press Canvas/PrivacyPanel/Accept
+until scene MainMenu within 10
+until inactive @MenuManagerHandler.FirstADLoading within 2
+expect active Canvas/ProfileSetup/PlayerProfile
+)"), 0) << out.str();
+    const std::vector<desktop::Widget> shown = widgets();
+    const std::vector<eng::Button*> buttons = desktop::pressableButtons(shown);
+    ASSERT_FALSE(buttons.empty());
+    for (eng::Button* b : buttons) {
+        EXPECT_EQ(b->object().path().rfind("Canvas/ProfileSetup/", 0), 0u) << b->object().path() << " behind the card";
+    }
+    const auto rectOf = [&](const std::string& path) {
+        for (const desktop::Widget& w : shown) {
+            if (w.object->path() == path) return w.rect;
+        }
+        ADD_FAILURE() << path;
+        return desktop::ScreenRect{};
+    };
+    const desktop::ScreenRect done = rectOf("Canvas/ProfileSetup/PlayerProfile/Done");
+    const desktop::ScreenRect play = rectOf("Canvas/MainMenuPanel/Play");
+    EXPECT_TRUE(done.max.y <= play.min.y || done.min.y >= play.max.y || done.max.x <= play.min.x ||
+                done.min.x >= play.max.x)
+        << "Done lies over Play";
+}
+
+}  // namespace
