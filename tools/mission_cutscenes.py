@@ -295,7 +295,10 @@ def coins(level_path, rows):
                 {"type": "BoxCollider", "isTrigger": True, "size": [1.2, 2.0, 1.2], "center": [0, 0, 0]},
                 {"type": "AudioSource", "clip": "reward", "volume": 0.6},
                 {"type": "Coins"},
-                {"type": "MeshRenderer", "mesh": "coin", "castShadows": False}], [
+                {"type": "MeshRenderer", "mesh": "coin", "castShadows": False},
+                # It swings to and fro about the vertical, catching the light.
+                {"type": "TweenAnimation", "animationType": "localRotate", "endValue": [0, round(h + 90.0, 3), 0],
+                 "duration": 0.8, "loops": -1, "loopType": "pingPong", "easeType": "inOutSine", "autoPlay": True}], [
                 obj("Sparkle", [{"type": "ParticleSystem", "duration": 0.4, "looping": False}], active=False)],
                 position=_pos(q, 1.3), rotation=[0, round(h, 3), 0]))
     return [obj("Coins", children=out)] if out else []
