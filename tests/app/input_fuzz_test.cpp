@@ -213,3 +213,24 @@ expect active Canvas/ProfileSetup/PlayerProfile
 }
 
 }  // namespace
+
+namespace {
+
+// In a level: Return answers the objective card's only button, a Tab highlight on the rig goes away as soon as
+// the player drives, and Space then presses nothing (it used to press the highlighted pause button).
+TEST_F(InputFuzzTest, DrivingTakesTheHighlightAwaySoSpacePressesNothing) {
+    ASSERT_EQ(run(std::string("seed 5\nstart\nframes 30\n") + kLevel + "expect active Canvas/StatementPanel\n"), 0)
+        << out.str();
+    key("Return");
+    EXPECT_FALSE(engine().find("Canvas/StatementPanel")) << "Return pressed the card's Ok";
+    ASSERT_NE(desktop::Controls::drivenBus(), nullptr);
+    key("Tab");
+    ASSERT_TRUE(controls.highlight(widgets())) << "Tab highlights a rig button";
+    key("Up");
+    EXPECT_FALSE(controls.highlight(widgets())) << "driving takes the highlight away";
+    key("Space");
+    for (int f = 0; f < 10; ++f) frame();
+    EXPECT_FALSE(paused()) << "Space pressed a button by the way";
+}
+
+}  // namespace
