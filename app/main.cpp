@@ -1,5 +1,6 @@
 // busgame: the desktop game and the headless runner.
 #include "app/desktop/desktop.h"
+#include "platform/core/file_open.h"
 #include "app/desktop/module.h"
 #include "app/runner/app.h"
 #include "app/runner/runner.h"
@@ -68,8 +69,7 @@ bool parseSize(const std::string& v, int& w, int& h) {
         out = std::stoi(t);
         return true;
     };
-    return number(v.substr(0, x), w) && number(v.substr(x + 1), h) && w >= 320 && h >= 240 && w <= 16384 &&
-           h <= 16384;
+    return number(v.substr(0, x), w) && number(v.substr(x + 1), h) && w >= 320 && h >= 240 && w <= 16384 && h <= 16384;
 }
 
 // The built-in demo script, shipped with the content.
@@ -237,12 +237,13 @@ int main(int argc, char** argv) {
                 std::cerr << "busgame: " << o.script << " is a folder, not a script\n";
                 return 2;
             }
-            std::ifstream in(o.script);
-            if (in) ss << in.rdbuf();
-            if (!in || in.bad()) {
-                std::cerr << "busgame: cannot read " << o.script << '\n';
+            std::string problem;
+            const std::optional<std::string> read = eng::files::readAll(o.script, eng::files::Kind::Script, problem);
+            if (!read) {
+                std::cerr << "busgame: cannot read " << problem << '\n';
                 return 2;
             }
+            ss << *read;
         }
         text = ss.str();
         name = o.script;

@@ -181,7 +181,7 @@ public:
     eng::Ref<eng::Image> Fuelbar;
     eng::Ref<eng::Text> Fueltxt;
     bool fuelbuy = false;  // the refill bar is running
-    bool fuelPulseMissingTold_ = false;  // a fuel button without its animator is reported once per scene
+    bool fuelPulseChecked_ = false;  // the fuel button was looked at for its animator (a missing one is told once)
 
     static constexpr float kFuelPerSecond = 0.005f;
     static constexpr float kLowFuel = 0.2f;

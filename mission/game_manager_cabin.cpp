@@ -3,6 +3,7 @@
 // radio, the dashboard view and the fuel model with its refill panel.
 #include "mission/collision_script.h"
 #include "mission/game_manager.h"
+#include "mission/scene_helpers.h"
 #include "mission/vehicle_calls.h"
 #include "mission/weather_system.h"
 #include "platform/core/list.h"
@@ -403,12 +404,11 @@ void GameManager::fixedUpdate() {
             FuelIcon->setFillAmount(FuelIcon->fillAmount() - kFuelPerSecond * dt);
         }
         if (Fuelbtn) {
-            eng::Animator* pulse = Fuelbtn->getComponent<eng::Animator>();
-            if (!pulse && !fuelPulseMissingTold_) {
-                fuelPulseMissingTold_ = true;
-                eng::log::error("GameManager: the fuel button \"" + Fuelbtn->path() +
-                                "\" has no animator, so it cannot pulse when the fuel runs low");
-            }
+            // Told once: this runs every physics step.
+            eng::Animator* pulse = fuelPulseChecked_ ? Fuelbtn->getComponent<eng::Animator>()
+                                                         : mission::required<eng::Animator>(Fuelbtn, "GameManager",
+                                                                                            "Fuelbtn", "animator");
+            fuelPulseChecked_ = true;
             if (FuelIcon->fillAmount() <= kLowFuel) {
                 if (pulse) pulse->setEnabled(true);
             } else {

@@ -432,17 +432,19 @@ def route_level(prefix, level, mode, desc, world_x, traffic, looks):
 COIN_ROW_STEP = 60.0  # metres of road between two rows of coins
 
 
-def coin_rows(pts, cum, straights, stops, width):
-    """Where the rows of coins lie: along the straights, clear of their ends and of the stops, a little to one side
-    of the driving line and then the other, so that a driver steers for them."""
+def coin_rows(pts, cum, straights, stops, width, city):
+    """Where the rows of coins lie: along the straights, clear of their ends and of the stops, to one side of the
+    driving line and then the other, so that a driver steers for them: in the city near the kerb, off-road just
+    past the track's edge (a driver there keeps to the middle of a rough track)."""
     rows = []
     side = 1.0
+    across = width / 2 - 1.1 if city else width / 2 + 0.5
     for a, b in straights:
         d = a + 15.0
         while d + 2 * cutscenes.COIN_SPACING < b - 15.0:
             if all(abs(d - s[0]) > 25.0 and abs(d + 2 * cutscenes.COIN_SPACING - s[0]) > 25.0 for s in stops):
                 p, h = pose_at(pts, cum, d)
-                rows.append((p, h, side * (width / 2 - 1.1)))
+                rows.append((p, h, side * across))
                 side = -side
             d += COIN_ROW_STEP
     return rows
@@ -473,7 +475,7 @@ def level_cutscenes(path, level, desc, pts, cum, on_leg, stops, stop_names, widt
         if kind == "pickup":
             p, h = pose_at(pts, cum, d)
             out.append(cutscenes.stop_square_npc(path, p, h, width))
-    out += cutscenes.coins(path, coin_rows(pts, cum, straights, stops, width))
+    out += cutscenes.coins(path, coin_rows(pts, cum, straights, stops, width, path.startswith("Levels/City")))
     if "pedestrians" in desc:
         out += cutscenes.pedestrians(path, [pose_at(pts, cum, on_leg(leg, frac)) + (side,)
                                             for leg, frac, side in desc["pedestrians"]], width)
@@ -663,7 +665,7 @@ def cabin_rig():
         # Its animator runs while the fuel is low: the button swells and shrinks back twice a second or so.
         cabin_button("Fuelbtn", [("FuelbtnClick", None)], (right - 130, 60), "Fuel", extra=[
             {"type": "Animator", "enabled": False, "states": ["Pulse"], "defaultState": "Pulse",
-             "scales": [{"state": "Pulse", "period": 0.7, "from": 1.0, "to": 1.3}]}]),
+             "scales": [{"state": "Pulse", "period": 0.7, "from": 1.0, "to": 1.25}]}]),
         obj("FuelIcon", [at(right - 130, -60, 110, 24), {"type": "Image", "imageType": "filled",
                                                         "fillMethod": "horizontal"}]),
         horn_button("Horn0", 0, (-400, 470), "Horn"),
@@ -810,7 +812,8 @@ def canvas():
         ]),
         # The same offer as the menu's, over the complete panel until the player rates or puts it off.
         rate_us_panel("Canvas/RateUSPanel", layout={"Title": (0, 200, 900, 80), "Star": (-300, 40, 120, 120),
-                                                     "Now": (0, -130, 320, 90), "Later": (0, -240, 320, 80)}),
+                                                     "Now": (0, -130, 320, 90), "Later": (0, -240, 320, 80)},
+                      card=(1000, 640)),
         panel("RewardPanel", [text("Title", "Reward doubled!")]),
         panel("PausePanel", [
             text("Title", "Paused"),

@@ -27,9 +27,9 @@ const std::vector<Binding>& bindings() {
         {"Back", "pause, back, close",
          {"Escape"},
          {"Start", "East"},
-         {"PausePanel/Resume", "FuelPanel/Close", "BusSelectionPanel/Back", "ModePanel/Back", "LevelSelectionCity/Back",
-          "CustomizationPanel/Back", "SettingsPanel/Back", "MissionsPanel/Back", "ProfilePanel/Back",
-          "RigCanvas/Pause"}},
+         {"PausePanel/Resume", "FuelPanel/Close", "ControlSchemes/Close", "RateUSPanel/Later", "BusSelectionPanel/Back",
+          "ModePanel/Back", "LevelSelectionCity/Back", "CustomizationPanel/Back", "SettingsPanel/Back",
+          "MissionsPanel/Back", "ProfilePanel/Back", "RigCanvas/Pause"}},
         // In the menus the arrows and the d-pad also move the highlight.
         {"Next", "highlight the next button", {"Tab"}, {"DpadDown"}, {}},
         {"Previous", "highlight the previous button (Shift+Tab)", {}, {}, {}},
