@@ -49,7 +49,7 @@ private:
     int mouseStage_ = 0;  // 1: moved, 2: pressed
     eng::Vec2 mouseAt_{0.f};
     std::set<SDL_Keycode> held_;
-    float steerDebt_ = 0.f, throttleDebt_ = 0.f, brakeDebt_ = 0.f;
+    float throttleDebt_ = 0.f, brakeDebt_ = 0.f;
     int adFrames_ = 0;
     int idleFrames_ = 0;
     int drivingFrames_ = 0;
