@@ -18,7 +18,8 @@ struct Options {
 };
 
 // Points the folders at the data folder, opens the store and the log, reads the build list.
-// False with a message on standard error when the build list cannot be read.
+// False with a message on standard error when a layer's component types are missing from the program or the
+// build list cannot be read.
 bool init(const Options& o);
 // Loads a scene by name (or build index 0 when empty) at once. False with the
 // loader's message when it does not load.

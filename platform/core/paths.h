@@ -14,6 +14,11 @@ void setDataDir(const std::string& dir);
 std::string stateDir();
 void setStateDir(const std::string& dir);
 
+// Folder of the player's own settings files (the key bindings), XDG config. Follows the data folder when it was
+// overridden.
+std::string configDir();
+void setConfigDir(const std::string& dir);
+
 // The content folder (scenes, game data).
 std::string contentDir();
 void setContentDir(const std::string& dir);
