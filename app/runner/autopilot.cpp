@@ -63,7 +63,7 @@ void Autopilot::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
     if (on) {
-        if (!registered_) eng::engine().addService(this);
+        if (!registered_) eng::engine().addService(this, eng::ServiceOrder::Tools);
         registered_ = true;
         forget();
         enter(State::NoLevel);
