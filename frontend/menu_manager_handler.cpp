@@ -11,12 +11,14 @@
 #include "services/firebase_manager.h"
 #include "state/mode.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
 
 #include <algorithm>
 #include <functional>
 
-namespace {
+using eng::setActive;
 
+namespace {
 
 constexpr const char* kGamePlayScene = "GamePlay";
 constexpr const char* kOffroadScene = "OffroadGameplay";
@@ -38,10 +40,6 @@ constexpr int kParkingNextMarker = 2;
 
 // The ad manager is created by an earlier scene; every ad call of the menu is skipped while none exists.
 AdmobAdManager* adManager() { return AdmobAdManager::instance.get(); }
-
-void setActive(const eng::ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 void setChildActive(eng::SceneObject& button, int index, bool on) {
     if (eng::SceneObject* c = button.child(index)) c->setActive(on);

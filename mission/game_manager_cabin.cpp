@@ -14,18 +14,17 @@
 #include "services/admob_ad_manager.h"
 #include "state/handover.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+using eng::setActive;
+
 using eng::ObjRef;
 
 namespace {
-
-void setActive(const ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 void setChildActive(const ObjRef& o, int index, bool on) {
     if (!o) return;

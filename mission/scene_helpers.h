@@ -2,19 +2,11 @@
 // means the step is skipped.
 #pragma once
 
-#include "platform/core/object.h"
-#include "platform/ui/text.h"
-
-#include <string>
+#include "platform/ui/scene_refs.h"
 
 namespace mission {
 
-inline void setActive(const eng::ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
-
-inline void setText(const eng::Ref<eng::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
-}
+using eng::setActive;
+using eng::setText;
 
 }  // namespace mission
