@@ -238,6 +238,10 @@ public:
     void applyQuality();
 
 private:
+    // The horn's and the weather's rewarded change: the ad, then the loading card for 3 s, then the change.
+    void rewardedChange(void (GameManager::*onReward)());
+    void showRewardLoading(void (GameManager::*timeUp)());
+    void hideRewardLoading();
     static void bindPenalties(eng::ClassBuilder<GameManager>& b);
     static void bindCabin(eng::ClassBuilder<GameManager>& b);
     // The cabin set-up at scene start: control scheme, pictures, radio station.
