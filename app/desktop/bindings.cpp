@@ -53,13 +53,15 @@ std::vector<Binding> makeDefaults() {
         row(A::Door, "Door", "open and close the door", {"O"}, {"West"}, {"RigCanvas/Door"}),
         row(A::GearUp, "GearUp", "gear up", {"G", "PageUp"}, {"RightShoulder"}, {"Gear/Up"}, gearUp),
         row(A::GearDown, "GearDown", "gear down (to reverse)", {"R", "PageDown"}, {"LeftShoulder"}, {"Gear/Down"}, gearDown),
-        row(A::Camera, "Camera", "cabin or outside view", {"C"}, {"RightStick"},
-            {"RigCanvas/DashBoardOn", "RigCanvas/DashBoardOff"}),
+        // A parking level's camera key looks from above instead (its gear panel shows only there).
+        row(A::Camera, "Camera", "cabin or outside view; from above in a parking level", {"C"}, {"RightStick"},
+            {"Gear/TopView", "RigCanvas/DashBoardOn", "RigCanvas/DashBoardOff"}),
         row(A::Fuel, "Fuel", "open the fuel panel", {"F"}, {}, {"RigCanvas/Fuelbtn"}),
         // Back closes what is open (a panel's Resume, Close or Back), else pauses the level.
         row(A::Back, "Back", "pause, back, close", {"Escape"}, {"Start", "East"},
-            {"PausePanel/Resume", "FuelPanel/Close", "BusSelectionPanel/Back", "ModePanel/Back", "LevelSelectionCity/Back",
-             "CustomizationPanel/Back", "SettingsPanel/Back", "MissionsPanel/Back", "ProfilePanel/Back", "RigCanvas/Pause"}),
+            {"PausePanel/Resume", "FuelPanel/Close", "ControlSchemes/Close", "RateUSPanel/Later", "BusSelectionPanel/Back",
+             "ModePanel/Back", "LevelSelectionCity/Back", "CustomizationPanel/Back", "SettingsPanel/Back",
+             "MissionsPanel/Back", "ProfilePanel/Back", "RigCanvas/Pause"}),
         // In the menus the drive keys and the d-pad also move the highlight.
         row(A::Next, "Next", "highlight the next button", {"Tab"}, {"DpadDown"}, {}),
         row(A::Previous, "Previous", "highlight the previous button (Shift+Tab)", {}, {}, {}),
