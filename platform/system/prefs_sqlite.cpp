@@ -481,7 +481,8 @@ void setPrefsDiskFullForTests(bool on) {
     g_diskFull = on;
 }
 
-std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, bool syncToDisk, std::string& error) {
+std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, bool syncToDisk, std::string& error,
+                                                      bool* diskFull) {
     bool replaced = false;
     // Opening a FIFO or a device would block or read something that is not a file: only a regular file (or
     // none, for a new store) is opened; anything else at the store's path is set aside first.
@@ -558,7 +559,10 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, b
         // A log left long by a run that was killed (or that grew on a disk that filled) gives its space back now.
         std::error_code walError;
         const bool longLog = !db->fresh_ && fs::file_size(path + "-wal", walError) > 0 && !walError;
-        if (!db->prepare(syncToDisk, error)) return nullptr;
+        if (!db->prepare(syncToDisk, error)) {
+            if (diskFull) *diskFull = (sqlite3_extended_errcode(handle) & 0xff) == SQLITE_FULL;
+            return nullptr;
+        }
         if (longLog) sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         db->handOverCheckpoints(path, syncToDisk);
         return db;
