@@ -3,6 +3,7 @@
 
 #include "app/desktop/ads_overlay.h"
 #include "app/desktop/bindings.h"
+#include "platform/core/paths.h"
 #include "app/desktop/controls.h"
 #include "app/desktop/events.h"
 #include "app/desktop/frame_gate.h"
@@ -310,6 +311,8 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     fonts.load();
     // A real keyboard types into the text fields themselves: no on-screen keyboard opens here.
     eng::ScreenKeyboard::setSupported(false);
+    // The player's own keys, over the defaults; what cannot be used is in the log.
+    loadBindings(eng::paths::configDir() + "/bindings.json");
     EventPump pump;
     const eng::Vec2 start = window.size();
     pump.resized(static_cast<int>(start.x), static_cast<int>(start.y));
