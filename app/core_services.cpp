@@ -35,7 +35,7 @@ private:
 
 void installCoreServices() {
     static CoreServices services;
-    engine().addService(&services);
+    engine().addService(&services, ServiceOrder::Posted);
     // Without a clock every recorded event would read game time 0.
     analytics::setClock([] { return engine().time(); });
     installPhysics();

@@ -10,8 +10,12 @@
 #include "platform/ui/tween.h"
 #include "services/admob_ad_manager.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
 
 #include <string>
+
+using eng::setActive;
+using eng::setText;
 
 namespace {
 
@@ -28,17 +32,9 @@ constexpr int kHighlight = 0;
 constexpr int kOwnedMark = 2;
 constexpr int kLockMark = 3;
 
-void setActive(const eng::ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
-
 void setChildActive(const eng::ObjRef& o, int index, bool on) {
     if (!o) return;
     if (eng::SceneObject* c = o->child(index)) c->setActive(on);
-}
-
-void setText(const eng::Ref<eng::Text>& t, std::string s) {
-    if (t) t->setText(std::move(s));
 }
 
 int adsNeeded(int n) { return n < kFirstTwoAdBus ? 1 : 2; }
@@ -115,8 +111,8 @@ void BusSelectionHandler::showBus(int n) {
         setActive(LockImage, false);
         setActive(SelectBtn, true);
         setActive(unlockcarbtn, false);
-        // Other owned buses keep the price text they had.
-        if (n == 0) setText(TruckPriceTxt, "");
+        // An owned bus has no price to show (the line would still name the last bus offered).
+        setText(TruckPriceTxt, "");
     } else {
         setActive(BuyBtn, true);
         setActive(LockImage, true);
@@ -234,6 +230,9 @@ void BusSelectionHandler::BuyCar() {
         setText(Totalcash, cashText());
         setActive(truckPurchased, true);
         setActive(unlockcarbtn, false);
+        // Bought: its selector button and the price line stop offering it.
+        if (const eng::ObjRef* b = eng::at(Buttons, n, "Buttons")) setChildActive(*b, kLockMark, false);
+        setText(TruckPriceTxt, "");
         eng::prefs().addInt(keys::kCarCounter, 1);
         eng::prefs().addInt(keys::kMarrier, 1);
         video = false;

@@ -12,19 +12,18 @@
 #include "platform/ui/tween.h"
 #include "services/admob_ad_manager.h"
 #include "state/handover.h"
+#include "platform/ui/scene_refs.h"
 
 #include <cmath>
 #include <string_view>
+
+using eng::setActive;
 
 using eng::ObjRef;
 
 ENG_REGISTER(CollisionScript)
 
 namespace {
-
-void setActive(const ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 void play(const eng::Ref<eng::AudioSource>& s) {
     if (s) s->play();
@@ -220,6 +219,8 @@ void CollisionScript::onCollisionEnter(const eng::Collision& c) {
     GameManager* g = gm();
     if (!g) return;
     if (other->tag == "Barrier") {
+        // Once the level has failed, scraping on along the barriers counts no more.
+        if (g->hitcounter >= g->hitLimit) return;
         play(g->TrafficHit);
         g->hitcounter += 1;
         g->Updatehitcounter();

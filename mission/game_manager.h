@@ -181,7 +181,7 @@ public:
     eng::Ref<eng::Image> Fuelbar;
     eng::Ref<eng::Text> Fueltxt;
     bool fuelbuy = false;  // the refill bar is running
-    bool fuelPulseMissingTold_ = false;  // a fuel button without its animator is reported once per scene
+    bool fuelPulseChecked_ = false;  // the fuel button was looked at for its animator (a missing one is told once)
 
     static constexpr float kFuelPerSecond = 0.005f;
     static constexpr float kLowFuel = 0.2f;
@@ -238,10 +238,25 @@ public:
 
     // Puts the player's bus on the position and rotation of `where` (nothing when either is missing).
     void placePlayerAt(const eng::ObjRef* where);
+    // Notes every object of a level as it stands at the level's start (shown or not, where it is), and puts them
+    // all back so.
+    void rememberLevelStart(eng::SceneObject& level);
+    void restoreLevelStart();
     // The quality setting's shadows and far clip.
     void applyQuality();
 
 private:
+    // The horn's and the weather's rewarded change: the ad, then the loading card for 3 s, then the change.
+    void rewardedChange(void (GameManager::*onReward)());
+    void showRewardLoading(void (GameManager::*timeUp)());
+    void hideRewardLoading();
+    struct StartState {
+        eng::ObjRef object;
+        bool active = true;
+        eng::Vec3 position{0.f};
+        eng::Quat rotation{1.f, 0.f, 0.f, 0.f};
+    };
+    std::vector<StartState> levelStart_;
     static void bindPenalties(eng::ClassBuilder<GameManager>& b);
     static void bindCabin(eng::ClassBuilder<GameManager>& b);
     // The cabin set-up at scene start: control scheme, pictures, radio station.

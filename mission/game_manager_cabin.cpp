@@ -3,6 +3,7 @@
 // radio, the dashboard view and the fuel model with its refill panel.
 #include "mission/collision_script.h"
 #include "mission/game_manager.h"
+#include "mission/scene_helpers.h"
 #include "mission/vehicle_calls.h"
 #include "mission/weather_system.h"
 #include "platform/core/list.h"
@@ -14,18 +15,17 @@
 #include "services/admob_ad_manager.h"
 #include "state/handover.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+using eng::setActive;
+
 using eng::ObjRef;
 
 namespace {
-
-void setActive(const ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 void setChildActive(const ObjRef& o, int index, bool on) {
     if (!o) return;
@@ -271,22 +271,30 @@ void GameManager::Horn3Clicked() {
     HornAdsCheck();
 }
 
-void GameManager::HornAdsCheck() {
+void GameManager::rewardedChange(void (GameManager::*onReward)()) {
     if (AdmobAdManager* a = ads()) {
-        a->ShowRewardedInterstitialAd([this] { HornChangeGamePlay(); }, [this] { AdFailGamePlay(); }, this);
+        a->ShowRewardedInterstitialAd([this, onReward] { (this->*onReward)(); }, [this] { AdFailGamePlay(); }, this);
     }
 }
 
-void GameManager::HornChangeGamePlay() {
+void GameManager::showRewardLoading(void (GameManager::*timeUp)()) {
     setActive(LoadingPanel, true);
-    invoke(&GameManager::GetHornRewardTimeUp, 3.f);
+    invoke(timeUp, 3.f);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
 }
 
-void GameManager::GetHornRewardTimeUp() {
-    SetHorn(HornButton);
+void GameManager::hideRewardLoading() {
     setActive(LoadingPanel, false);
     if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
+}
+
+void GameManager::HornAdsCheck() { rewardedChange(&GameManager::HornChangeGamePlay); }
+
+void GameManager::HornChangeGamePlay() { showRewardLoading(&GameManager::GetHornRewardTimeUp); }
+
+void GameManager::GetHornRewardTimeUp() {
+    SetHorn(HornButton);
+    hideRewardLoading();
 }
 
 void GameManager::SetHorn(int hornButton) {
@@ -323,22 +331,13 @@ void GameManager::OnSunSetButtonClicked() {
     WeatherAdsCheck();
 }
 
-void GameManager::WeatherAdsCheck() {
-    if (AdmobAdManager* a = ads()) {
-        a->ShowRewardedInterstitialAd([this] { WeatherChangeGamePlay(); }, [this] { AdFailGamePlay(); }, this);
-    }
-}
+void GameManager::WeatherAdsCheck() { rewardedChange(&GameManager::WeatherChangeGamePlay); }
 
-void GameManager::WeatherChangeGamePlay() {
-    setActive(LoadingPanel, true);
-    invoke(&GameManager::GetRewardTimeUp, 3.f);
-    if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
-}
+void GameManager::WeatherChangeGamePlay() { showRewardLoading(&GameManager::GetRewardTimeUp); }
 
 void GameManager::GetRewardTimeUp() {
     SetWeather(WeatherButton);
-    setActive(LoadingPanel, false);
-    if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
+    hideRewardLoading();
 }
 
 void GameManager::SetWeather(int weatherButton) {
@@ -403,12 +402,11 @@ void GameManager::fixedUpdate() {
             FuelIcon->setFillAmount(FuelIcon->fillAmount() - kFuelPerSecond * dt);
         }
         if (Fuelbtn) {
-            eng::Animator* pulse = Fuelbtn->getComponent<eng::Animator>();
-            if (!pulse && !fuelPulseMissingTold_) {
-                fuelPulseMissingTold_ = true;
-                eng::log::error("GameManager: the fuel button \"" + Fuelbtn->path() +
-                                "\" has no animator, so it cannot pulse when the fuel runs low");
-            }
+            // Told once: this runs every physics step.
+            eng::Animator* pulse = fuelPulseChecked_ ? Fuelbtn->getComponent<eng::Animator>()
+                                                         : mission::required<eng::Animator>(Fuelbtn, "GameManager",
+                                                                                            "Fuelbtn", "animator");
+            fuelPulseChecked_ = true;
             if (FuelIcon->fillAmount() <= kLowFuel) {
                 if (pulse) pulse->setEnabled(true);
             } else {

@@ -9,9 +9,9 @@ class OverheadView : public eng::Component {
     ENG_COMPONENT(OverheadView)
 public:
     eng::ObjRef target;   // the bus to watch; unset: the level's player bus
-    float height = 40.f;  // m above the bus
-    float back = 8.f;     // m behind it
-    float pitch = 60.f;   // degrees below the horizon
+    float height = 38.f;  // m above the bus
+    float back = 6.f;     // m behind it
+    float pitch = 72.f;   // degrees below the horizon
     bool on = false;
 
     // The camera key and the view button: from the chase to above, or back.

@@ -76,11 +76,12 @@ class SceneWriter:
 RATE_US_URL = "https://example.com/store/busgame"
 
 
-def rate_us_panel(path, title="Enjoying the ride? Rate us!", layout=None):
+def rate_us_panel(path, title="Enjoying the ride? Rate us!", layout=None, card=None):
     """The rate-us offer at `path` (its last segment is its name): five star buttons whose child 0 is the lit star,
     a rate-now button that four or five stars make pressable, and a later button that closes it. Its behaviour is
     the rateUsPanel component's, the same as the menu's offer. `layout` places the pieces: a dict of piece name ->
-    (x, y, w, h); the default is the menu's full-screen card."""
+    (x, y, w, h); the default is the menu's full-screen card. `card` (w, h) puts an opaque card of that size behind
+    the pieces, for an offer shown over another panel."""
     lay = {"Title": (0, 260, 900, 80), "Star": (-300, 80, 120, 120), "StarStep": (150, 0),
            "Now": (0, -120, 320, 90), "Later": (0, -240, 320, 80)}
     lay.update(layout or {})
@@ -98,9 +99,11 @@ def rate_us_panel(path, title="Enjoying the ride? Rate us!", layout=None):
         obj("Lit", [rect(0, 0, sw - 16, sh - 16), {"type": "Image", "color": [1, 0.8, 0.15, 1]}], active=False),
         obj("Count", [rect(0, 0, sw - 20, sh - 20), {"type": "Text", "text": str(k + 1), "fontSize": 44}])])
         for k in range(5)]
+    behind = [obj("Card", [rect(0, 0, card[0], card[1]), {"type": "Image", "color": [0.07, 0.09, 0.13, 0.98]}])] \
+        if card else []
     return obj(name, [full_rect(), {"type": "Image", "color": [0.04, 0.05, 0.09, 0.8]},
                       {"type": "rateUsPanel", "Btns": ["%s/Star%d" % (path, k) for k in range(5)],
-                       "rate_UsPanel": path, "now": path + "/Now", "rateUsUrl": RATE_US_URL}], [
+                       "rate_UsPanel": path, "now": path + "/Now", "rateUsUrl": RATE_US_URL}], behind + [
         obj("Title", [rect(*lay["Title"]), {"type": "Text", "text": title, "fontSize": 40}])] + stars + [
         obj("Now", [rect(*lay["Now"]), {"type": "Image", "color": [0.13, 0.32, 0.55, 0.92]},
                     {"type": "Button", "onClick": [{"target": path, "component": "rateUsPanel", "op": "RateUs"}]}],

@@ -1,7 +1,9 @@
 #include "app/desktop/desktop.h"
+#include "platform/core/file_open.h"
 
 #include "app/desktop/ads_overlay.h"
 #include "app/desktop/bindings.h"
+#include "platform/core/paths.h"
 #include "app/desktop/controls.h"
 #include "app/desktop/events.h"
 #include "app/desktop/frame_gate.h"
@@ -74,10 +76,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         // Hidden until the saved settings have given it its size.
-        window_ = SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                   kWindowHeight,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                       SDL_WINDOW_HIDDEN);
+        window_ =
+            SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
         if (!window_) {
             err = std::string("SDL window: ") + SDL_GetError();
             return false;
@@ -169,7 +170,25 @@ public:
         SDL_SetWindowSize(window_, w, h);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         SDL_ShowWindow(window_);
-        setFullScreen(settings.fullScreen.value_or(store.getInt(kFullScreenKey, 0) != 0));
+        // The window system takes a moment to give the window its size, and a full-screen request made before the
+        // window has its own size is undone by it: each waits (a little) for the one before.
+        settle(w, h);
+        if (settings.fullScreen.value_or(store.getInt(kFullScreenKey, 0) != 0)) {
+            setFullScreen(true);
+            SDL_Rect screen{0, 0, w, h};
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen);
+            settle(screen.w, screen.h);
+        }
+    }
+
+    void settle(int w, int h) {
+        for (int tries = 0; tries < 50; ++tries) {
+            SDL_PumpEvents();
+            int nowW = 0, nowH = 0;
+            SDL_GetWindowSize(window_, &nowW, &nowH);
+            if (nowW == w && nowH == h) return;
+            SDL_Delay(10);
+        }
     }
 
     bool fullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
@@ -494,6 +513,8 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     fonts.load();
     // A real keyboard types into the text fields themselves: the on-screen keyboard opens only where there is none.
     eng::ScreenKeyboard::setSupported(!platformHasKeyboard());
+    // The player's own keys, over the defaults; what cannot be used is in the log.
+    loadBindings(eng::paths::configDir() + "/bindings.json");
     const eng::Vec2 start = s->window.size();
     s->pump.resized(static_cast<int>(start.x), static_cast<int>(start.y));
     s->speech.attach();
@@ -507,11 +528,10 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     eng::log::info("desktop: the window is open");
     if (!settings.script.empty()) {
         // The script sets the scene up (its frames run at the runner's fixed step); the window carries on from there.
-        std::ifstream in(settings.script);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
-        const int scriptCode = in ? runner::Runner(std::cerr).run(text.str(), settings.script) : 2;
-        if (!in) std::cerr << "busgame: cannot read " << settings.script << '\n';
+        std::string problem;
+        const std::optional<std::string> text = eng::files::readAll(settings.script, eng::files::Kind::Script, problem);
+        const int scriptCode = text ? runner::Runner(std::cerr).run(*text, settings.script) : 2;
+        if (!text) std::cerr << "busgame: cannot read " << problem << '\n';
         if (scriptCode != 0) {
             s->speech.detach();
             app::shutdown();
@@ -521,7 +541,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     s->widgets = std::make_unique<WidgetDrawer>(fonts);
     s->ads = std::make_unique<AdsOverlay>(fonts);
     eng::browser::setFallback([s = s.get()](const std::string& url) { s->linkByHand = url; });
-    if (!settings.playTest.empty()) s->bot = std::make_unique<PlayBot>(s->window.sdl());
+    if (!settings.playTest.empty()) s->bot = std::make_unique<PlayBot>(s->window.sdl(), settings.playPlan);
     return runFrames([s] { return s->frame(); }, [s] { return s->finish(); });
 }
 

@@ -63,7 +63,7 @@ void Autopilot::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
     if (on) {
-        if (!registered_) eng::engine().addService(this);
+        if (!registered_) eng::engine().addService(this, eng::ServiceOrder::Tools);
         registered_ = true;
         forget();
         enter(State::NoLevel);
@@ -251,14 +251,8 @@ void Autopilot::drive(GameManager& gm, eng::SceneObject& bus, eng::CarController
     hands.speed = car.forwardSpeedKmh() / 3.6f;
     if (!car.engineRunning()) {
         hands.startEngine = true;
-        // The cabin's start button where the level has one, else the key.
-        if (advisory) {
-            // The player bot presses the key.
-        } else if (gm.classInfo().operation("StartEngine")) {
-            eng::callOperation(gm, "StartEngine");
-        } else {
-            car.StartEngine();
-        }
+        // What the cabin's start button does; the player bot presses the key instead.
+        if (!advisory) gm.StartEngine();
     }
     if (!eng::VehiclePackage::automaticGear && car.gear() < 1) {
         hands.gearUp = true;
@@ -337,9 +331,12 @@ eng::SceneObject* nextAirVolume(eng::SceneObject& section) {
 }  // namespace
 
 void Autopilot::fly(DroneMovement& drone) {
-    // The bot's hands are on the flying bus's controls now, not the keys'.
-    drone.readPlayerInput = false;
-    drone.climb = drone.forward = drone.lateral = drone.turn = 0.f;
+    // The bot's hands are on the flying bus's controls now, not the keys' (a player bot's are on the keys).
+    advice_ = Advice{};
+    if (!advisory) {
+        drone.readPlayerInput = false;
+        drone.climb = drone.forward = drone.lateral = drone.turn = 0.f;
+    }
     eng::SceneObject* section = drone.object().parent();
     eng::SceneObject* target = section ? nextAirVolume(*section) : nullptr;
     if (!drone.takeOffComplete || !target) {
@@ -352,12 +349,19 @@ void Autopilot::fly(DroneMovement& drone) {
     const eng::Vec3 to = flat(there - here);
     const eng::Vec3 ahead = flat(drone.transform().forward());
     const float off = std::atan2(ahead.x * to.z - ahead.z * to.x, glm::dot(ahead, to));  // positive: target left
-    drone.turn = std::clamp(-off * flightTurnGain, -1.f, 1.f);
-    drone.climb = std::clamp((there.y - here.y) * flightClimbGain, -1.f, 1.f);
     // Full ahead when lined up, easing off to turn; slower when close so that the turn in stays tight.
     const float distance = glm::length(to);
     const float lined = std::clamp(1.f - std::fabs(off) / 0.6f, 0.f, 1.f);
-    drone.forward = lined * std::clamp(distance / 25.f, 0.35f, 1.f);
+    const float turn = std::clamp(-off * flightTurnGain, -1.f, 1.f);
+    const float climb = std::clamp((there.y - here.y) * flightClimbGain, -1.f, 1.f);
+    const float forward = lined * std::clamp(distance / 25.f, 0.35f, 1.f);
+    advice_.flying = true;
+    advice_.turn = turn;
+    advice_.forward = forward;
+    if (advisory) return;
+    drone.turn = turn;
+    drone.climb = climb;
+    drone.forward = forward;
 }
 
 }  // namespace runner

@@ -56,7 +56,8 @@ TEST(CabinScreenshot, TheCabinButtonShowsTheRoadFromTheDriversSeat) {
                 redOutside, redCabin, dashOutside, dashCabin);
     EXPECT_GT(redOutside, 0.15) << "the chase view shows the bus";
     EXPECT_LT(redCabin, 0.06) << "the cabin view does not look at the bus from behind (a gauge ring is red)";
-    EXPECT_GT(dashCabin, dashOutside + 0.2) << "the cabin view shows the dashboard across the bottom";
+    // The bus's own body and driver are hidden in the cabin view, so the dark there is the wheel and the gauges.
+    EXPECT_GT(dashCabin, dashOutside + 0.1) << "the cabin view shows the dashboard across the bottom";
     std::filesystem::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 // in the picture and seen over the bus's roof.
 #include "app/runner/app.h"
 #include "mission/game_manager.h"
+#include "mission/vehicle_calls.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -71,6 +72,14 @@ TEST_F(ParkingCameraTest, TheChaseStaysCloseAndTheViewFromAboveShowsTheBayAndIts
         ASSERT_NE(gm, nullptr);
         auto* chase = gm->PlayerCamera->getComponent<eng::ChaseCamera>();
         ASSERT_NE(chase, nullptr);
+        eng::SceneObject* level = gm->LevelsParking[0].get();
+        eng::SceneObject* bay = level->find("Bay");
+        const auto& barriers = level->find("Barriers")->children();
+        ASSERT_TRUE(bay && !barriers.empty());
+        // The bus on the lane's last straight, 14 m short of the bay: where the player judges the bay.
+        eng::SceneObject* bus = gm->Player.get();
+        const eng::Vec3 bayAt = bay->transform.position();
+        vehicle::place(*bus, eng::Vec3(bayAt.x, bus->transform.position().y, bayAt.z - 14.f), eng::Quat(1.f, 0.f, 0.f, 0.f));
         eng::SceneObject* toggle = eng::engine().find("Canvas/Gear/TopView");
         ASSERT_NE(toggle, nullptr);
         ASSERT_TRUE(toggle->activeInHierarchy());
@@ -81,15 +90,10 @@ TEST_F(ParkingCameraTest, TheChaseStaysCloseAndTheViewFromAboveShowsTheBayAndIts
         EXPECT_FLOAT_EQ(chase->height, 3.5f);
         EXPECT_EQ(chase->enabled(), c.toggles % 2 == 0);
         if (chase->enabled()) chase->snap();
-        eng::SceneObject* bus = gm->Player.get();
         eng::SceneObject* body = bus->find("Body");
         ASSERT_NE(body, nullptr);
         const auto* box = body->getComponent<eng::BoxCollider>();
         ASSERT_NE(box, nullptr);
-        eng::SceneObject* level = gm->LevelsParking[0].get();
-        eng::SceneObject* bay = level->find("Bay");
-        const auto& barriers = level->find("Barriers")->children();
-        ASSERT_TRUE(bay && !barriers.empty());
         const eng::Vec3 eye = gm->PlayerCamera->transform.position();
         const eng::Vec3 forward = gm->PlayerCamera->transform.forward();
         for (const eng::SceneObject* target : {bay, barriers.back()}) {
