@@ -38,10 +38,11 @@ set(ESPEAK_INCLUDE ${P}/include)
 set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
 set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 
-# clang's -Wconversion also warns of sign changes, which the desktop's GCC does not; and the routines use the
+# clang's -Wconversion also warns of sign changes and of 64-bit sizes in 32-bit ones (wasm32), which the desktop's
+# GCC does not; and the routines use the
 # Coroutines TS names of this libc++ (platform/core/routine.h). JavaScript inside C++ names $0, $1...
 add_compile_options(-Wno-sign-conversion -Wno-deprecated-experimental-coroutine -Wno-potentially-evaluated-expression
-                    -Wno-dollar-in-identifier-extension)
+                    -Wno-dollar-in-identifier-extension -Wno-shorten-64-to-32)
 
 # Desktop backends whose place the browser's (web/ folders) take.
 set(BUSGAME_WEB_REPLACES platform/system/remote_config_curl.cpp platform/system/browser_process.cpp)
