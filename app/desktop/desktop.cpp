@@ -501,8 +501,8 @@ std::string layoutReport(eng::Vec2 size) {
 std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot) {
     std::shared_ptr<Session> s = std::make_shared<Session>(settings);
     Fonts& fonts = s->fonts;
-    const bool forPlayer = settings.frames == 0 && settings.screenshot.empty() && settings.script.empty() &&
-                           settings.playTest.empty();
+    const bool forPlayer =
+        settings.frames == 0 && settings.screenshot.empty() && settings.script.empty() && settings.playTest.empty();
     if (!s->window.open(forPlayer, whyNot)) return std::nullopt;
     if (!s->renderer.init(whyNot)) return std::nullopt;
 

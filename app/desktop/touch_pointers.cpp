@@ -3,11 +3,26 @@
 #include "platform/core/object.h"
 #include "platform/media/input.h"
 #include "platform/physics/vehicle.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/pointer_trigger.h"
 
 #include <set>
 
 namespace desktop {
+namespace {
+
+// The pedal or steering arrow under a finger: the topmost one whose rectangle holds the point (a label or a picture
+// drawn over it does not take the finger from it).
+eng::DrivingControl* pedalAt(const std::vector<Widget>& widgets, eng::Vec2 at) {
+    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+        if (!it->rect.contains(at) || !eng::ui::pointerReaches(*it->object)) continue;
+        eng::DrivingControl* c = it->object->getComponent<eng::DrivingControl>();
+        if (c && c->enabled() && c->role != eng::DrivingControlRole::Wheel) return c;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 bool TouchPointers::handle(const SDL_Event& e, const std::vector<Widget>& widgets, eng::Vec2 windowSize, bool adUp) {
     // The mouse SDL makes of the first finger: on a pedal or an arrow it holds it here until the finger lifts
@@ -16,9 +31,7 @@ bool TouchPointers::handle(const SDL_Event& e, const std::vector<Widget>& widget
         (e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID) {
         if (e.type == SDL_MOUSEBUTTONDOWN && !adUp) {
             const eng::Vec2 at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            eng::SceneObject* hit = eng::ui::widgetAt(widgets, at);
-            eng::DrivingControl* pedal = hit ? hit->getComponent<eng::DrivingControl>() : nullptr;
-            if (pedal && pedal->enabled() && pedal->role != eng::DrivingControlRole::Wheel) {
+            if (eng::DrivingControl* pedal = pedalAt(widgets, at)) {
                 pedal->Press();
                 mousePedal_ = eng::Ref<eng::DrivingControl>(pedal);
                 return true;
@@ -62,8 +75,7 @@ bool TouchPointers::handle(const SDL_Event& e, const std::vector<Widget>& widget
     while (used.count(++f.slot)) {}
     eng::SceneObject* hit = adUp ? nullptr : eng::ui::widgetAt(widgets, at);
     if (hit) {
-        eng::DrivingControl* pedal = hit->getComponent<eng::DrivingControl>();
-        if (pedal && pedal->enabled() && pedal->role != eng::DrivingControlRole::Wheel) {
+        if (eng::DrivingControl* pedal = pedalAt(widgets, at)) {
             pedal->Press();
             f.pedal = eng::Ref<eng::DrivingControl>(pedal);
         }

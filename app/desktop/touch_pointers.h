@@ -38,7 +38,7 @@ private:
     };
     void lift(SDL_FingerID id);
 
-    std::optional<SDL_FingerID> mouseFinger_;  // the finger SDL made the mouse of
+    std::optional<SDL_FingerID> mouseFinger_;   // the finger SDL made the mouse of
     eng::Ref<eng::DrivingControl> mousePedal_;  // what that finger holds, if a pedal or an arrow
     std::map<SDL_FingerID, Finger> fingers_;
 };
