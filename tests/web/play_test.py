@@ -133,9 +133,10 @@ class Page:
         self.d.refresh()
 
     def probe(self):
+        # Nothing until the program runs its frames (the exports exist, unusable, before the module is ready).
         return self.d.execute_script(
-            "return (window.Module && Module._busgame_web_frames && Module._busgame_web_frames() > 0) ? "
-            "Module.UTF8ToString(Module._busgame_web_probe()) : null;")
+            "try { return (window.Module && Module._busgame_web_frames() > 0) ? "
+            "Module.UTF8ToString(Module._busgame_web_probe()) : null; } catch (e) { return null; }")
 
     def state(self):
         text = self.probe()
