@@ -1,5 +1,6 @@
 // busgame: the desktop game and the headless runner.
 #include "app/desktop/desktop.h"
+#include "platform/core/file_open.h"
 #include "app/desktop/module.h"
 #include "app/runner/app.h"
 #include "app/runner/runner.h"
@@ -37,6 +38,8 @@ void usage(std::ostream& out) {
            "                      its buttons and texts are\n"
            "  --play-test DIR     in the window: a bot plays city and parking level 0 through the window's\n"
            "                      events and keeps screenshots in DIR (exit code 3 when it fails)\n"
+           "  --play-plan NAME    with --play-test: play off-road level 0 (offroad), city level 1 and its\n"
+           "                      flight (flying), slalom level 1 (slalom) or a chase with a revive (chase)\n"
            "  --window-script FILE  in the window: play a scenario script first, then go on in the window\n"
            "  --developer-keys    the garage's developer keys: N deletes the saved game, P adds 10000 cash\n"
            "  -v, --version       print the version\n"
@@ -66,8 +69,7 @@ bool parseSize(const std::string& v, int& w, int& h) {
         out = std::stoi(t);
         return true;
     };
-    return number(v.substr(0, x), w) && number(v.substr(x + 1), h) && w >= 320 && h >= 240 && w <= 16384 &&
-           h <= 16384;
+    return number(v.substr(0, x), w) && number(v.substr(x + 1), h) && w >= 320 && h >= 240 && w <= 16384 && h <= 16384;
 }
 
 // The built-in demo script, shipped with the content.
@@ -183,6 +185,8 @@ int main(int argc, char** argv) {
             window.screenshot = next("a file");
         } else if (a == "--play-test") {
             window.playTest = next("a folder");
+        } else if (a == "--play-plan") {
+            window.playPlan = next("offroad, flying, slalom or chase");
         } else if (a == "--window-script") {
             window.script = next("a file");
         } else if (a == "--developer-keys") {
@@ -233,12 +237,13 @@ int main(int argc, char** argv) {
                 std::cerr << "busgame: " << o.script << " is a folder, not a script\n";
                 return 2;
             }
-            std::ifstream in(o.script);
-            if (in) ss << in.rdbuf();
-            if (!in || in.bad()) {
-                std::cerr << "busgame: cannot read " << o.script << '\n';
+            std::string problem;
+            const std::optional<std::string> read = eng::files::readAll(o.script, eng::files::Kind::Script, problem);
+            if (!read) {
+                std::cerr << "busgame: cannot read " << problem << '\n';
                 return 2;
             }
+            ss << *read;
         }
         text = ss.str();
         name = o.script;

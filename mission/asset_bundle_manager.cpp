@@ -6,6 +6,8 @@
 #include "platform/core/paths.h"
 #include "platform/media/packed_assets.h"
 #include "platform/media/render.h"
+#include "state/handover.h"
+#include "state/mode.h"
 
 #include <filesystem>
 
@@ -80,6 +82,15 @@ eng::Routine EnvironmentBundleLoader::load(std::string path) {
     }
     instantiatedObject = placed->ref();
     placed->setActive(true);
+    // On the road only the running level's scenery stands: each level's edges and far hills reach out past
+    // where its neighbours' roads lie. A parking lot keeps the whole city around it.
+    const Mode mode = modes::current();
+    if (mode == Mode::City || mode == Mode::Offroad) {
+        const std::string running = "Level" + std::to_string(handover::LevelIndex);
+        for (eng::SceneObject* level : placed->children()) {
+            if (level->name.starts_with("Level")) level->setActive(level->name == running);
+        }
+    }
     if (file_) OffRecourceM();
     markStatic(*placed);
     eng::render::combineStatic(placed);

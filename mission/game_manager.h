@@ -238,10 +238,21 @@ public:
 
     // Puts the player's bus on the position and rotation of `where` (nothing when either is missing).
     void placePlayerAt(const eng::ObjRef* where);
+    // Notes every object of a level as it stands at the level's start (shown or not, where it is), and puts them
+    // all back so.
+    void rememberLevelStart(eng::SceneObject& level);
+    void restoreLevelStart();
     // The quality setting's shadows and far clip.
     void applyQuality();
 
 private:
+    struct StartState {
+        eng::ObjRef object;
+        bool active = true;
+        eng::Vec3 position{0.f};
+        eng::Quat rotation{1.f, 0.f, 0.f, 0.f};
+    };
+    std::vector<StartState> levelStart_;
     static void bindPenalties(eng::ClassBuilder<GameManager>& b);
     static void bindCabin(eng::ClassBuilder<GameManager>& b);
     // The cabin set-up at scene start: control scheme, pictures, radio station.

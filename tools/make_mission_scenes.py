@@ -43,6 +43,9 @@ LEVEL_SPACING = 400.0
 BUS_REST_Y = 0.4
 START_Y = 0.6
 BUS_HALF_LENGTH = 5.5
+# How far out from the road's edge a level's world ends (its edge scenery is built by tools/env_packs).
+CITY_EDGE = 19.0
+OFFROAD_EDGE = 26.0
 
 # ---- routes ----
 #
@@ -407,9 +410,14 @@ def route_level(prefix, level, mode, desc, world_x, traffic, looks):
         "water": [[c["position"][0], c["position"][2], c["rotation"][1]] + c["components"][0]["size"]
                   for c in children if c.get("tag") == "water"],
     })
+    # Where the level ends: its scenery stops the bus at EDGE metres from the road's edge; a bus that gets past
+    # that anyway, or falls through the ground, is put back at the last checkpoint.
+    edge = width / 2 + (CITY_EDGE if city else OFFROAD_EDGE)
     children += [
         obj("Props", children=props or None),
         obj("Route", children=route_pts),
+        obj("Bounds", [{"type": "PlayArea", "points": [[round(p[0], 3), 0.0, round(p[1], 3)] for p in pts],
+                        "limit": edge + 6.0, "floor": -5.0, "Message": "Canvas/PutBackCard"}]),
     ]
     name = "%s%d" % (prefix, level)
     children += level_cutscenes("Levels/" + name, level, desc, pts, cum, on_leg, stops, stop_names, width,
@@ -817,7 +825,7 @@ def canvas():
             button("Skip", "SkipLevel"),
         ] + confirmation("FailPanel")),
         panel("LoadingPanel", [text("Label", "Loading...")]),
-        panel("AdLoading", [text("Label", "Loading ad...")]),
+        panel("AdLoading", [text("Label", "Loading ad... please wait")]),
         panel("adNotAvailable", [text("Label", "Ad not available right now. Please try again later.")]),
         panel("startEnginePanel", [
             text("Label", "Start the engine"),
@@ -830,6 +838,7 @@ def canvas():
         ]),
         panel("FadePanel"),
         panel("ResourcesLoadPanel", [text("Label", "Loading scenery...")]),
+        panel("PutBackCard", [text("Label", "Off the road: back at the last checkpoint")]),
     ] + cabin_panels() + [
         panel("HitConterImage", [text("HitText", "0/3")]),
         panel("Gear", [button("Up", "GearUp", target="Canvas/RigCanvas/Hud", component="DriveHud",
@@ -839,9 +848,12 @@ def canvas():
                        button("TopView", "Toggle", target="PlayerCamera", component="OverheadView",
                               children=[text("Label", "View")])]),
         # The passengers' speech bubble, and the boarding badge whose first child counts the crowd.
-        obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [520, 110]},
-                         {"type": "Image"}, {"type": "Text", "text": "", "fontSize": 28}], active=False),
-        panel("PassengerOnboardImg", [text("Crowd", "20+"), text("PassengerText", "0")]),
+        # The bubble is a dark card with light words, readable over sky and buildings alike.
+        obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [720, 130]},
+                         {"type": "Image", "color": [0.07, 0.09, 0.13, 0.92]},
+                         {"type": "Text", "text": "", "fontSize": 30, "color": [1, 0.96, 0.86, 1]}], active=False),
+        panel("PassengerOnboardImg", [text("Crowd", "20+"), text("PassengerText", "0"),
+                                      text("Caption", "Boarding")]),
     ])
     c["children"] = under_cards(c["children"])
     return c
@@ -1016,9 +1028,16 @@ def scene(name, mode, content, looks=None):
                          "snow": "sky_snow", "Daylight": "Light", "RainLight": "Weather/RainLight",
                          "sunSetLight": "Weather/SunsetLight", "SnowLight": "Weather/SnowLight",
                          "RainParticles": "Weather/Rain", "snowParticles": "Weather/Snow"}], children=[
-            obj("Snow", [{"type": "ParticleSystem", "looping": True}], active=False),
-            obj("Storm", [{"type": "ParticleSystem", "looping": True}], active=False),
-            obj("Rain", [{"type": "ParticleSystem", "looping": True}], active=False),
+            # Falling all round the camera wherever it goes.
+            obj("Snow", [{"type": "ParticleSystem", "looping": True, "aroundViewer": True, "maxParticles": 2600,
+                          "startSize": 0.11, "fallSpeed": 1.4, "areaSize": 30,
+                          "startColor": [1, 1, 1, 0.95]}], active=False),
+            obj("Storm", [{"type": "ParticleSystem", "looping": True, "aroundViewer": True, "maxParticles": 1400,
+                           "startSize": 0.02, "stretch": 30, "fallSpeed": 16, "areaSize": 34,
+                           "startColor": [0.75, 0.8, 0.9, 0.5]}], active=False),
+            obj("Rain", [{"type": "ParticleSystem", "looping": True, "aroundViewer": True, "maxParticles": 900,
+                          "startSize": 0.02, "stretch": 25, "fallSpeed": 12, "areaSize": 34,
+                          "startColor": [0.75, 0.8, 0.9, 0.45]}], active=False),
             obj("RainLight", [{"type": "Light", "lightType": "directional", "color": [0.55, 0.6, 0.7, 1],
                                "intensity": 0.6}], active=False, rotation=[60, -30, 0]),
             obj("SunsetLight", [{"type": "Light", "lightType": "directional", "color": [1.0, 0.62, 0.38, 1],

@@ -1,4 +1,5 @@
 #include "app/desktop/desktop.h"
+#include "platform/core/file_open.h"
 
 #include "app/desktop/ads_overlay.h"
 #include "app/desktop/bindings.h"
@@ -75,10 +76,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         // Hidden until the saved settings have given it its size.
-        window_ = SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                   kWindowHeight,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                       SDL_WINDOW_HIDDEN);
+        window_ =
+            SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
         if (!window_) {
             err = std::string("SDL window: ") + SDL_GetError();
             return false;
@@ -163,7 +163,25 @@ public:
         SDL_SetWindowSize(window_, w, h);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         SDL_ShowWindow(window_);
-        setFullScreen(settings.fullScreen.value_or(store.getInt(kFullScreenKey, 0) != 0));
+        // The window system takes a moment to give the window its size, and a full-screen request made before the
+        // window has its own size is undone by it: each waits (a little) for the one before.
+        settle(w, h);
+        if (settings.fullScreen.value_or(store.getInt(kFullScreenKey, 0) != 0)) {
+            setFullScreen(true);
+            SDL_Rect screen{0, 0, w, h};
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen);
+            settle(screen.w, screen.h);
+        }
+    }
+
+    void settle(int w, int h) {
+        for (int tries = 0; tries < 50; ++tries) {
+            SDL_PumpEvents();
+            int nowW = 0, nowH = 0;
+            SDL_GetWindowSize(window_, &nowW, &nowH);
+            if (nowW == w && nowH == h) return;
+            SDL_Delay(10);
+        }
     }
 
     bool fullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
@@ -278,8 +296,8 @@ bool driverShowsWindows(const char* driver) {
 
 std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot) {
     Window window;
-    const bool forPlayer = settings.frames == 0 && settings.screenshot.empty() && settings.script.empty() &&
-                           settings.playTest.empty();
+    const bool forPlayer =
+        settings.frames == 0 && settings.screenshot.empty() && settings.script.empty() && settings.playTest.empty();
     if (!window.open(forPlayer, whyNot)) return std::nullopt;
     GlRenderer renderer;
     if (!renderer.init(whyNot)) return std::nullopt;
@@ -308,11 +326,10 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     eng::log::info("desktop: the window is open");
     if (!settings.script.empty()) {
         // The script sets the scene up (its frames run at the runner's fixed step); the window carries on from there.
-        std::ifstream in(settings.script);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
-        const int scriptCode = in ? runner::Runner(std::cerr).run(text.str(), settings.script) : 2;
-        if (!in) std::cerr << "busgame: cannot read " << settings.script << '\n';
+        std::string problem;
+        const std::optional<std::string> text = eng::files::readAll(settings.script, eng::files::Kind::Script, problem);
+        const int scriptCode = text ? runner::Runner(std::cerr).run(*text, settings.script) : 2;
+        if (!text) std::cerr << "busgame: cannot read " << problem << '\n';
         if (scriptCode != 0) {
             speech.detach();
             app::shutdown();
@@ -328,7 +345,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     std::string linkByHand;
     eng::browser::setFallback([&linkByHand](const std::string& url) { linkByHand = url; });
     std::unique_ptr<PlayBot> bot;
-    if (!settings.playTest.empty()) bot = std::make_unique<PlayBot>(window.sdl());
+    if (!settings.playTest.empty()) bot = std::make_unique<PlayBot>(window.sdl(), settings.playPlan);
     std::string shotNow;  // the bot's moment to keep a picture of, saved after this frame is drawn
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     FrameGate gate(1.f / kDefaultFrameRate);

@@ -17,7 +17,8 @@ bool readable(const std::string& file) {
     const size_t dot = file.rfind('.');
     if (dot == std::string::npos) return false;
     std::string ext = file.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == "ttf" || ext == "otf" || ext == "ttc";
 }
 
@@ -91,7 +92,8 @@ std::vector<FontFace> fontChain(const std::vector<char32_t>& codepoints) {
         int index = 0;
         if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
         FcChar8* family = nullptr;
-        if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch) face.family = reinterpret_cast<char*>(family);
+        if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
+            face.family = reinterpret_cast<char*>(family);
         chain.push_back(std::move(face));
         if (std::all_of(covered.begin(), covered.end(), [](bool c) { return c; })) break;
     }

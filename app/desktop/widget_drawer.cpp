@@ -24,8 +24,8 @@ using eng::SceneObject;
 // A few sizes so that large and small texts both stay sharp; each text uses the nearest one that is not smaller.
 constexpr float kFontSizes[] = {18.f, 36.f, 72.f};
 // Latin, Latin-1, Latin Extended-A, Greek, Cyrillic, general punctuation, the euro sign and the arrows.
-constexpr ImWchar kGlyphs[] = {0x0020, 0x017F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2010, 0x2027,
-                               0x20AC, 0x20AC, 0x2190, 0x2199, 0};
+constexpr ImWchar kGlyphs[] = {0x0020, 0x017F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2010,
+                               0x2027, 0x20AC, 0x20AC, 0x2190, 0x2199, 0};
 
 static_assert(sizeof(ImWchar) == sizeof(unsigned short), "Fonts keeps its ranges as 16-bit ImWchar");
 

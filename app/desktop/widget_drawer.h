@@ -45,7 +45,7 @@ private:
     std::vector<ImFont*> fonts_;  // smallest first
     std::vector<FontFace> faces_;
     std::vector<unsigned short> ranges_;  // what the atlas holds, as ImGui's ImWchar pairs, 0 at the end
-    mutable std::set<char32_t> asked_;  // letters beyond the fixed ranges that a text asked for
+    mutable std::set<char32_t> asked_;    // letters beyond the fixed ranges that a text asked for
     mutable bool reload_ = false;
 };
 

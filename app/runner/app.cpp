@@ -1,4 +1,5 @@
 #include "app/runner/app.h"
+#include "platform/core/file_open.h"
 
 #include "platform/system/browser.h"
 #include "platform/media/screen_keyboard.h"
@@ -30,13 +31,19 @@ namespace app {
 
 bool readBuildList(std::string& err) {
     const std::string path = eng::paths::contentDir() + "/build.json";
-    std::ifstream in(path);
-    if (!in) {
-        err = path + ": cannot read the build list";
+    std::string problem;
+    const std::optional<std::string> text = eng::files::readAll(path, eng::files::Kind::Settings, problem);
+    if (!text) {
+        err = "cannot read the build list " + problem;
+        return false;
+    }
+    // The parser stops at a NUL byte as at the end of its input; JSON never holds one.
+    if (text->find('\0') != std::string::npos) {
+        err = path + ": bytes after the end of the JSON document";
         return false;
     }
     try {
-        const auto j = nlohmann::json::parse(in);
+        const auto j = nlohmann::json::parse(*text);
         std::vector<std::string> names;
         for (const auto& n : j.at("scenes")) names.push_back(n.get<std::string>());
         eng::engine().setBuildList(std::move(names));

@@ -245,9 +245,10 @@ void registerBuiltins() {
                      }
                      eng::Value arg;
                      if (a.size() > opIndex + 1) Runner::parseValue(a[opIndex + 1], arg);
-                     const size_t before = eng::log::lines().size();
+                     const size_t before = eng::log::dropped() + eng::log::lines().size();
                      if (!eng::callOperation(*comp, a[opIndex].text, arg)) {
-                         err = eng::log::lines().size() > before ? eng::log::lines().back().text : "the call failed";
+                         err = eng::log::dropped() + eng::log::lines().size() > before ? eng::log::lines().back().text
+                                                                                       : "the call failed";
                          return false;
                      }
                      return true;
@@ -354,11 +355,13 @@ void registerBuiltinChecks() {
                 },
                 [](Runner& r, auto& a, auto& got) {
                     const auto& lines = eng::log::lines();
-                    const size_t from = std::min(r.logCursor(), lines.size());
+                    // The cursor counts every line written, also those the window has dropped since.
+                    const size_t base = eng::log::dropped();
+                    const size_t from = r.logCursor() < base ? 0 : std::min(r.logCursor() - base, lines.size());
                     for (size_t i = from; i < lines.size(); ++i) {
                         if (lines[i].text.find(a[1].text) != std::string::npos) {
                             // Past this line only: the next check may match a later line of the same frame.
-                            r.logCursor() = i + 1;
+                            r.logCursor() = base + i + 1;
                             return true;
                         }
                     }

@@ -4,6 +4,7 @@
 #include "mission/scene_helpers.h"
 #include "mission/vehicle_calls.h"
 #include "platform/core/list.h"
+#include "state/handover.h"
 
 using mission::setActive;
 
@@ -18,7 +19,10 @@ void ParkingMode::start(GameManager& gm, int level) {
     setActive(gm.ParkingEnv, true);
     setActive(gm.CityEnv, false);
     gm.placePlayerAt(eng::at(gm.ParkingPos, level, "ParkingPos"));
-    if (const eng::ObjRef* l = eng::at(gm.LevelsParking, level, "LevelsParking")) setActive(*l, true);
+    if (const eng::ObjRef* l = eng::at(gm.LevelsParking, level, "LevelsParking")) {
+        setActive(*l, true);
+        if (*l) gm.rememberLevelStart(**l);
+    }
     setActive(gm.Player, true);
     setActive(gm.PlayerCamera, true);
     // Close behind the bus; the level's view from above (the camera key) shows the bay and the barriers.
@@ -28,6 +32,14 @@ void ParkingMode::start(GameManager& gm, int level) {
     vehicle::setAutomaticGear(false);
     setActive(gm.Gear, true);
     setActive(gm.HitConterImage, true);
+    gm.Updatehitcounter();
+}
+
+void ParkingMode::respawn(GameManager& gm) {
+    setActive(gm.ParkingEnv, true);
+    gm.restoreLevelStart();
+    gm.placePlayerAt(eng::at(gm.ParkingPos, handover::LevelIndex, "ParkingPos"));
+    gm.hitcounter = 0;
     gm.Updatehitcounter();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/media/packed_assets.h"
 
+#include "platform/core/file_open.h"
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -142,8 +144,11 @@ const char* kindName(EntryKind k) {
     return "entry";
 }
 
+// The packs' checksum: FNV-1a's step (xor the byte, multiply by the 64-bit FNV prime) from a start value that is
+// not FNV's own offset basis (14695981039346656037) but that number without its last digit. Every pack built so
+// far carries it, so it stays; docs/packed_assets.md says what it is.
 std::uint64_t checksum(const std::uint8_t* data, std::size_t size) {
-    std::uint64_t h = 1469598103934665603ull;
+    std::uint64_t h = kChecksumStart;
     for (std::size_t i = 0; i < size; ++i) {
         h ^= data[i];
         h *= 1099511628211ull;
@@ -318,24 +323,25 @@ struct PackReader::Source {
                        memory.begin() + static_cast<std::ptrdiff_t>(offset + n));
             return true;
         }
-        std::ifstream f(path, std::ios::binary);
+        std::string error;
+        // Opened through the checked open each time: what is at the path now must still be a regular file.
+        const files::File f = files::openRead(path, files::Kind::Pack, error);
         if (!f) return false;
-        f.seekg(static_cast<std::streamoff>(offset));
         out.resize(static_cast<std::size_t>(n));
-        f.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n));
-        return static_cast<std::uint64_t>(f.gcount()) == n;
+        return n == 0 || f.readAt(offset, out.data(), static_cast<std::size_t>(n));
     }
 };
 
 PackReader::~PackReader() = default;
 
 std::unique_ptr<PackReader> PackReader::open(const std::string& path, std::string& err) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        err = path + ": cannot open (" + ec.message() + ")";
+    std::string problem;
+    const files::File file = files::openRead(path, files::Kind::Pack, problem);
+    if (!file) {
+        err = "cannot open " + problem;
         return nullptr;
     }
+    const std::uint64_t size = file.size();
     std::unique_ptr<PackReader> r(new PackReader());
     r->source_ = std::make_unique<Source>();
     r->source_->path = path;

@@ -22,11 +22,11 @@ constexpr char32_t kHan = U'東';
 bool haveCjkFont() { return test::runShell("fc-list ':charset=6771' file | grep -q .").code == 0; }
 
 TEST(DesktopFonts, Utf8DecodesToCodePointsAndSkipsBrokenBytes) {
-    EXPECT_EQ(desktop::codepointsOf(kName),
-              (std::vector<char32_t>{U'Z', U'o', U'ë', U' ', U'Ł', U' ', U'А', U'н', U'г', U'е', U'л', U' ', U'東',
-                                     U'京'}));
+    EXPECT_EQ(desktop::codepointsOf(kName), (std::vector<char32_t>{U'Z', U'o', U'ë', U' ', U'Ł', U' ', U'А', U'н', U'г',
+                                                                   U'е', U'л', U' ', U'東', U'京'}));
     // A lone continuation byte and a sequence cut short are skipped; the letters round them stay.
-    EXPECT_EQ(desktop::codepointsOf("a\x80" "b\xE6\x9D"), (std::vector<char32_t>{U'a', U'b'}));
+    const std::string broken = std::string("a\x80") + "b\xE6\x9D";
+    EXPECT_EQ(desktop::codepointsOf(broken), (std::vector<char32_t>{U'a', U'b'}));
 }
 
 TEST(DesktopFonts, TheChainCoversLatinGreekCyrillicAndCjkWhereInstalled) {
@@ -98,9 +98,9 @@ Shot shootName(const std::string& dir, const std::string& name, const std::strin
     const std::string scriptFile = dir + "/" + tag + ".txt";
     std::ofstream(scriptFile) << script;
     const std::string file = dir + "/" + tag + ".bmp";
-    const test::ShellRun r = test::runShell(test::kOnVirtualDisplay + BUSGAME_BINARY + " --data-dir " + dir + "/" +
-                                            tag + " --window-script " + scriptFile + " --desktop-frames 20" +
-                                            " --screenshot " + file);
+    const test::ShellRun r =
+        test::runShell(test::kOnVirtualDisplay + BUSGAME_BINARY + " --data-dir " + dir + "/" + tag +
+                       " --window-script " + scriptFile + " --desktop-frames 20" + " --screenshot " + file);
     EXPECT_EQ(r.code, 0) << r.out;
     std::string why;
     EXPECT_TRUE(test::loadPicture(file, shot.picture, why)) << why;

@@ -13,15 +13,21 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1); else unsetenv(name);
+        set(value);
     }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
-    }
+    ~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    void set(const char* value) const {
+        if (value) {
+            setenv(name_, value, 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -31,11 +37,11 @@ TEST(Paths, XdgFoldersAreUsedOnlyWhenAbsolute) {
         const char* value;  // nullptr: not set
         const char* data;   // the expected data folder below $HOME (leading '~') or as it stands
     } cases[] = {
-        {"/srv/games", "/srv/games/busgame"},
-        {"saves", "~/.local/share/busgame"},
-        {"./saves", "~/.local/share/busgame"},
-        {"", "~/.local/share/busgame"},
-        {nullptr, "~/.local/share/busgame"},
+        {"/srv/games", "/srv/games/busgame"},   // absolute: used
+        {"saves", "~/.local/share/busgame"},    // relative: ignored
+        {"./saves", "~/.local/share/busgame"},  // relative: ignored
+        {"", "~/.local/share/busgame"},         // empty: as if unset
+        {nullptr, "~/.local/share/busgame"},    // unset
     };
     const ScopedEnv home("HOME", "/home/player");
     for (const auto& c : cases) {
@@ -47,9 +53,8 @@ TEST(Paths, XdgFoldersAreUsedOnlyWhenAbsolute) {
         std::string want = c.data;
         if (want[0] == '~') want = "/home/player" + want.substr(1);
         EXPECT_EQ(eng::paths::dataDir(), want);
-        std::string wantState = want;
-        if (c.data[0] == '~') wantState = "/home/player/.local/state/busgame";
-        else wantState = std::string(c.value) + "/busgame";
+        const std::string wantState =
+            c.data[0] == '~' ? "/home/player/.local/state/busgame" : std::string(c.value) + "/busgame";
         EXPECT_EQ(eng::paths::stateDir(), wantState);
     }
     eng::paths::setDataDir("");
