@@ -42,9 +42,10 @@ std::string missionLevel(const char* mode, const char* scene, int index) {
            scene + "\nframes 5\nautopilot on\nuntil active @GameManager.CompletePanel within 900\nautopilot off\n";
 }
 
+// The clock starts once the level's intro text is read (level 1 has the longest).
 std::string slalomLevel(int level) {
     return "load SlalomLevel" + std::to_string(level) +
-           "\nframes 1\nautopilot on\nuntil field @Countdown.isRunning == true within 6\n"
+           "\nframes 1\nautopilot on\nuntil field @Countdown.isRunning == true within 20\n"
            "until field @GameManagerSlalom.isGameOver == true within 60\nautopilot off\n";
 }
 
@@ -121,12 +122,13 @@ int main(int argc, char** argv) {
         const int status = r.run(round.script, "soak");
         const auto framesTaken = eng::engine().frameCount() - framesBefore;
         if (status == 0 && framesTaken < round.minFrames) {
-            if (++quick <= 3) std::printf("soak: round %d (%s) ended after %ld frames:\n%s", played, round.name,
-                                         static_cast<long>(framesTaken), sink.str().c_str());
+            if (++quick <= 3)
+                std::printf("soak: round %d (%s) ended after %ld frames:\n%s", played, round.name,
+                            static_cast<long>(framesTaken), sink.str().c_str());
         }
         if (status != 0) {
-            if (++failed <= 3) std::printf("soak: round %d (%s) did not complete:\n%s", played, round.name,
-                                          sink.str().c_str());
+            if (++failed <= 3)
+                std::printf("soak: round %d (%s) did not complete:\n%s", played, round.name, sink.str().c_str());
         }
         ++played;
         sink.str({});
@@ -143,8 +145,9 @@ int main(int argc, char** argv) {
     app::shutdown();
     std::printf("soak: %d rounds (%d not completed, %d ended too soon) in %.1f min\n", played, failed, quick,
                 elapsed() / 60.0);
-    std::printf("soak: resident memory after the first round %.1f MB, after the first minute %.1f MB, at the end "
-                "%.1f MB (%+.1f%% since the first minute)\n",
-                start, firstMinute, end, firstMinute > 0 ? 100.0 * (end - firstMinute) / firstMinute : 0.0);
+    std::printf(
+        "soak: resident memory after the first round %.1f MB, after the first minute %.1f MB, at the end "
+        "%.1f MB (%+.1f%% since the first minute)\n",
+        start, firstMinute, end, firstMinute > 0 ? 100.0 * (end - firstMinute) / firstMinute : 0.0);
     return failed == 0 && quick == 0 ? 0 : 1;
 }

@@ -139,6 +139,18 @@ void DriveHud::Refresh() {
     eng::SceneObject* bus = gm ? gm->Player.get() : nullptr;
     eng::CarController* car = playerCar();
 
+    // The read-outs are the road bus's: while it is put away (a flying section) they give way to the flight.
+    const bool onRoad = bus && bus->activeInHierarchy();
+    for (eng::Text* t : {SpeedText.get(), StatusText.get(), GoalText.get()}) {
+        if (eng::SceneObject* panel = t ? t->object().parent() : nullptr; panel && panel != &object()) {
+            panel->setActive(onRoad);
+        }
+    }
+    if (!onRoad) {
+        if (StartEngineButton) StartEngineButton->setActive(false);
+        return;
+    }
+
     // Speed and gear.
     if (car) {
         if (SpeedText) SpeedText->setText(std::to_string(std::lround(std::fabs(car->forwardSpeedKmh()))) + " km/h");

@@ -35,8 +35,8 @@ void coin(eng::Mesh& m) {
     MeshBuilder b(m);
     b.setTransform(glm::rotate(glm::mat4(1.f), glm::radians(90.f), Vec3(1.f, 0.f, 0.f)) *
                    glm::translate(glm::mat4(1.f), Vec3(0.f, -0.05f, 0.f)));
-    b.cylinder(Vec3(0.f), 0.5f, 0.1f, Color(0.95f, 0.72f, 0.12f, 1.f), 20);
-    b.cylinder(Vec3(0.f, -0.015f, 0.f), 0.36f, 0.13f, Color(1.f, 0.86f, 0.35f, 1.f), 20);
+    b.cylinder(Vec3(0.f), 0.6f, 0.12f, Color(0.95f, 0.72f, 0.12f, 1.f), 20);
+    b.cylinder(Vec3(0.f, -0.015f, 0.f), 0.44f, 0.15f, Color(1.f, 0.86f, 0.35f, 1.f), 20);
     b.setTransform(glm::mat4(1.f));
 }
 

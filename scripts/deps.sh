@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core xvfb xauth xdg-utils
   clang libclang-rt-14-dev sqlite3 clang-format
-  libfontconfig-dev appstream
+  libfontconfig-dev appstream desktop-file-utils
   # Tests only: a small font with Chinese, Japanese and Korean letters, so that the font test sees CJK drawn.
   fonts-wqy-microhei
 )

@@ -825,7 +825,7 @@ def canvas():
             button("Skip", "SkipLevel"),
         ] + confirmation("FailPanel")),
         panel("LoadingPanel", [text("Label", "Loading...")]),
-        panel("AdLoading", [text("Label", "Loading ad...")]),
+        panel("AdLoading", [text("Label", "Loading ad... please wait")]),
         panel("adNotAvailable", [text("Label", "Ad not available right now. Please try again later.")]),
         panel("startEnginePanel", [
             text("Label", "Start the engine"),
@@ -848,9 +848,12 @@ def canvas():
                        button("TopView", "Toggle", target="PlayerCamera", component="OverheadView",
                               children=[text("Label", "View")])]),
         # The passengers' speech bubble, and the boarding badge whose first child counts the crowd.
-        obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [520, 110]},
-                         {"type": "Image"}, {"type": "Text", "text": "", "fontSize": 28}], active=False),
-        panel("PassengerOnboardImg", [text("Crowd", "20+"), text("PassengerText", "0")]),
+        # The bubble is a dark card with light words, readable over sky and buildings alike.
+        obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [720, 130]},
+                         {"type": "Image", "color": [0.07, 0.09, 0.13, 0.92]},
+                         {"type": "Text", "text": "", "fontSize": 30, "color": [1, 0.96, 0.86, 1]}], active=False),
+        panel("PassengerOnboardImg", [text("Crowd", "20+"), text("PassengerText", "0"),
+                                      text("Caption", "Boarding")]),
     ])
     c["children"] = under_cards(c["children"])
     return c

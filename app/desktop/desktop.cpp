@@ -327,8 +327,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     if (!settings.script.empty()) {
         // The script sets the scene up (its frames run at the runner's fixed step); the window carries on from there.
         std::string problem;
-        const std::optional<std::string> text =
-            eng::files::readAll(settings.script, eng::files::Kind::Script, problem);
+        const std::optional<std::string> text = eng::files::readAll(settings.script, eng::files::Kind::Script, problem);
         const int scriptCode = text ? runner::Runner(std::cerr).run(*text, settings.script) : 2;
         if (!text) std::cerr << "busgame: cannot read " << problem << '\n';
         if (scriptCode != 0) {

@@ -248,7 +248,7 @@ void registerBuiltins() {
                      const size_t before = eng::log::dropped() + eng::log::lines().size();
                      if (!eng::callOperation(*comp, a[opIndex].text, arg)) {
                          err = eng::log::dropped() + eng::log::lines().size() > before ? eng::log::lines().back().text
-                                                                                         : "the call failed";
+                                                                                       : "the call failed";
                          return false;
                      }
                      return true;

@@ -75,7 +75,6 @@ struct TocEntry {
     std::uint64_t checksum = 0;
 };
 
-
 // The start value of checksum(): the checksum of no bytes.
 inline constexpr std::uint64_t kChecksumStart = 1469598103934665603ull;
 // The 64-bit FNV-1a step over `data` from kChecksumStart (not FNV's standard offset basis; see

@@ -72,7 +72,8 @@ void logEvent(std::string_view name) {
         out = files::openAppend(path, files::Kind::Analytics, error);
     }
     if (!out) throw std::runtime_error("analytics send failed: " + error);
-    if (!out.append(jsonLine(name, time) + '\n')) throw std::runtime_error("analytics send failed: cannot write " + path);
+    if (!out.append(jsonLine(name, time) + '\n'))
+        throw std::runtime_error("analytics send failed: cannot write " + path);
 
     if (s.events.size() >= kMemoryEvents) {
         const std::size_t drop = kMemoryEvents / 4;

@@ -246,7 +246,8 @@ std::string PreferenceStore::filePath() const { return path_; }
 bool PreferenceStore::connect() {
     if (!open_) return false;
     std::string error = "cannot create the folder";
-    if (paths::makeDirs(folder_)) db_ = PrefsDatabase::connect(path_, durability_ == Durability::Disk, error);
+    bool full = false;
+    if (paths::makeDirs(folder_)) db_ = PrefsDatabase::connect(path_, durability_ == Durability::Disk, error, &full);
     if (db_ && db_->fresh()) {
         // A new file holds nothing of what memory holds but the keys of a store it replaced, if any.
         PrefRows carried = db_->takeCarried();
@@ -264,7 +265,7 @@ bool PreferenceStore::connect() {
     if (!loaded_) {
         if (std::optional<PrefRows> rows = PrefsDatabase::readOnly(path_)) merge(std::move(*rows));
     }
-    failed(error);
+    failed(error, full);
     return false;
 }
 

@@ -129,8 +129,8 @@ const std::string& ourTableSql() {
         if (sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
             sqlite3_exec(mem, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK) {
             Statement q;
-            if (sqlite3_prepare_v2(mem, "SELECT sql FROM sqlite_master WHERE name = 'prefs'", -1, &q.stmt,
-                                   nullptr) == SQLITE_OK &&
+            if (sqlite3_prepare_v2(mem, "SELECT sql FROM sqlite_master WHERE name = 'prefs'", -1, &q.stmt, nullptr) ==
+                    SQLITE_OK &&
                 sqlite3_step(q.stmt) == SQLITE_ROW) {
                 text = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
             }
@@ -187,7 +187,10 @@ Inspection inspect(sqlite3* db) {
             // SQLite's own (an index made for a constraint, the statistics or sequence tables): not droppable,
             // and the table's own text already says whether they are ours.
         } else if (type == "index" || type == "view" || type == "table") {
-            cleanup.push_back("DROP " + std::string(type == "index" ? "INDEX" : type == "view" ? "VIEW" : "TABLE") +
+            cleanup.push_back("DROP " +
+                              std::string(type == "index"  ? "INDEX"
+                                          : type == "view" ? "VIEW"
+                                                           : "TABLE") +
                               " IF EXISTS " + sqlName(name));
         }
     }
@@ -271,8 +274,10 @@ bool setAside(const std::string& path, const std::string& reason, std::string& e
     }
     log::error("prefs: " + path + " is not a usable store (" + reason + "); moved it to " + aside +
                " and started a fresh store");
-    notice::show("Your saved progress could not be read, so the game starts from a fresh save. The old save was "
-                 "kept as " + aside + ".");
+    notice::show(
+        "Your saved progress could not be read, so the game starts from a fresh save. The old save was "
+        "kept as " +
+        aside + ".");
     return true;
 }
 
@@ -476,7 +481,8 @@ void setPrefsDiskFullForTests(bool on) {
     g_diskFull = on;
 }
 
-std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, bool syncToDisk, std::string& error) {
+std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, bool syncToDisk, std::string& error,
+                                                      bool* diskFull) {
     bool replaced = false;
     // Opening a FIFO or a device would block or read something that is not a file: only a regular file (or
     // none, for a new store) is opened; anything else at the store's path is set aside first.
@@ -512,8 +518,8 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, b
                 if (sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
                     const int code = sqlite3_extended_errcode(handle) & 0xff;
                     // Busy or read-only: the file is fine, only not writable now.
-                    if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_READONLY || code == SQLITE_FULL ||
-                        code == SQLITE_CANTOPEN || code == SQLITE_IOERR) {
+                    if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_READONLY ||
+                        code == SQLITE_FULL || code == SQLITE_CANTOPEN || code == SQLITE_IOERR) {
                         error = sqlite3_errmsg(handle);
                         return nullptr;
                     }
@@ -553,7 +559,10 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, b
         // A log left long by a run that was killed (or that grew on a disk that filled) gives its space back now.
         std::error_code walError;
         const bool longLog = !db->fresh_ && fs::file_size(path + "-wal", walError) > 0 && !walError;
-        if (!db->prepare(syncToDisk, error)) return nullptr;
+        if (!db->prepare(syncToDisk, error)) {
+            if (diskFull) *diskFull = (sqlite3_extended_errcode(handle) & 0xff) == SQLITE_FULL;
+            return nullptr;
+        }
         if (longLog) sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         db->handOverCheckpoints(path, syncToDisk);
         return db;

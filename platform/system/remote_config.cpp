@@ -93,7 +93,8 @@ void answerFromCache(FetchResult& r, const std::string& cachePath, std::size_t m
     }
     std::string problem;
     std::optional<AppConfig> cached;
-    if (readFile(cachePath, files::Kind::Cache, maxBytes, text)) cached = AppConfig::parse(text, problem);
+    if (readFile(cachePath, files::Kind::Cache, maxBytes, text))
+        cached = AppConfig::parse(text, problem);
     else problem = "unreadable or too large";
     if (!cached) {
         const std::string line = "Remote configuration: cache file " + cachePath + " ignored (" + problem + ")";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -265,15 +266,21 @@ TEST_F(DesktopSceneViewTest, TheCameraDrawnLastIsTheOneSeen) {
         {{"Bus/Cabin", "Cutscene"}, "Cutscene"},
         {{"Backdrop"}, "Rig"},         // below the rig: drawn first, then covered
     };
+    // Paths find active objects only: the switched ones are held from the start.
+    std::map<std::string, SceneObject*> switched;
+    for (SceneObject* r : engine().roots()) {
+        switched[r->name] = r;
+        for (SceneObject* ch : r->children()) switched[r->name + "/" + ch->name] = ch;
+    }
     for (const Case& c : cases) {
-        for (const char* n : {"Bus/Cabin", "Drone", "Cutscene", "Backdrop"}) engine().find(n)->setActive(false);
-        for (const std::string& n : c.on) engine().find(n)->setActive(true);
+        for (const char* n : {"Bus/Cabin", "Drone", "Cutscene", "Backdrop"}) switched.at(n)->setActive(false);
+        for (const std::string& n : c.on) switched.at(n)->setActive(true);
         Camera* cam = desktop::viewCamera();
         ASSERT_NE(cam, nullptr);
         EXPECT_EQ(cam->object().name, c.seen) << "with " << c.on.size() << " cameras switched on";
     }
-    engine().find("Rig")->setActive(false);
-    engine().find("Backdrop")->setActive(true);
+    switched.at("Rig")->setActive(false);
+    switched.at("Backdrop")->setActive(true);
     ASSERT_NE(desktop::viewCamera(), nullptr);
     EXPECT_EQ(desktop::viewCamera()->object().name, "Backdrop") << "the only camera on, untagged";
 }

@@ -592,6 +592,7 @@ TEST_F(DesktopAdsTest, AFullScreenAdTakesTheInputWhileItIsUp) {
     EXPECT_FALSE(overlay.takes(key(SDL_KEYUP, SDLK_UP))) << "a key let go comes up for the game";
     EXPECT_TRUE(overlay.takes(key(SDL_KEYDOWN, SDLK_ESCAPE)));
     EXPECT_FALSE(overlay.fullScreen()) << "Escape closes the ad";
+    ads::pump(1.5);
     EXPECT_EQ(ads::countCalls(ads::AdKind::Rewarded, ads::Call::Closed), 1);
     EXPECT_FALSE(overlay.takes(key(SDL_KEYDOWN, SDLK_ESCAPE))) << "the next Escape is the game's again";
 }

@@ -141,7 +141,7 @@ TEST_F(Profile, DirectionControlsAndControlCharactersAreStrippedFromTheName) {
         {"\u200FZo\u200E\u202Ae\u202C", "Zoe"},  // marks and embeddings
         {"Al\u061Ci", "Ali"},                    // Arabic letter mark
         {"Tab\tNew\nline\x7f", "TabNewline"},
-        {"Zoë 李 \u05D0", "Zoë 李 \u05D0"},      // letters of any script stay
+        {"Zoë 李 \u05D0", "Zoë 李 \u05D0"},  // letters of any script stay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

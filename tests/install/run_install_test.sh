@@ -32,9 +32,8 @@ PY
 done
 grep -q "^Icon=$id$" "$prefix/share/applications/$id.desktop" || fail "the desktop entry names another icon"
 grep -q "^Exec=busgame" "$prefix/share/applications/$id.desktop" || fail "the desktop entry does not start busgame"
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli refuses the metainfo"
-fi
+desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate refuses the desktop entry"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli refuses the metainfo"
 
 # The folders the moved program reports are its own.
 help=$(env -u BUSGAME_CONTENT -u BUSGAME_DATA "$prefix/bin/busgame" --help)

@@ -44,8 +44,7 @@ struct Hostile {
 };
 
 const Hostile kHostile[] = {
-    {"a FIFO", [](const std::string& p, files::Kind) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-     "not a regular file"},
+    {"a FIFO", [](const std::string& p, files::Kind) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
     {"a link to /dev/zero", [](const std::string& p, files::Kind) { fs::create_symlink("/dev/zero", p); },
      "not a regular file"},
     {"a folder", [](const std::string& p, files::Kind) { fs::create_directory(p); }, "not a regular file"},
@@ -58,10 +57,9 @@ const Hostile kHostile[] = {
      "bytes, more than the"},
 };
 
-constexpr files::Kind kKinds[] = {files::Kind::Cache,    files::Kind::PlayerId, files::Kind::Log,
-                                  files::Kind::Analytics, files::Kind::Scene,   files::Kind::Pack,
-                                  files::Kind::Script,    files::Kind::Settings, files::Kind::Bindings,
-                                  files::Kind::NavCache};
+constexpr files::Kind kKinds[] = {
+    files::Kind::Cache, files::Kind::PlayerId, files::Kind::Log,      files::Kind::Analytics, files::Kind::Scene,
+    files::Kind::Pack,  files::Kind::Script,   files::Kind::Settings, files::Kind::Bindings,  files::Kind::NavCache};
 
 TEST(FileOpen, EveryKindRefusesWhatIsNotARegularFileOrIsOverItsCapAndReadsAGoodFile) {
     for (files::Kind kind : kKinds) {
@@ -111,9 +109,9 @@ TEST(FileOpen, WritingAtomicallyLeavesNoTemporaryFileAndStaleOnesOfDeadRunsAreRe
         waitpid(p, nullptr, 0);
         return p;
     }();
-    for (const std::string& name : {path + ".tmp-" + std::to_string(gone), path + ".tmp",
-                                    path + ".tmp-" + std::to_string(getpid()), path + ".tmp-" + std::to_string(getppid()),
-                                    path + ".tmpfoo"}) {
+    for (const std::string& name :
+         {path + ".tmp-" + std::to_string(gone), path + ".tmp", path + ".tmp-" + std::to_string(getpid()),
+          path + ".tmp-" + std::to_string(getppid()), path + ".tmpfoo"}) {
         std::ofstream(name) << "x";
     }
     EXPECT_EQ(files::removeStaleTemporaries(path), 2);

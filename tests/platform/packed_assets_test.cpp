@@ -210,7 +210,8 @@ TEST(PackedFile, ATemplateThatCopiesALongStringThousandsOfTimesIsRefusedNamingTh
                        std::string(50000, 'x') + R"("}]})";
     for (int i = 1; i < 5; ++i) {
         json += R"(, {"name": ")" + (i == 4 ? std::string("Env") : "T" + std::to_string(i)) + R"(", "children": [)";
-        for (int k = 0; k < 9; ++k) json += std::string(k ? ", " : "") + R"({"template": "T)" + std::to_string(i - 1) + R"("})";
+        for (int k = 0; k < 9; ++k)
+            json += std::string(k ? ", " : "") + R"({"template": "T)" + std::to_string(i - 1) + R"("})";
         json += "]}";
     }
     json += "]}";

@@ -96,8 +96,7 @@ TEST(PrefsSchema, HarmlessExtrasAreDroppedAndWhatCouldChangeASaveIsSetAsideWithI
         {"a unique index", "CREATE UNIQUE INDEX one_per_type ON prefs (type)", Outcome::Cleaned},
         {"another table", "CREATE TABLE extra (x INTEGER); INSERT INTO extra VALUES (1)", Outcome::Cleaned},
         {"a trigger that refuses every insert",
-         "CREATE TRIGGER no_saves BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END",
-         Outcome::CopiedAside},
+         "CREATE TRIGGER no_saves BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END", Outcome::CopiedAside},
         {"a trigger that deletes the other keys",
          "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs WHERE key != NEW.key; END",
          Outcome::CopiedAside},
@@ -159,8 +158,9 @@ TEST(PrefsReadLater, AStoreLockedAtStartIsReadWhenReleasedAndTheRunsChangesAdded
     }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("prefs.sqlite3").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                  "UPDATE prefs SET value = value WHERE key = 'cash'",
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                           "UPDATE prefs SET value = value WHERE key = 'cash'",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
 
@@ -222,13 +222,11 @@ public:
         std::FILE* f = std::fopen((path_ + "/filler").c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::vector<char> block(4096, 'x');
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
-        }
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {}
         std::fclose(f);
         // What is left below a block.
         f = std::fopen((path_ + "/filler2").c_str(), "wb");
-        while (f && std::fwrite(block.data(), 1, 1, f) == 1 && std::fflush(f) == 0) {
-        }
+        while (f && std::fwrite(block.data(), 1, 1, f) == 1 && std::fflush(f) == 0) {}
         if (f) std::fclose(f);
     }
     void free() {

@@ -265,7 +265,15 @@ TEST(PrefsFile, EveryTypeSurvivesCloseAndReopen) {
 
 TEST(PrefsFile, FloatsRoundTripAsTheSame32BitFloat) {
     const float values[] = {
-        0.3f, 1.f / 3.f, 0.1f, 3.14159265f, 1e-10f, 16777215.f, -2.5f, 0.f, -0.f,
+        0.3f,
+        1.f / 3.f,
+        0.1f,
+        3.14159265f,
+        1e-10f,
+        16777215.f,
+        -2.5f,
+        0.f,
+        -0.f,
         std::nextafter(1.f, 2.f),
         std::numeric_limits<float>::min(),
         std::numeric_limits<float>::denorm_min(),
@@ -621,9 +629,7 @@ struct BadFile {
 };
 
 const BadFile badFiles[] = {
-    {"random bytes",
-     [](const TempDir& dir) { writeFile(dir.file("prefs.sqlite3"), randomBytes(8192, 7)); },
-     false},
+    {"random bytes", [](const TempDir& dir) { writeFile(dir.file("prefs.sqlite3"), randomBytes(8192, 7)); }, false},
     {"random bytes with a log beside them",
      [](const TempDir& dir) {
          writeFile(dir.file("prefs.sqlite3"), randomBytes(8192, 8));

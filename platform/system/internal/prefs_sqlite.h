@@ -37,7 +37,9 @@ public:
     // (with its -wal and -shm files) to path.corrupt-YYYYMMDD-HHMMSS, which is logged, and a fresh file is made.
     // Returns null with `error` set when the file cannot be used for writing now. Without `syncToDisk` nothing is
     // synced to the disk (a scratch store): commits still reach the operating system before they return.
-    static std::unique_ptr<PrefsDatabase> connect(const std::string& path, bool syncToDisk, std::string& error);
+    // `diskFull` (when given) is set when it failed because the disk is full.
+    static std::unique_ptr<PrefsDatabase> connect(const std::string& path, bool syncToDisk, std::string& error,
+                                                  bool* diskFull = nullptr);
 
     // Reads the keys of a store file that cannot be opened for writing (for example in a read-only folder).
     // Nothing when the file is missing; nullopt when it cannot be read or is not a store.
