@@ -1059,7 +1059,8 @@ const std::vector<BodyId>& PhysicsWorld::bodiesMovedByLastStep() const { return 
 
 namespace {
 
-std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, std::unique_ptr<btTriangleIndexVertexArray>& meshView,
+std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d,
+                                            std::unique_ptr<btTriangleIndexVertexArray>& meshView,
                                             std::unique_ptr<btCollisionShape>& inner, const char*& problem) {
     switch (d.shape) {
         case ShapeKind::Box:
@@ -1135,8 +1136,8 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, std::unique_p
             }
             // Bullet centres the grid on its bounds: with bounds symmetric about 0 the heights keep their own
             // zero, and the compound puts the centre of the grid where its first sample belongs.
-            auto field = std::make_unique<btHeightfieldTerrainShape>(g->columns, g->rows, g->heights.data(), -top - 0.01f,
-                                                                     top + 0.01f, 1, true);
+            auto field = std::make_unique<btHeightfieldTerrainShape>(g->columns, g->rows, g->heights.data(),
+                                                                     -top - 0.01f, top + 0.01f, 1, true);
             field->setLocalScaling(btVector3(g->spacingX, 1.f, g->spacingZ));
             auto holder = std::make_unique<btCompoundShape>(false, 1);
             btTransform shift = btTransform::getIdentity();
