@@ -8,6 +8,7 @@
 #include "platform/core/paths.h"
 #include "platform/system/shared_library.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,9 @@ void usage(std::ostream& out) {
            "  --play-test DIR     in the window: a bot plays city and parking level 0 through the window's\n"
            "                      events and keeps screenshots in DIR (exit code 3 when it fails)\n"
            "  --window-script FILE  in the window: play a scenario script first, then go on in the window\n"
+           "  --window-size WxH   in the window: open it this many points wide and high\n"
+           "  --frame-bench N     in the window: after the window script, play N frames uncapped and print the\n"
+           "                      CPU milliseconds a frame (whole process) and the frames a second, then quit\n"
            "  --developer-keys    the garage's developer keys: N deletes the saved game, P adds 10000 cash\n"
            "  --version           print the version\n"
            "  --help              print this help\n";
@@ -119,6 +123,25 @@ int main(int argc, char** argv) {
             window.playTest = next("a folder");
         } else if (a == "--window-script") {
             window.script = next("a file");
+        } else if (a == "--window-size") {
+            const char* v = next("a size such as 1920x1080");
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
+                std::cerr << "busgame: bad window size " << v << '\n';
+                return 2;
+            }
+            window.width = w;
+            window.height = h;
+        } else if (a == "--frame-bench") {
+            const char* v = next("a number");
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            if (!end || *end || n <= 0 || n > 1000000) {
+                std::cerr << "busgame: bad frame count " << v << '\n';
+                return 2;
+            }
+            window.benchFrames = static_cast<int>(n);
         } else if (a == "--developer-keys") {
             // Off unless asked for: on a desktop every player has a keyboard, and N wipes the saved game.
             BusSelectionHandler::developerKeys = true;
@@ -128,7 +151,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const bool windowOnly = window.frames > 0 || !window.screenshot.empty() || !window.script.empty();
+    const bool windowOnly = window.frames > 0 || !window.screenshot.empty() || !window.script.empty() ||
+                            window.benchFrames > 0 || window.width > 0;
     if (o.headless && windowOnly) {
         std::cerr << "busgame: --desktop-frames, --screenshot and --window-script need the window; leave out --headless and --script\n";
         return 2;

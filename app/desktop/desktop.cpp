@@ -33,10 +33,12 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sys/resource.h>
 #include <sstream>
 #include <vector>
 
@@ -46,13 +48,24 @@ namespace {
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 constexpr int kDefaultFrameRate = 60;
+// Frames the frame bench plays before it starts its clocks: the meshes and textures of the scene's first
+// frames are uploaded then.
+constexpr int kBenchWarmUp = 20;
+
+// CPU seconds the whole process has used so far, every thread counted (a software GL's too).
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
 
 // The SDL window, its OpenGL context and Dear ImGui on both; closed in reverse order.
 class Window {
 public:
     ~Window() { close(); }
 
-    bool open(std::string& err) {
+    bool open(int width, int height, bool vsync, std::string& err) {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             err = std::string("SDL video: ") + SDL_GetError();
             return false;
@@ -64,8 +77,8 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                   kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width > 0 ? width : kWindowWidth, height > 0 ? height : kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             err = std::string("SDL window: ") + SDL_GetError();
             return false;
@@ -83,7 +96,7 @@ public:
             return false;
         }
         // Without vertical sync the frame loop paces itself.
-        SDL_GL_SetSwapInterval(1);
+        SDL_GL_SetSwapInterval(vsync ? 1 : 0);
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
             eng::log::warning(std::string("desktop: no gamepads: ") + SDL_GetError());
         } else {
@@ -217,7 +230,8 @@ void writeLayoutReport(const std::string& path, eng::Vec2 size) {
 
 std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot) {
     Window window;
-    if (!window.open(whyNot)) return std::nullopt;
+    const bool bench = settings.benchFrames > 0;
+    if (!window.open(settings.width, settings.height, !bench, whyNot)) return std::nullopt;
     Fonts fonts;
     fonts.load();
     GlRenderer renderer;
@@ -268,6 +282,8 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     FrameGate gate(1.f / kDefaultFrameRate);
     int frames = 0;
     int code = 0;
+    // The frame bench's clocks, started after its warm-up frames.
+    double benchCpu = 0.0, benchWall = 0.0;
     bool shotTaken = false;
     for (;;) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
@@ -369,7 +385,13 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
             code = 3;
             break;
         }
-        const bool last = eng::app::quitRequested() || (settings.frames > 0 && frames >= settings.frames);
+        if (bench && frames == kBenchWarmUp) {
+            benchCpu = processCpuSeconds();
+            benchWall = static_cast<double>(SDL_GetPerformanceCounter()) / ticks;
+        }
+        const bool benchDone = bench && frames >= kBenchWarmUp + settings.benchFrames;
+        const bool last =
+            eng::app::quitRequested() || (settings.frames > 0 && frames >= settings.frames) || benchDone;
         if (last && !settings.screenshot.empty()) {
             std::string err;
             shotTaken = true;
@@ -379,9 +401,20 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
             }
         }
         SDL_GL_SwapWindow(window.sdl());
+        if (benchDone) {
+            // The last swap is counted: a software GL draws the frame when it is shown.
+            glFinish();
+            const double cpu = processCpuSeconds() - benchCpu;
+            const double wall = static_cast<double>(SDL_GetPerformanceCounter()) / ticks - benchWall;
+            int w = 0, h = 0;
+            window.drawableSize(w, h);
+            std::printf("frame-bench: %d frames at %dx%d, %.3f ms CPU a frame, %.2f fps\n", settings.benchFrames, w,
+                        h, cpu * 1000.0 / settings.benchFrames, wall > 0.0 ? settings.benchFrames / wall : 0.0);
+            std::fflush(stdout);
+        }
         if (last) break;
 
-        if (bot) continue;  // the play test runs as fast as the machine draws
+        if (bot || bench) continue;  // the play test runs as fast as the machine draws
         const int fps = eng::app::targetFrameRate() > 0 ? eng::app::targetFrameRate() : kDefaultFrameRate;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
         const double rest = 1.0 / fps - spent;

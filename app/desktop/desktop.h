@@ -17,6 +17,10 @@ struct Settings {
     // 1/60 s, saving "menu", "driving" and "pause" screenshots (BMP) in this folder. Exit code 3 when it fails.
     std::string playTest;
     std::string script;      // a scenario script played once the first scene is up, before the window's frames
+    int width = 0, height = 0;  // the window's size in points (0: the default 1280 x 720)
+    // The frame bench: after the script, play this many frames as fast as the machine draws (a few more first,
+    // unmeasured, to settle), print the process's CPU time a frame (all threads) and the frames a second, quit.
+    int benchFrames = 0;
 };
 
 // Plays the game in a window until the player closes it, the game asks to
