@@ -1,7 +1,11 @@
 #include "platform/media/packed_assets.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -305,11 +309,26 @@ bool PackWriter::writeFile(const std::string& path, std::string& err) const {
 
 // ---- PackReader ----
 
+namespace {
+std::string indexKey(EntryKind kind, std::string_view name) {
+    std::string key(1, static_cast<char>(kind));
+    key += name;
+    return key;
+}
+}  // namespace
+
 struct PackReader::Source {
     std::vector<std::uint8_t> memory;  // in-memory files
-    std::string path;                  // on-disk files, read a range at a time
+    int fd = -1;                       // on-disk files: kept open for the reader's life, read a range at a time
     std::uint64_t size = 0;
     bool inMemory = true;
+
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source() {
+        if (fd >= 0) ::close(fd);
+    }
 
     bool read(std::uint64_t offset, std::uint64_t n, std::vector<std::uint8_t>& out) const {
         if (offset > size || n > size - offset) return false;
@@ -318,29 +337,39 @@ struct PackReader::Source {
                        memory.begin() + static_cast<std::ptrdiff_t>(offset + n));
             return true;
         }
-        std::ifstream f(path, std::ios::binary);
-        if (!f) return false;
-        f.seekg(static_cast<std::streamoff>(offset));
+        // Positioned reads share the one descriptor safely between threads; a file cut short under the reader
+        // reads short and fails here, where a mapping of it would fault.
         out.resize(static_cast<std::size_t>(n));
-        f.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n));
-        return static_cast<std::uint64_t>(f.gcount()) == n;
+        std::uint64_t done = 0;
+        while (done < n) {
+            const ssize_t got = ::pread(fd, out.data() + done, static_cast<std::size_t>(n - done),
+                                        static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += static_cast<std::uint64_t>(got);
+        }
+        return true;
     }
 };
 
 PackReader::~PackReader() = default;
 
 std::unique_ptr<PackReader> PackReader::open(const std::string& path, std::string& err) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        err = path + ": cannot open (" + ec.message() + ")";
+    auto source = std::make_unique<Source>();
+    source->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (source->fd < 0 || ::fstat(source->fd, &st) != 0) {
+        err = path + ": cannot open (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        err = path + ": cannot open (not a file)";
         return nullptr;
     }
     std::unique_ptr<PackReader> r(new PackReader());
-    r->source_ = std::make_unique<Source>();
-    r->source_->path = path;
-    r->source_->size = size;
-    r->source_->inMemory = false;
+    source->size = static_cast<std::uint64_t>(st.st_size);
+    source->inMemory = false;
+    r->source_ = std::move(source);
     r->label_ = path;
     if (!r->parseHeader(err)) return nullptr;
     return r;
@@ -406,14 +435,16 @@ bool PackReader::parseHeader(std::string& err) {
         toc_.push_back(std::move(e));
     }
     if (t.left() != 0) return fail("damaged table of contents (trailing bytes)");
+    byName_.clear();
+    byName_.reserve(toc_.size());
+    // The first of two entries of one kind and name is the one found, as a search from the front would.
+    for (std::size_t i = 0; i < toc_.size(); ++i) byName_.emplace(indexKey(toc_[i].kind, toc_[i].name), i);
     return true;
 }
 
 const TocEntry* PackReader::find(EntryKind kind, std::string_view name) const {
-    for (const TocEntry& e : toc_) {
-        if (e.kind == kind && e.name == name) return &e;
-    }
-    return nullptr;
+    const auto it = byName_.find(indexKey(kind, name));
+    return it == byName_.end() ? nullptr : &toc_[it->second];
 }
 
 bool PackReader::readEntry(EntryKind kind, std::string_view name, std::vector<std::uint8_t>& out,
