@@ -33,6 +33,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <cstring>
@@ -226,6 +227,21 @@ void writeLayoutReport(const std::string& path, eng::Vec2 size) {
     }
 }
 
+// Beside the settings panel's graphics choices, the share of the window the chosen quality draws the world at.
+void showRenderScale(const std::vector<Widget>& widgets, float renderScale, const Fonts& fonts) {
+    for (const Widget& w : widgets) {
+        if (w.object->name != "High" || !w.object->parent() || w.object->parent()->name != "SettingsPanel") continue;
+        const float height = w.rect.max.y - w.rect.min.y;
+        const std::string label = "Render scale " + std::to_string(static_cast<int>(std::lround(renderScale * 100.f))) + "%";
+        ImFont* font = fonts.pick(std::max(height * 0.4f, 12.f));
+        const float px = font->FontSize;
+        const ImVec2 at(w.rect.max.x + height * 0.3f, (w.rect.min.y + w.rect.max.y) * 0.5f - px * 0.5f);
+        ImGui::GetForegroundDrawList()->AddText(font, px, at, IM_COL32(235, 235, 240, static_cast<int>(255 * w.alpha)),
+                                                label.c_str());
+        return;
+    }
+}
+
 }  // namespace
 
 std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot) {
@@ -322,6 +338,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         // The settings panel's quality: the sun's shadows and how far the camera sees.
         const RenderQuality quality = renderQuality(eng::quality::level());
         renderer.setShadows(quality.shadows);
+        renderer.setRenderScale(quality.renderScale);
         const std::vector<Box> boxes = collectBoxes(camera, aspect, quality.farClipScale);
         const View view = makeView(camera, boxes, aspect, quality.farClipScale);
         // The play test draws the world only now and then (and for its pictures): a software renderer on a
@@ -343,6 +360,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         if (!adOnScreen) {
             const CanvasScale scale(size, kBannerStrip);
             widgets.draw(scale);
+            showRenderScale(collectWidgets(scale), quality.renderScale, fonts);
             if (const auto r = controls.highlight(collectWidgets(scale))) {
                 ImGui::GetForegroundDrawList()->AddRect(ImVec2(r->min.x - 3.f, r->min.y - 3.f),
                                                         ImVec2(r->max.x + 3.f, r->max.y + 3.f),
