@@ -233,9 +233,9 @@ void showRenderScale(const std::vector<Widget>& widgets, float renderScale, cons
         if (w.object->name != "High" || !w.object->parent() || w.object->parent()->name != "SettingsPanel") continue;
         const float height = w.rect.max.y - w.rect.min.y;
         const std::string label = "Render scale " + std::to_string(static_cast<int>(std::lround(renderScale * 100.f))) + "%";
-        ImFont* font = fonts.pick(std::max(height * 0.4f, 12.f));
+        ImFont* font = fonts.pick(std::max(height * 0.3f, 12.f));
         const float px = font->FontSize;
-        const ImVec2 at(w.rect.max.x + height * 0.3f, (w.rect.min.y + w.rect.max.y) * 0.5f - px * 0.5f);
+        const ImVec2 at(w.rect.max.x + height * 0.25f, (w.rect.min.y + w.rect.max.y) * 0.5f - px * 0.5f);
         ImGui::GetForegroundDrawList()->AddText(font, px, at, IM_COL32(235, 235, 240, static_cast<int>(255 * w.alpha)),
                                                 label.c_str());
         return;
@@ -426,8 +426,11 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
             const double wall = static_cast<double>(SDL_GetPerformanceCounter()) / ticks - benchWall;
             int w = 0, h = 0;
             window.drawableSize(w, h);
-            std::printf("frame-bench: %d frames at %dx%d, %.3f ms CPU a frame, %.2f fps\n", settings.benchFrames, w,
-                        h, cpu * 1000.0 / settings.benchFrames, wall > 0.0 ? settings.benchFrames / wall : 0.0);
+            const GlRenderer::Stats& st = renderer.stats();
+            std::printf("frame-bench: %d frames at %dx%d, %.3f ms CPU a frame, %.2f fps; last frame: %d world draws, "
+                        "%d shadow caster draws of %d casters\n",
+                        settings.benchFrames, w, h, cpu * 1000.0 / settings.benchFrames,
+                        wall > 0.0 ? settings.benchFrames / wall : 0.0, st.worldDraws, st.casterDraws, st.casters);
             std::fflush(stdout);
         }
         if (last) break;
