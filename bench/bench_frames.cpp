@@ -82,7 +82,7 @@ bool runOnce(const std::string& binary, const std::string& size, const Mode& mod
     const std::string screen = "'-screen 0 " + size + "x24'";
     const std::string prefix = display && *display ? std::string() : "xvfb-run -a -s " + screen + " ";
     const std::string command = prefix + binary + " --data-dir " + run + "/data --window-script " + run +
-                                "/window.txt --window-size " + size + " --frame-bench " + std::to_string(frames) +
+                                "/window.txt --size " + size + " --frame-bench " + std::to_string(frames) +
                                 " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
             sizes = split(next());
         } else if (a == "--modes") {
             modes = split(next());
+        } else if (a.rfind("--benchmark_", 0) == 0) {
+            // Google Benchmark's options, as a loop over every bench passes them: not ours, left alone.
         } else if (a.rfind("--", 0) == 0) {
             std::cerr << "bench_frames: unknown option " << a << '\n';
             return 2;

@@ -1,4 +1,5 @@
 #include "common/bus_design.h"
+#include "platform/core/file_open.h"
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -58,6 +59,11 @@ const char* slotName(Slot s) {
 }
 
 bool parseDesigns(const std::string& text, std::vector<Design>& out, std::string& err) {
+    // The parser stops at a NUL byte as at the end of its input; JSON never holds one.
+    if (text.find('\0') != std::string::npos) {
+        err = "bytes after the end of the JSON document";
+        return false;
+    }
     json j;
     try {
         j = json::parse(text);
@@ -137,15 +143,14 @@ const std::vector<Design>& designs() {
     static const std::vector<Design> loaded = [] {
         std::vector<Design> d;
         const std::string file = eng::paths::contentDir() + "/buses/models.json";
-        std::ifstream in(file);
-        if (!in) {
-            eng::log::error("buses: cannot read " + file);
+        std::string problem;
+        const std::optional<std::string> text = eng::files::readAll(file, eng::files::Kind::Settings, problem);
+        if (!text) {
+            eng::log::error("buses: cannot read " + problem);
             return d;
         }
-        std::stringstream s;
-        s << in.rdbuf();
         std::string err;
-        if (!parseDesigns(s.str(), d, err)) eng::log::error("buses: " + file + ": " + err);
+        if (!parseDesigns(*text, d, err)) eng::log::error("buses: " + file + ": " + err);
         return d;
     }();
     return loaded;

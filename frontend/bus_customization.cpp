@@ -91,9 +91,14 @@ void BusCustomization::markItem(const Kind& k, int c) {
     }
 }
 
-void BusCustomization::showPrice(const Kind& k, int c) {
+void BusCustomization::showPrice(const Kind& k, int c, bool owned) {
     if (!k.prices || !k.priceLabel || !*k.priceLabel) return;
-    if (const int* p = eng::at(*k.prices, c, "price list")) (*k.priceLabel)->setText(std::to_string(*p));
+    // What is owned has no price to show.
+    if (owned) {
+        (*k.priceLabel)->setText("");
+    } else if (const int* p = eng::at(*k.prices, c, "price list")) {
+        (*k.priceLabel)->setText(std::to_string(*p));
+    }
 }
 
 void BusCustomization::showOwnership(const Kind& k, int c, bool owned) {
@@ -202,7 +207,7 @@ void BusCustomization::SelectColor(int a) {
     const bool owned = a == 0 || ownedItem(k, a);
     showOwnership(k, a, owned);
     if (owned && c) keepColor(*c);
-    showPrice(k, a);
+    showPrice(k, a, owned);
 }
 
 void BusCustomization::SelectSticker(int j) {
@@ -243,7 +248,7 @@ void BusCustomization::chooseItem(int tab, int c, std::string_view choiceKey) {
     const bool owned = ownedItem(k, c);
     showOwnership(k, c, owned);
     if (owned) setInt(choiceKey, c);
-    showPrice(k, c);
+    showPrice(k, c, owned);
 }
 
 void BusCustomization::selectFlag(float k) {
@@ -267,7 +272,7 @@ void BusCustomization::SelectFlagorder(int a) {
     } else {
         showOwnership(k, a, false);
     }
-    showPrice(k, a);
+    showPrice(k, a, ownedItem(k, a));
 }
 
 // ---- buying ----
@@ -283,6 +288,7 @@ void BusCustomization::buy(const Kind& k, int c, F saveChoice, std::string_view 
     saveChoice();
     setInt(keys::key(k.ownedPrefix, c), 1);
     showOwnership(k, c, true);
+    showPrice(k, c, true);
     if (!video) setInt(keys::kCash, getInt(keys::kCash) - *p);
     if (!purchasedFlag.empty()) setInt(purchasedFlag, 1);
     video = false;

@@ -128,7 +128,7 @@ private:
     void markItem(const Kind& k, int c);
     // Buy button and lock mark hidden when owned (then `saveChoice` runs), shown otherwise; the price label.
     void showOwnership(const Kind& k, int c, bool owned);
-    void showPrice(const Kind& k, int c);
+    void showPrice(const Kind& k, int c, bool owned);
     // The shared steps of every purchase; `saveChoice` writes the kind's saved choice.
     template <class F>
     void buy(const Kind& k, int c, F saveChoice, std::string_view purchasedFlag = {});

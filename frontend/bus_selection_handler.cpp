@@ -115,8 +115,8 @@ void BusSelectionHandler::showBus(int n) {
         setActive(LockImage, false);
         setActive(SelectBtn, true);
         setActive(unlockcarbtn, false);
-        // Other owned buses keep the price text they had.
-        if (n == 0) setText(TruckPriceTxt, "");
+        // An owned bus has no price to show (the line would still name the last bus offered).
+        setText(TruckPriceTxt, "");
     } else {
         setActive(BuyBtn, true);
         setActive(LockImage, true);
@@ -234,6 +234,9 @@ void BusSelectionHandler::BuyCar() {
         setText(Totalcash, cashText());
         setActive(truckPurchased, true);
         setActive(unlockcarbtn, false);
+        // Bought: its selector button and the price line stop offering it.
+        if (const eng::ObjRef* b = eng::at(Buttons, n, "Buttons")) setChildActive(*b, kLockMark, false);
+        setText(TruckPriceTxt, "");
         eng::prefs().addInt(keys::kCarCounter, 1);
         eng::prefs().addInt(keys::kMarrier, 1);
         video = false;

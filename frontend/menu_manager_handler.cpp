@@ -31,6 +31,7 @@ constexpr float kAdNoticeSeconds = 3.f;
 // Child indices of a level button.
 constexpr int kNextMarker = 2;
 constexpr int kUnlockedMark = 4;
+constexpr int kStarsMark = 3;  // a finished level's stars (ours: the level before the next to play)
 constexpr int kLockMark = 5;
 constexpr int kLockIcon = 6;
 constexpr int kParkingLock = 1;
@@ -226,6 +227,8 @@ void MenuManagerHandler::unlockGrid(std::string_view key, std::vector<eng::ObjRe
             setChildActive(*button, kNextMarker, false);
             setChildActive(*button, kLockIcon, false);
             setChildActive(*button, kUnlockedMark, false);
+            // Stars only on a level already driven: a fresh install's first level has none to show.
+            setChildActive(*button, kStarsMark, k < c);
             if (locked) {
                 setChildActive(*button, kUnlockedMark, false);
                 setChildActive(*button, kLockMark, true);

@@ -18,6 +18,35 @@ void setText(const eng::Ref<eng::Text>& label, const std::string& text) {
 
 }  // namespace
 
+std::string PlayerProfile::cleanName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        // C0 controls and DEL.
+        if (c < 0x20 || c == 0x7f) {
+            ++i;
+            continue;
+        }
+        // U+200E/U+200F (marks), U+202A-U+202E (embeddings and overrides), U+2066-U+2069 (isolates): E2 80 8E-8F,
+        // E2 80 AA-AE, E2 81 A6-A9; U+061C (Arabic letter mark): D8 9C.
+        if (c == 0xe2 && i + 2 < name.size()) {
+            const auto b1 = static_cast<unsigned char>(name[i + 1]), b2 = static_cast<unsigned char>(name[i + 2]);
+            if ((b1 == 0x80 && (b2 == 0x8e || b2 == 0x8f || (b2 >= 0xaa && b2 <= 0xae))) ||
+                (b1 == 0x81 && b2 >= 0xa6 && b2 <= 0xa9)) {
+                i += 3;
+                continue;
+            }
+        }
+        if (c == 0xd8 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0x9c) {
+            i += 2;
+            continue;
+        }
+        out += name[i++];
+    }
+    return out;
+}
+
 void PlayerProfile::awake() {
     if (DriverAge) {
         endEditListener_ = DriverAge->onEndEdit.addListener(
@@ -29,7 +58,7 @@ void PlayerProfile::awake() {
     show(mainAvatar, avatar);
     show(profileAvatar, avatar);
     show(mainScreenAvatar, avatar);
-    const std::string name = store.getString(keys::kDriverName);
+    const std::string name = cleanName(store.getString(keys::kDriverName));
     const std::string age = store.getString(keys::kDriverAge);
     if (DriverProfileName) DriverProfileName->setTextWithoutNotify(name);
     if (DriverAge) DriverAge->setTextWithoutNotify(age);
@@ -75,7 +104,8 @@ void PlayerProfile::ShowKeyboard(const std::string& ageInput) {
 
 void PlayerProfile::SaveProfile() {
     eng::PreferenceStore& store = eng::prefs();
-    store.setString(keys::kDriverName, DriverProfileName ? DriverProfileName->text() : std::string());
+    store.setString(keys::kDriverName, cleanName(DriverProfileName ? DriverProfileName->text() : std::string()));
+    if (DriverProfileName) DriverProfileName->setTextWithoutNotify(store.getString(keys::kDriverName));
     store.setString(keys::kDriverAge, DriverAge ? DriverAge->text() : std::string());
     store.flush();
     setText(mainScreenNameText, store.getString(keys::kDriverName));

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class PlayerProfile : public eng::Component {
@@ -33,6 +34,11 @@ public:
     void FlagImageChange(int num);
     // Stores name and age, flushes the store, refreshes the main screen and asks for an interstitial.
     void SaveProfile();
+
+    // A name as the game keeps and shows it: without the characters that turn the direction of text (the
+    // right-to-left override and its kin), which would make the name, and what is drawn after it, read otherwise
+    // than it was typed, and without other control characters.
+    static std::string cleanName(std::string_view name);
     // Opens the number pad holding `ageInput` (the age field's end of edit).
     void ShowKeyboard(const std::string& ageInput);
 

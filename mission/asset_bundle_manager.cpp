@@ -6,6 +6,10 @@
 #include "platform/core/paths.h"
 #include "platform/media/packed_assets.h"
 #include "platform/media/render.h"
+#include "state/handover.h"
+#include "state/mode.h"
+
+#include <filesystem>
 
 ENG_REGISTER(EnvironmentBundleLoader)
 ENG_REGISTER(CityAssetBundleManager)
@@ -53,6 +57,14 @@ eng::Routine EnvironmentBundleLoader::load(std::string path) {
         co_await eng::WaitRealSeconds{0.1f};
     } while (!open->isDone());
     std::unique_ptr<eng::pack::PackReader> reader = open->take();
+    if (std::error_code ec; !reader && !std::filesystem::exists(path, ec)) {
+        // The packs are built from content/scenery/, not kept in the source tree: say which and how.
+        eng::log::error("ENV Asset Bundle not loaded: " + path + " is missing (template \"" + templateName +
+                        "\"); build the scenery packs with: cmake --build --preset default --target env_packs "
+                        "(./play.sh builds them)");
+        OffRecourceM();
+        co_return;
+    }
     if (!reader) {
         eng::log::error("ENV Asset Bundle not loaded: " + open->error() + " (template \"" + templateName + "\")");
         OffRecourceM();
@@ -70,6 +82,15 @@ eng::Routine EnvironmentBundleLoader::load(std::string path) {
     }
     instantiatedObject = placed->ref();
     placed->setActive(true);
+    // On the road only the running level's scenery stands: each level's edges and far hills reach out past
+    // where its neighbours' roads lie. A parking lot keeps the whole city around it.
+    const Mode mode = modes::current();
+    if (mode == Mode::City || mode == Mode::Offroad) {
+        const std::string running = "Level" + std::to_string(handover::LevelIndex);
+        for (eng::SceneObject* level : placed->children()) {
+            if (level->name.starts_with("Level")) level->setActive(level->name == running);
+        }
+    }
     if (file_) OffRecourceM();
     markStatic(*placed);
     eng::render::combineStatic(placed);

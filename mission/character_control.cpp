@@ -21,6 +21,8 @@ void CharacterControl::start() {
     }
 }
 
+void CharacterControl::onDisable() { eng::input::setCursorLocked(false); }
+
 void CharacterControl::update() {
     const float mouseX = eng::input::axis("Mouse X");
     const float mouseY = eng::input::axis("Mouse Y");

@@ -17,6 +17,8 @@ public:
 
     void start() override;
     void update() override;
+    // A walker that goes (its intro over) gives the pointer back to the buttons.
+    void onDisable() override;
     eng::SceneObject* view() const { return view_.get(); }
     static void bind(eng::ClassBuilder<CharacterControl>& b);
 

@@ -220,6 +220,8 @@ void CollisionScript::onCollisionEnter(const eng::Collision& c) {
     GameManager* g = gm();
     if (!g) return;
     if (other->tag == "Barrier") {
+        // Once the level has failed, scraping on along the barriers counts no more.
+        if (g->hitcounter >= g->hitLimit) return;
         play(g->TrafficHit);
         g->hitcounter += 1;
         g->Updatehitcounter();

@@ -1,6 +1,7 @@
 #include "mission/cutscene_script.h"
 
 #include "mission/game_manager.h"
+#include "mission/scene_helpers.h"
 #include "platform/ui/animator.h"
 #include "services/admob_ad_manager.h"
 
@@ -23,6 +24,7 @@ void CutsceneScript::AfterCutsceneFLy() {
 }
 
 void CutsceneScript::PlayWalk() {
-    if (!Character) return;
-    if (auto* animator = Character->getComponent<eng::Animator>()) animator->setBool("walk", true);
+    if (auto* animator = mission::required<eng::Animator>(Character, "CutsceneScript", "Character", "animator")) {
+        animator->setBool("walk", true);
+    }
 }

@@ -79,6 +79,25 @@ std::string DriveHud::goalFor(const std::string& name) {
     return "Drive to the next stop";
 }
 
+float DriveHud::arcAlong(const std::vector<eng::Vec3>& route, eng::Vec3 q, float hint) {
+    float best = 1e30f, bestArc = 0.f, cum = 0.f;
+    for (std::size_t i = 0; i + 1 < route.size(); ++i) {
+        const eng::Vec2 a(route[i].x, route[i].z), b(route[i + 1].x, route[i + 1].z), p(q.x, q.z), ab = b - a;
+        const float len = glm::length(ab);
+        const float t = len > 0.f ? std::clamp(glm::dot(p - a, ab) / (len * len), 0.f, 1.f) : 0.f;
+        const float arc = cum + t * len;
+        float score = glm::length(p - (a + ab * t));
+        // A bus moves on from where it was: a leg far along the road from there counts as farther away.
+        if (hint >= 0.f) score += 0.5f * std::max(0.f, std::fabs(arc - hint) - 40.f);
+        if (score < best) {
+            best = score;
+            bestArc = arc;
+        }
+        cum += len;
+    }
+    return bestArc;
+}
+
 void DriveHud::start() {
     // Every level's marker, switched off or not: the running level is chosen later, as it starts.
     markers_.clear();
@@ -120,6 +139,18 @@ void DriveHud::Refresh() {
     eng::SceneObject* bus = gm ? gm->Player.get() : nullptr;
     eng::CarController* car = playerCar();
 
+    // The read-outs are the road bus's: while it is put away (a flying section) they give way to the flight.
+    const bool onRoad = bus && bus->activeInHierarchy();
+    for (eng::Text* t : {SpeedText.get(), StatusText.get(), GoalText.get()}) {
+        if (eng::SceneObject* panel = t ? t->object().parent() : nullptr; panel && panel != &object()) {
+            panel->setActive(onRoad);
+        }
+    }
+    if (!onRoad) {
+        if (StartEngineButton) StartEngineButton->setActive(false);
+        return;
+    }
+
     // Speed and gear.
     if (car) {
         if (SpeedText) SpeedText->setText(std::to_string(std::lround(std::fabs(car->forwardSpeedKmh()))) + " km/h");
@@ -156,7 +187,25 @@ void DriveHud::Refresh() {
     }
     if (target && bus) {
         const eng::Vec3 to = target->transform.position() - bus->transform.position();
-        goalDistance = std::sqrt(to.x * to.x + to.z * to.z);
+        const float straight = std::sqrt(to.x * to.x + to.z * to.z);
+        // Along the road to the goal, as the bus must drive it; never less than the straight line, which it is
+        // off the road.
+        eng::SceneObject* level = target->parent();
+        if (!routeOf_ || routeOf_.get() != level) {
+            routeOf_ = level ? level->ref() : eng::ObjRef();
+            route_.clear();
+            if (eng::SceneObject* r = level ? level->find("Route") : nullptr) {
+                for (eng::SceneObject* p : r->children()) route_.push_back(p->transform.position());
+            }
+            busArc_ = -1.f;
+        }
+        if (route_.size() >= 2) {
+            busArc_ = arcAlong(route_, bus->transform.position(), busArc_);
+            const float goalArc = arcAlong(route_, target->transform.position());
+            goalDistance = std::max(std::fabs(goalArc - busArc_), straight);
+        } else {
+            goalDistance = straight;
+        }
         const eng::Vec3 fwd = bus->transform.forward();
         const float ahead = std::atan2(fwd.x, fwd.z);
         const float where = std::atan2(to.x, to.z);

@@ -38,10 +38,18 @@ public:
     static const char* arrowFor(float degrees);
     // What a stop volume of the route asks the driver to do, by its name ("PickUp", "FuelStop2", ...).
     static std::string goalFor(const std::string& stopName);
+    // How far along the road `route` (its points in order) lies the point of it nearest to `q`, in metres from its
+    // first point. With a `hint` (the last answer; negative for none) a point between two legs of a winding road
+    // stays on the leg it was on instead of jumping to the other.
+    static float arcAlong(const std::vector<eng::Vec3>& route, eng::Vec3 q, float hint = -1.f);
 
     static void bind(eng::ClassBuilder<DriveHud>& b);
 
 private:
     float untilRefresh_ = 0.f;
     std::vector<eng::Ref<NextStopMarker>> markers_;  // one per level of the scene, found once
+    // The running level's route as last read, and where along it the bus was.
+    eng::ObjRef routeOf_;
+    std::vector<eng::Vec3> route_;
+    float busArc_ = -1.f;
 };

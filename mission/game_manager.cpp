@@ -36,6 +36,26 @@ void GameManager::placePlayerAt(const ObjRef* where) {
     vehicle::teleported(*Player);
 }
 
+void GameManager::rememberLevelStart(eng::SceneObject& level) {
+    levelStart_.clear();
+    auto note = [this](auto& self, eng::SceneObject& o) -> void {
+        levelStart_.push_back({o.ref(), o.activeSelf(), o.transform.localPosition(), o.transform.localRotation()});
+        for (eng::SceneObject* c : o.children()) self(self, *c);
+    };
+    note(note, level);
+}
+
+void GameManager::restoreLevelStart() {
+    for (const StartState& s : levelStart_) {
+        if (!s.object) continue;
+        s.object->setActive(s.active);
+        if (s.object->transform.localPosition() != s.position || s.object->transform.localRotation() != s.rotation) {
+            s.object->transform.setLocalPosition(s.position);
+            s.object->transform.setLocalRotation(s.rotation);
+        }
+    }
+}
+
 void GameManager::bind(eng::ClassBuilder<GameManager>& b) {
     b.field("Player", &GameManager::Player)
         .field("Buses", &GameManager::Buses)
@@ -452,7 +472,7 @@ void GameManager::RespwanLoading() {
 }
 
 void GameManager::Respawn() {
-    placePlayerAt(LastCheckPoint ? &LastCheckPoint : nullptr);
+    mode().respawn(*this);
     if (Player) {
         vehicle::setDrag(*Player, 100.f);
         vehicle::stopEngine(*Player);

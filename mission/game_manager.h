@@ -181,6 +181,7 @@ public:
     eng::Ref<eng::Image> Fuelbar;
     eng::Ref<eng::Text> Fueltxt;
     bool fuelbuy = false;  // the refill bar is running
+    bool fuelPulseChecked_ = false;  // the fuel button was looked at for its animator (a missing one is told once)
 
     static constexpr float kFuelPerSecond = 0.005f;
     static constexpr float kLowFuel = 0.2f;
@@ -193,6 +194,9 @@ public:
 
     void ControlSettings();
     void Controls();
+    // A scheme button of the control panel: switches to the stored scheme number (0 buttons, 1 steering wheel,
+    // other tilt), keeps it and moves the marks.
+    void ChooseControlScheme(int stored);
     void SeatBelt();
     void SeatBeltImgDisable();
     void SeatBeltDone();
@@ -234,10 +238,21 @@ public:
 
     // Puts the player's bus on the position and rotation of `where` (nothing when either is missing).
     void placePlayerAt(const eng::ObjRef* where);
+    // Notes every object of a level as it stands at the level's start (shown or not, where it is), and puts them
+    // all back so.
+    void rememberLevelStart(eng::SceneObject& level);
+    void restoreLevelStart();
     // The quality setting's shadows and far clip.
     void applyQuality();
 
 private:
+    struct StartState {
+        eng::ObjRef object;
+        bool active = true;
+        eng::Vec3 position{0.f};
+        eng::Quat rotation{1.f, 0.f, 0.f, 0.f};
+    };
+    std::vector<StartState> levelStart_;
     static void bindPenalties(eng::ClassBuilder<GameManager>& b);
     static void bindCabin(eng::ClassBuilder<GameManager>& b);
     // The cabin set-up at scene start: control scheme, pictures, radio station.

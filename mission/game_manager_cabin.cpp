@@ -3,6 +3,7 @@
 // radio, the dashboard view and the fuel model with its refill panel.
 #include "mission/collision_script.h"
 #include "mission/game_manager.h"
+#include "mission/scene_helpers.h"
 #include "mission/vehicle_calls.h"
 #include "mission/weather_system.h"
 #include "platform/core/list.h"
@@ -88,6 +89,7 @@ void GameManager::bindCabin(eng::ClassBuilder<GameManager>& b) {
         .field("Fueltxt", &GameManager::Fueltxt)
         .field("fuelbuy", &GameManager::fuelbuy)
         .op("ControlSettings", &GameManager::ControlSettings)
+        .op("ChooseControlScheme", &GameManager::ChooseControlScheme)
         .op("Controls", &GameManager::Controls)
         .op("SeatBelt", &GameManager::SeatBelt)
         .op("SeatBeltImgDisable", &GameManager::SeatBeltImgDisable)
@@ -171,6 +173,15 @@ void GameManager::showSchemeMarks(int stored) {
 }
 
 void GameManager::ControlSettings() { showSchemeMarks(eng::prefs().getInt(keys::kMobileController)); }
+
+void GameManager::ChooseControlScheme(int stored) {
+    vehicle::setMobileController(stored);
+    eng::prefs().setInt(keys::kMobileController, stored);
+    // The in-level toggle's faces follow: its first face is the buttons', its second the wheel's.
+    setChildActive(ControlBtn, 1, stored == 0);
+    setChildActive(ControlBtn, 2, stored != 0);
+    showSchemeMarks(stored);
+}
 
 void GameManager::Controls() {
     auto& p = eng::prefs();
@@ -393,7 +404,11 @@ void GameManager::fixedUpdate() {
             FuelIcon->setFillAmount(FuelIcon->fillAmount() - kFuelPerSecond * dt);
         }
         if (Fuelbtn) {
-            eng::Animator* pulse = Fuelbtn->getComponent<eng::Animator>();
+            // Told once: this runs every physics step.
+            eng::Animator* pulse = fuelPulseChecked_ ? Fuelbtn->getComponent<eng::Animator>()
+                                                         : mission::required<eng::Animator>(Fuelbtn, "GameManager",
+                                                                                            "Fuelbtn", "animator");
+            fuelPulseChecked_ = true;
             if (FuelIcon->fillAmount() <= kLowFuel) {
                 if (pulse) pulse->setEnabled(true);
             } else {

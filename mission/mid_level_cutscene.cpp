@@ -3,6 +3,7 @@
 #include "mission/game_manager.h"
 #include "mission/camera_effects.h"
 #include "mission/player_tag.h"
+#include "mission/scene_helpers.h"
 #include "platform/ui/animator.h"
 #include "platform/physics/physics.h"
 
@@ -19,8 +20,8 @@ void MidLevelCutscene::bind(eng::ClassBuilder<MidLevelCutscene>& b) {
 void MidLevelCutscene::onTriggerEnter(eng::Collider& other) {
     if (!actors::isPlayer(other)) return;
     if (Cutscene) Cutscene->setActive(true);
-    if (objanim) {
-        if (auto* animator = objanim->getComponent<eng::Animator>()) animator->setEnabled(true);
+    if (auto* animator = mission::required<eng::Animator>(objanim, "MidLevelCutscene", "objanim", "animator")) {
+        animator->setEnabled(true);
     }
     if (eng::Rigidbody* body = other.attachedRigidbody()) body->setDrag(kHoldDrag);
     invoke(&MidLevelCutscene::CamShake, kShakeAfter);
@@ -29,8 +30,8 @@ void MidLevelCutscene::onTriggerEnter(eng::Collider& other) {
 }
 
 void MidLevelCutscene::CamShake() {
-    if (Camera) {
-        if (auto* shake = Camera->getComponent<ShakeOurCamera>()) shake->setEnabled(true);
+    if (auto* shake = mission::required<ShakeOurCamera>(Camera, "MidLevelCutscene", "Camera", "camera shake")) {
+        shake->setEnabled(true);
     }
     invoke(&MidLevelCutscene::EndCutscene, kEndAfterShake);
 }

@@ -9,7 +9,10 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data libcurl4-openssl-dev libglm-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core xvfb xauth xdg-utils
-  clang libclang-rt-14-dev sqlite3
+  clang libclang-rt-14-dev sqlite3 clang-format
+  libfontconfig-dev appstream desktop-file-utils
+  # Tests only: a small font with Chinese, Japanese and Korean letters, so that the font test sees CJK drawn.
+  fonts-wqy-microhei
 )
 
 missing=()

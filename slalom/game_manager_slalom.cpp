@@ -23,6 +23,7 @@ void GameManagerSlalom::bind(eng::ClassBuilder<GameManagerSlalom>& b) {
         .field("player", &GameManagerSlalom::player)
         .field("isGameOver", &GameManagerSlalom::isGameOver)
         .field("fillImage", &GameManagerSlalom::fillImage)
+        .field("introDialogue", &GameManagerSlalom::introDialogue)
         .op("EndLevel", &GameManagerSlalom::EndLevel)
         .op("OnAllCollected", &GameManagerSlalom::OnAllCollected)
         .op("OnTimeOut", &GameManagerSlalom::OnTimeOut);
@@ -64,6 +65,11 @@ eng::Routine GameManagerSlalom::StartFunctions() {
     setFill(1.f);
     if (Countdown* c = countdown.get()) c->SetTimeLimit(timeLimit);
     co_await eng::WaitSeconds{startDelay};
+    for (;;) {
+        const Dialogue* intro = introDialogue.get();
+        if (!intro || intro->isComplete || !intro->object().activeInHierarchy()) break;
+        co_await eng::NextFrame{};
+    }
     if (Countdown* c = countdown.get()) c->StartCountdown();
     elapsedTime = 0.f;
     while (elapsedTime < timeLimit) {

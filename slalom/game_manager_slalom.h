@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "slalom/collectable_manager.h"
 #include "slalom/countdown.h"
+#include "slalom/dialogue.h"
 
 #include <memory>
 
@@ -30,6 +31,9 @@ public:
     eng::ObjRef player;  // carries the level's Vehicle
     bool isGameOver = false;
     eng::Ref<eng::Image> fillImage;  // the time bar
+    // The level's intro: while it is on screen the clock waits after the start delay, so that the player's time
+    // starts when the words have gone (a retry, which skips the intro, starts after the delay alone).
+    eng::Ref<Dialogue> introDialogue;
 
     eng::SceneEvent<>& OnComplete() { return onComplete; }
     eng::SceneEvent<>& OnFail() { return onFail; }

@@ -14,7 +14,7 @@ import re
 import sys
 
 import mission_cutscenes as cutscenes
-from scene_objects import SceneWriter, heading, obj, offset, parse_out_or_check
+from scene_objects import SceneWriter, heading, obj, offset, parse_out_or_check, rate_us_panel
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -43,6 +43,9 @@ LEVEL_SPACING = 400.0
 BUS_REST_Y = 0.4
 START_Y = 0.6
 BUS_HALF_LENGTH = 5.5
+# How far out from the road's edge a level's world ends (its edge scenery is built by tools/env_packs).
+CITY_EDGE = 19.0
+OFFROAD_EDGE = 26.0
 
 # ---- routes ----
 #
@@ -407,12 +410,18 @@ def route_level(prefix, level, mode, desc, world_x, traffic, looks):
         "water": [[c["position"][0], c["position"][2], c["rotation"][1]] + c["components"][0]["size"]
                   for c in children if c.get("tag") == "water"],
     })
+    # Where the level ends: its scenery stops the bus at EDGE metres from the road's edge; a bus that gets past
+    # that anyway, or falls through the ground, is put back at the last checkpoint.
+    edge = width / 2 + (CITY_EDGE if city else OFFROAD_EDGE)
     children += [
         obj("Props", children=props or None),
         obj("Route", children=route_pts),
+        obj("Bounds", [{"type": "PlayArea", "points": [[round(p[0], 3), 0.0, round(p[1], 3)] for p in pts],
+                        "limit": edge + 6.0, "floor": -5.0, "Message": "Canvas/PutBackCard"}]),
     ]
     name = "%s%d" % (prefix, level)
-    children += level_cutscenes("Levels/" + name, level, desc, pts, cum, on_leg, stops, stop_names, width)
+    children += level_cutscenes("Levels/" + name, level, desc, pts, cum, on_leg, stops, stop_names, width,
+                                straights)
     figures = ["Levels/%s/Passengers/Passenger%d" % (name, i) for i in range(desc["passengers"])]
     intro = {"startCutSenceObject": "Levels/%s/Intro" % name} if "intro" in desc else {}
     return obj(name, [dict({"type": "LevelPassengers", "passengers": figures,
@@ -420,7 +429,28 @@ def route_level(prefix, level, mode, desc, world_x, traffic, looks):
                children, active=False, position=[world_x, 0.0, 0.0])
 
 
-def level_cutscenes(path, level, desc, pts, cum, on_leg, stops, stop_names, width):
+COIN_ROW_STEP = 60.0  # metres of road between two rows of coins
+
+
+def coin_rows(pts, cum, straights, stops, width, city):
+    """Where the rows of coins lie: along the straights, clear of their ends and of the stops, to one side of the
+    driving line and then the other, so that a driver steers for them: in the city near the kerb, off-road just
+    past the track's edge (a driver there keeps to the middle of a rough track)."""
+    rows = []
+    side = 1.0
+    across = width / 2 - 1.1 if city else width / 2 + 0.5
+    for a, b in straights:
+        d = a + 15.0
+        while d + 2 * cutscenes.COIN_SPACING < b - 15.0:
+            if all(abs(d - s[0]) > 25.0 and abs(d + 2 * cutscenes.COIN_SPACING - s[0]) > 25.0 for s in stops):
+                p, h = pose_at(pts, cum, d)
+                rows.append((p, h, side * across))
+                side = -side
+            d += COIN_ROW_STEP
+    return rows
+
+
+def level_cutscenes(path, level, desc, pts, cum, on_leg, stops, stop_names, width, straights):
     """A level's navigation aids, cutscenes, flying section, track and pedestrians (tools/mission_cutscenes.py)."""
     out = cutscenes.navigation(path, stop_names, pts, width)
     final_p, _ = pose_at(pts, cum, stops[-1][0])
@@ -429,7 +459,7 @@ def level_cutscenes(path, level, desc, pts, cum, on_leg, stops, stop_names, widt
         out.append(cutscenes.intro(path, p, h, desc["intro"]["line"]))
     if "midScene" in desc:
         p, h = pose_at(pts, cum, on_leg(*desc["midScene"]))
-        out.append(cutscenes.mid_scene("MidScene", path, p, h, width))
+        out += cutscenes.mid_scene("MidScene", path, p, h, width)
     if "inLevelScene" in desc:
         leg, frac, seconds = desc["inLevelScene"]
         p, h = pose_at(pts, cum, on_leg(leg, frac))
@@ -441,6 +471,11 @@ def level_cutscenes(path, level, desc, pts, cum, on_leg, stops, stop_names, widt
                                 path + "/" + stop_names[-1])
     if "track" in desc:
         out += cutscenes.track(path, [pose_at(pts, cum, on_leg(leg, frac)) for leg, frac in desc["track"]], width)
+    for d, kind in stops:
+        if kind == "pickup":
+            p, h = pose_at(pts, cum, d)
+            out.append(cutscenes.stop_square_npc(path, p, h, width))
+    out += cutscenes.coins(path, coin_rows(pts, cum, straights, stops, width, path.startswith("Levels/City")))
     if "pedestrians" in desc:
         out += cutscenes.pedestrians(path, [pose_at(pts, cum, on_leg(leg, frac)) + (side,)
                                             for leg, frac, side in desc["pedestrians"]], width)
@@ -508,11 +543,18 @@ def bus(index, spec, max_passengers):
             position=[BUS_DOOR[0], 1.2, BUS_DOOR[1]]),
         obj("AngryEmojis", active=False, position=[0, 4.0, 0]),
         obj("SitPassengers", position=[0, 1.6, 0]),
-        obj("BusCamera", [{"type": "Camera"}], active=False, position=[6.0, 3.0, 6.0], rotation=[10, -120, 0]),
-        obj("FinalCamera", [{"type": "Camera"}], active=False, position=[-8.0, 5.0, 12.0], rotation=[15, 150, 0]),
+        # The stops' views draw over the cabin's while both are on (a stop reached in the dashboard view).
+        obj("BusCamera", [{"type": "Camera", "depth": 1}], active=False, position=[6.0, 3.0, 6.0],
+            rotation=[10, -120, 0]),
+        obj("FinalCamera", [{"type": "Camera", "depth": 1}], active=False, position=[-8.0, 5.0, 12.0],
+            rotation=[15, 150, 0]),
         obj("DashBoardCamera", [{"type": "Camera"}], active=False, position=[-0.6, 2.4, 4.6]),
         obj("Paths", children=bus_paths(max_passengers)),
         cutscenes.path_start(),
+        # Filled by the bus's look when the scene starts: its body meshes and its driver figures (hidden in the
+        # dashboard view, so the cabin camera sees out).
+        obj("Exterior"),
+        obj("Drivers"),
     ]
     return obj("Bus%d" % index, [
         {"type": "Rigidbody", "mass": spec["mass"]},
@@ -538,8 +580,9 @@ def at(x, y, w=110, h=110):
     return {"type": "RectTransform", "anchoredPosition": [x, y], "sizeDelta": [w, h]}
 
 
-def cabin_button(name, ops, pos, label=None, active=True, children=None):
-    """A round cabin button at `pos`; `ops` is a list of (operation, argument or None) called in order."""
+def cabin_button(name, ops, pos, label=None, active=True, children=None, extra=None):
+    """A round cabin button at `pos`; `ops` is a list of (operation, argument or None) called in order; `extra`
+    components go after its button."""
     binds = []
     for op, arg in ops:
         bnd = {"target": "GameManager", "component": "GameManager", "op": op}
@@ -547,8 +590,33 @@ def cabin_button(name, ops, pos, label=None, active=True, children=None):
             bnd["arg"] = arg
         binds.append(bnd)
     kids = ([text("Label", label)] if label else []) + (children or [])
-    return obj(name, [at(*pos), {"type": "Image"}, {"type": "Button", "onClick": binds}], kids or None,
-               active=active)
+    return obj(name, [at(*pos), {"type": "Image"}, {"type": "Button", "onClick": binds}] + (extra or []),
+               kids or None, active=active)
+
+
+def view_button(name, op, pos, label, other, active=True):
+    """One of the two view buttons: its press switches the view and puts the other button in its place, so that
+    the camera key and a click always find the way back."""
+    rig = "Canvas/RigCanvas/"
+    swap = {"type": "ActiveSwitch", "show": [rig + other], "hide": [rig + name]}
+    return obj(name, [at(*pos), {"type": "Image"}, swap, {"type": "Button", "onClick": [
+        {"target": "GameManager", "component": "GameManager", "op": op},
+        {"target": rig + name, "component": "ActiveSwitch", "op": "Apply"}]}], [text("Label", label)], active=active)
+
+
+def under_cards(children):
+    """The canvas's children in drawing order: the dashboard view first, under everything; then the driving rig
+    and the driver's read-outs; then every panel, card and question, so that no view or read-out ever lies over
+    them (nor over their buttons)."""
+    readouts = ("TurnLeft", "TurnRight", "HitTextShow", "HitConterImage", "Gear", "HitSpeak", "PassengerOnboardImg",
+                "SeatBeltImage")
+    def rank(o):
+        if o["name"] == "Dashboard":
+            return 0
+        if o["name"] == "RigCanvas":
+            return 1
+        return 2 if o["name"] in readouts else 3
+    return sorted(children, key=rank)
 
 
 def horn_button(name, horn, pos, label, active=True):
@@ -584,9 +652,20 @@ def cabin_rig():
             icon("doorOn", "Open door"), icon("doorOf", "Close door", active=False)]),
         cabin_button("HeadLight", [("HeadLightOnOf", None)], (right, -180), children=[
             icon("headLightOn", "Lights on"), icon("headLightOf", "Lights off", active=False)]),
-        cabin_button("DashBoardOn", [("DashbordON", None)], (right - 130, 300), "Cabin"),
-        cabin_button("DashBoardOff", [("DashbordOFF", None)], (right - 130, 180), "Outside"),
-        cabin_button("Fuelbtn", [("FuelbtnClick", None)], (right - 130, 60), "Fuel"),
+        # Opens the control panel with the current scheme marked.
+        obj("ControlSchemesBtn", [at(-700, -200), {"type": "Image"}, {"type": "ActiveSwitch",
+                                                                     "show": ["Canvas/ControlSchemes"]},
+                                  {"type": "Button", "onClick": [
+                                      {"target": "Canvas/RigCanvas/ControlSchemesBtn", "component": "ActiveSwitch",
+                                       "op": "Apply"},
+                                      {"target": "GameManager", "component": "GameManager",
+                                       "op": "ControlSettings"}]}], [text("Label", "Controls")]),
+        view_button("DashBoardOn", "DashbordON", (right - 130, 300), "Cabin", "DashBoardOff"),
+        view_button("DashBoardOff", "DashbordOFF", (right - 130, 180), "Outside", "DashBoardOn", active=False),
+        # Its animator runs while the fuel is low: the button swells and shrinks back twice a second or so.
+        cabin_button("Fuelbtn", [("FuelbtnClick", None)], (right - 130, 60), "Fuel", extra=[
+            {"type": "Animator", "enabled": False, "states": ["Pulse"], "defaultState": "Pulse",
+             "scales": [{"state": "Pulse", "period": 0.7, "from": 1.0, "to": 1.25}]}]),
         obj("FuelIcon", [at(right - 130, -60, 110, 24), {"type": "Image", "imageType": "filled",
                                                         "fillMethod": "horizontal"}]),
         horn_button("Horn0", 0, (-400, 470), "Horn"),
@@ -620,16 +699,30 @@ def cabin_panels():
             obj("DriverSteering", [at(-700, -330, 260, 260), {"type": "Image"}]),
             obj("DashSteering", [at(-300, -300, 360, 360), {"type": "Image"}]),
             obj("MainScreen", [at(300, -300, 420, 260), {"type": "Image"}], [
-                obj("Map%d" % i, [{"type": "RectTransform"}, {"type": "Image"}], active=False)
+                obj("Map%d" % i, [{"type": "RectTransform"}, {"type": "Image", "color": [0.12, 0.3, 0.22, 1]}],
+                    active=False)
                 for i in range(DASHBOARD_DESIGNS)]),
         ]),
-        panel("ControlSchemes", [
-            cabin_button(n, [("ControlSettings", None)], (x, 0), n, children=[icon("Selected", "*")])
-            for n, x in (("LeftRight", -150), ("Tilt", 0), ("Steering", 150))]),
+        # Child 0 of each scheme button is its selected mark, a bar under its name.
+        panel("ControlSchemes", [text("Title", "Steering controls")] + [
+            obj(n, [at(x, 0, 200, 100), {"type": "Image"}, {"type": "Button", "onClick": [
+                {"target": "GameManager", "component": "GameManager", "op": "ChooseControlScheme", "arg": stored},
+                {"target": "GameManager", "component": "GameManager", "op": "ControlSettings"}]}], [
+                obj("Selected", [{"type": "RectTransform", "anchorMin": [0.1, 0], "anchorMax": [0.9, 0],
+                                  "anchoredPosition": [0, 10], "sizeDelta": [0, 10]},
+                                 {"type": "Image", "color": [1, 0.8, 0.15, 1]}]),
+                text("Label", label)])
+            for n, stored, x, label in (("LeftRight", 0, -220, "Buttons"), ("Tilt", 2, 0, "Tilt"),
+                                        ("Steering", 1, 220, "Wheel"))] + [
+            obj("Close", [at(0, -110, 240, 80), {"type": "Image"}, {"type": "ActiveSwitch",
+                                                                   "hide": ["Canvas/ControlSchemes"]},
+                          {"type": "Button", "onClick": [{"target": "Canvas/ControlSchemes/Close",
+                                                          "component": "ActiveSwitch", "op": "Apply"}]}],
+                [text("Label", "Close")])]),
     ]
 
 
-def cabin_fields():
+def cabin_fields(buses):
     rig = "Canvas/RigCanvas/"
     return {
         "rigDemo": "Canvas/RigCanvas/Controllerbtns",
@@ -642,7 +735,8 @@ def cabin_fields():
         "dashBoardMainScreenlist": ["dashboard_%d" % i for i in range(DASHBOARD_DESIGNS)],
         "mapShowOnDashBoardScreen": ["Canvas/Dashboard/MainScreen/Map%d" % i for i in range(DASHBOARD_DESIGNS)],
         "Dashboard": "Canvas/Dashboard",
-        "Drivers": [], "BusBody": [],
+        "Drivers": ["Buses/Bus%d/Drivers" % i for i in range(buses)],
+        "BusBody": ["Buses/Bus%d/Exterior" % i for i in range(buses)],
         "SeatBeltImage": "Canvas/SeatBeltImage", "SeatBeltButton": rig + "SeatBeltButton",
         "acOn": rig + "Ac/acOn", "acOf": rig + "Ac/acOf",
         "seatBeltWear": rig + "SeatBelt/seatBeltWear", "seatBeltNotWear": rig + "SeatBelt/seatBeltNotWear",
@@ -692,7 +786,7 @@ def hud():
 
 
 def canvas():
-    return obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
+    c = obj("Canvas", [{"type": "Canvas"}, {"type": "RectTransform"}], [
         panel("RigCanvas", cabin_rig() + [
             button("Pause", "Pause"),
             button("StartEngine", "StartEngine", children=[text("Label", "Start engine")]),
@@ -716,7 +810,10 @@ def canvas():
             button("DoubleReward", "DoubleReward"),
             button("Home", "Home"),
         ]),
-        panel("RateUSPanel", [text("Title", "Enjoying the ride? Rate us!")]),
+        # The same offer as the menu's, over the complete panel until the player rates or puts it off.
+        rate_us_panel("Canvas/RateUSPanel", layout={"Title": (0, 200, 900, 80), "Star": (-300, 40, 120, 120),
+                                                     "Now": (0, -130, 320, 90), "Later": (0, -240, 320, 80)},
+                      card=(1000, 640)),
         panel("RewardPanel", [text("Title", "Reward doubled!")]),
         panel("PausePanel", [
             text("Title", "Paused"),
@@ -728,7 +825,7 @@ def canvas():
             button("Skip", "SkipLevel"),
         ] + confirmation("FailPanel")),
         panel("LoadingPanel", [text("Label", "Loading...")]),
-        panel("AdLoading", [text("Label", "Loading ad...")]),
+        panel("AdLoading", [text("Label", "Loading ad... please wait")]),
         panel("adNotAvailable", [text("Label", "Ad not available right now. Please try again later.")]),
         panel("startEnginePanel", [
             text("Label", "Start the engine"),
@@ -741,17 +838,25 @@ def canvas():
         ]),
         panel("FadePanel"),
         panel("ResourcesLoadPanel", [text("Label", "Loading scenery...")]),
+        panel("PutBackCard", [text("Label", "Off the road: back at the last checkpoint")]),
     ] + cabin_panels() + [
         panel("HitConterImage", [text("HitText", "0/3")]),
         panel("Gear", [button("Up", "GearUp", target="Canvas/RigCanvas/Hud", component="DriveHud",
                               children=[text("Label", "Gear \u2191")]),
                        button("Down", "GearDown", target="Canvas/RigCanvas/Hud", component="DriveHud",
-                              children=[text("Label", "Gear \u2193")])]),
+                              children=[text("Label", "Gear \u2193")]),
+                       button("TopView", "Toggle", target="PlayerCamera", component="OverheadView",
+                              children=[text("Label", "View")])]),
         # The passengers' speech bubble, and the boarding badge whose first child counts the crowd.
-        obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [520, 110]},
-                         {"type": "Image"}, {"type": "Text", "text": "", "fontSize": 28}], active=False),
-        panel("PassengerOnboardImg", [text("Crowd", "20+"), text("PassengerText", "0")]),
+        # The bubble is a dark card with light words, readable over sky and buildings alike.
+        obj("HitSpeak", [{"type": "RectTransform", "anchoredPosition": [0, 260], "sizeDelta": [720, 130]},
+                         {"type": "Image", "color": [0.07, 0.09, 0.13, 0.92]},
+                         {"type": "Text", "text": "", "fontSize": 30, "color": [1, 0.96, 0.86, 1]}], active=False),
+        panel("PassengerOnboardImg", [text("Crowd", "20+"), text("PassengerText", "0"),
+                                      text("Caption", "Boarding")]),
     ])
+    c["children"] = under_cards(c["children"])
+    return c
 
 
 def level_lists(prefix, count, child):
@@ -873,15 +978,19 @@ def scene(name, mode, content, looks=None):
         "PassengerOnboardImg": "Canvas/PassengerOnboardImg",
         "PassengerText": "Canvas/PassengerOnboardImg/PassengerText",
     }
-    gm.update(cabin_fields())
+    gm.update(cabin_fields(len(buses)))
     objects = [
         obj("GameManager", [gm]),
         obj("Light", [{"type": "Light", "lightType": "directional", "shadows": "soft"}], rotation=[50, -30, 0]),
         # The chase camera follows the bus; its lens shakes (a punch of its place under the camera) when stones
         # fall on the road.
         obj("PlayerCamera", [{"type": "AudioListener"},
-                             {"type": "ChaseCamera", "target": "Buses/Bus0", "distance": 12, "height": 4.5}],
+                             {"type": "ChaseCamera", "target": "Buses/Bus0", "distance": 12, "height": 4.5},
+                             # The parking levels' view from above, on the camera key and the gear panel's button.
+                             {"type": "OverheadView"}],
             [obj("Lens", [{"type": "Camera", "farClipPlane": 1000},
+                          # The street lights' poles (layer 7) drawn only so far, nearer on a small device.
+                          {"type": "CameraCulling", "poles_high": 300, "poles_low": 120},
                           {"type": "TweenAnimation", "animationType": "punchPosition", "endValue": [0.5, 0.4, 0],
                            "duration": 0.8, "vibrato": 12}], tag="MainCamera")],
             tag="MainCamera", active=False),
@@ -919,9 +1028,16 @@ def scene(name, mode, content, looks=None):
                          "snow": "sky_snow", "Daylight": "Light", "RainLight": "Weather/RainLight",
                          "sunSetLight": "Weather/SunsetLight", "SnowLight": "Weather/SnowLight",
                          "RainParticles": "Weather/Rain", "snowParticles": "Weather/Snow"}], children=[
-            obj("Snow", [{"type": "ParticleSystem", "looping": True}], active=False),
-            obj("Storm", [{"type": "ParticleSystem", "looping": True}], active=False),
-            obj("Rain", [{"type": "ParticleSystem", "looping": True}], active=False),
+            # Falling all round the camera wherever it goes.
+            obj("Snow", [{"type": "ParticleSystem", "looping": True, "aroundViewer": True, "maxParticles": 2600,
+                          "startSize": 0.11, "fallSpeed": 1.4, "areaSize": 30,
+                          "startColor": [1, 1, 1, 0.95]}], active=False),
+            obj("Storm", [{"type": "ParticleSystem", "looping": True, "aroundViewer": True, "maxParticles": 1400,
+                           "startSize": 0.02, "stretch": 30, "fallSpeed": 16, "areaSize": 34,
+                           "startColor": [0.75, 0.8, 0.9, 0.5]}], active=False),
+            obj("Rain", [{"type": "ParticleSystem", "looping": True, "aroundViewer": True, "maxParticles": 900,
+                          "startSize": 0.02, "stretch": 25, "fallSpeed": 12, "areaSize": 34,
+                          "startColor": [0.75, 0.8, 0.9, 0.45]}], active=False),
             obj("RainLight", [{"type": "Light", "lightType": "directional", "color": [0.55, 0.6, 0.7, 1],
                                "intensity": 0.6}], active=False, rotation=[60, -30, 0]),
             obj("SunsetLight", [{"type": "Light", "lightType": "directional", "color": [1.0, 0.62, 0.38, 1],

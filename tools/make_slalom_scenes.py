@@ -195,6 +195,7 @@ def scene(level, index, content):
             {"type": "GameManagerSlalom", "countdown": "Canvas/Hud/Countdown", "startDelay": level["startDelay"],
              "timeLimit": level["timeLimit"], "successSFX": "slalom_success", "failSFX": "slalom_fail",
              "collectableManager": "Course/Pickups", "player": "PlayerVehicle", "fillImage": "Canvas/Hud/TimeBar",
+             "introDialogue": "Canvas/IntroDialogue",
              "onComplete": [
                  {"target": "Switches/ShowSuccess", "component": "ActiveSwitch", "op": "Apply"},
                  {"target": "GameManager", "component": "LevelUnlocker", "op": "UnlockNextLevel"}],

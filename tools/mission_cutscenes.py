@@ -9,7 +9,9 @@ A level description (content/levels/city.json, offroad.json) may carry:
                                               checkpoints to the goal above the final stop
   "track": [[leg, fraction], ...]             a waypoint track on the road, with lap times on screen
   "pedestrians": [[leg, fraction, side], ...] pedestrians walking the pavement (side -1 left, 1 right)
-Every city level also gets the navigation line's marker and walkable road for the line.
+Every city level also gets the navigation line's marker and walkable road for the line; every level gets rows of
+coins beside the driving line and a pedestrian on the square behind its pick-up stop; an intro has a person on the
+square whom the player walks about while it plays.
 """
 import math
 
@@ -102,45 +104,55 @@ def intro(level_path, start_p, start_h, line):
                         {"type": "PathFollower", "path": path + "/WalkPath", "speed": 1.4},
                         {"type": "MeshRenderer", "mesh": "passenger"}],
              position=_pos(walk_a), rotation=[0, round(start_h, 3), 0]),
+        intro_visitor(start_p, start_h),
     ], active=False)
 
 
 def mid_scene(name, level_path, p, h, width):
-    """A tree falls across the kerb ahead: the bus is held, the scene's own camera watches and shakes."""
-    path = "%s/%s" % (level_path, name)
+    """A tree falls across the kerb ahead: the bus is held, the scene's own camera watches and shakes. The volume
+    goes away the moment the bus enters it, so the scene stands beside it (named after it with "Play"), never
+    under it."""
+    scene = name + "Play"
+    path = "%s/%s" % (level_path, scene)
     cam = offset(p, h, -7.0, -4.0)
     tree = offset(p, h, width / 2 + 3.0, 14.0)
-    return obj(name, [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 2.0], "center": [0, 1.6, 0]},
-                       {"type": "MidLevelCutscene", "Cutscene": path + "/Scene", "Camera": path + "/Scene/SceneCamera",
-                        "objanim": path + "/Scene/Tree"}], [
-        obj("Scene", children=[
-            obj("SceneCamera", [{"type": "Camera", "depth": 2}, {"type": "ShakeOurCamera", "enabled": False}],
-                 tag="MainCamera", position=_pos(cam, 4.0), rotation=[10, round(heading(cam, tree), 3), 0]),
-            obj("Tree", [{"type": "Animator", "enabled": False, "states": ["Fall"], "defaultState": "Fall"},
-                          {"type": "MeshRenderer", "mesh": "box"}], position=_pos(tree), scale=[0.8, 9.0, 0.8]),
-        ], active=False, position=[0, 0, 0]),
-    ], tag="Untagged", static=True, position=_pos(p, 0.4), rotation=[0, round(h, 3), 0])
+    volume = obj(name, [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 2.0], "center": [0, 1.6, 0]},
+                         {"type": "MidLevelCutscene", "Cutscene": path, "Camera": path + "/SceneCamera",
+                          "objanim": path + "/Tree"}],
+                 tag="Untagged", static=True, position=_pos(p, 0.4), rotation=[0, round(h, 3), 0])
+    play = obj(scene, children=[
+        obj("SceneCamera", [{"type": "Camera", "depth": 2}, {"type": "ShakeOurCamera", "enabled": False}],
+             tag="MainCamera", position=_pos(cam, 4.0), rotation=[10, round(heading(cam, tree), 3), 0]),
+        obj("Tree", [{"type": "Animator", "enabled": False, "states": ["Fall"], "defaultState": "Fall"},
+                      {"type": "MeshRenderer", "mesh": "box"}], position=_pos(tree), scale=[0.8, 9.0, 0.8]),
+    ], active=False)
+    return [volume, play]
 
 
 def in_level_scene(name, level_path, p, h, width, seconds):
-    """A school crossing: the controls go for a few seconds while children cross ahead, seen from the kerb."""
+    """A school crossing: the controls go for a few seconds while children cross ahead, seen from the kerb. The
+    scene lives under its volume, which goes at the scene's end and takes the scene with it; so the scene's
+    pieces are placed in the volume's own space (x to the right of the road, z ahead)."""
     path = "%s/%s" % (level_path, name)
-    cam = offset(p, h, width / 2 + 4.0, 20.0)
+    down = -0.4  # the volume stands 0.4 m up
+    cam = (width / 2 + 4.0, 20.0)
+    look = (0.0, 12.0)
     kids = []
     for i in range(3):
-        a = offset(p, h, -width / 2 - 1.0, 12.0 + 1.5 * i)
-        b = offset(p, h, width / 2 + 1.0, 12.0 + 1.5 * i)
-        kids.append(obj("CrossPath%d" % i, [{"type": "PathContainer", "curved": False, "points": [_pos(a), _pos(b)]}]))
+        a = [round(-width / 2 - 1.0, 3), down, round(12.0 + 1.5 * i, 3)]
+        b = [round(width / 2 + 1.0, 3), down, round(12.0 + 1.5 * i, 3)]
+        kids.append(obj("CrossPath%d" % i, [{"type": "PathContainer", "curved": False, "points": [a, b]}]))
         kids.append(obj("Child%d" % i, [{"type": "Animator", "states": ["Walk"], "defaultState": "Walk"},
                                          {"type": "PathFollower", "path": "%s/Scene/CrossPath%d" % (path, i),
                                           "speed": 1.2 + 0.2 * i},
                                          {"type": "MeshRenderer", "mesh": "passenger"}],
-                         position=_pos(a), scale=[0.7, 0.7, 0.7]))
+                         position=a, scale=[0.7, 0.7, 0.7]))
     return obj(name, [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 2.0], "center": [0, 1.6, 0]},
                        {"type": "InGameCutScene", "CutScene": path + "/Scene", "cutSceneDely": seconds}], [
         obj("Scene", children=[
-            obj("SceneCamera", [{"type": "Camera", "depth": 2}], tag="MainCamera", position=_pos(cam, 3.0),
-                 rotation=[8, round(heading(cam, offset(p, h, 0.0, 12.0)), 3), 0])] + kids, active=False),
+            obj("SceneCamera", [{"type": "Camera", "depth": 2}], tag="MainCamera",
+                 position=[round(cam[0], 3), 3.0 + down, cam[1]],
+                 rotation=[8, round(heading(cam, look), 3), 0])] + kids, active=False),
     ], static=True, position=_pos(p, 0.4), rotation=[0, round(h, 3), 0])
 
 
@@ -267,3 +279,58 @@ def sounds():
         obj("Cry1", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 1.2}]),
         obj("Cry2", [{"type": "AudioSource", "clip": "passenger_scream", "pitch": 0.85}]),
     ]
+
+
+COIN_SPACING = 4.0  # metres between the coins of a row
+
+
+def coins(level_path, rows):
+    """Rows of three coins to pick up beside the driving line (each row a pose and a side): driven through, a coin
+    chimes, sparkles and adds 1 to the cash."""
+    out = []
+    for r, (p, h, side) in enumerate(rows):
+        for k in range(3):
+            q = offset(p, h, side, COIN_SPACING * k)
+            out.append(obj("Coin%d" % (r * 3 + k), [
+                {"type": "BoxCollider", "isTrigger": True, "size": [1.2, 2.0, 1.2], "center": [0, 0, 0]},
+                {"type": "AudioSource", "clip": "reward", "volume": 0.6},
+                {"type": "Coins"},
+                {"type": "MeshRenderer", "mesh": "coin", "castShadows": False},
+                # It swings to and fro about the vertical, catching the light.
+                {"type": "TweenAnimation", "animationType": "localRotate", "endValue": [0, round(h + 90.0, 3), 0],
+                 "duration": 0.8, "loops": -1, "loopType": "pingPong", "easeType": "inOutSine", "autoPlay": True}], [
+                obj("Sparkle", [{"type": "ParticleSystem", "duration": 0.4, "looping": False}], active=False)],
+                position=_pos(q, 1.3), rotation=[0, round(h, 3), 0]))
+    return [obj("Coins", children=out)] if out else []
+
+
+def stop_square_npc(level_path, p, h, width):
+    """A pedestrian on the square behind the pick-up stop: it stops and watches a bus that comes near (its alert
+    mark above it), and falls when the bus drives into it."""
+    q = offset(p, h, width / 2 + 3.0, -8.0)
+    return obj("SquarePedestrian", [
+        {"type": "Rigidbody", "mass": 70, "useGravity": False, "drag": 4},
+        {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+        # The alert volume reaches across the kerb into the lane.
+        {"type": "BoxCollider", "isTrigger": True, "size": [12.0, 3.0, 2 * (width / 2 + 3.0)], "center": [0, 1.5, 0]},
+        {"type": "Animator", "states": ["Idle", "Alert", "Die"], "defaultState": "Idle"},
+        {"type": "AudioSource", "clip": "passenger_scream"},
+        {"type": "NPC", "Shout": level_path + "/SquarePedestrian"},
+        {"type": "MeshRenderer", "mesh": "passenger"}], [
+        obj("Alert", [{"type": "MeshRenderer", "mesh": "box"}], active=False, position=[0, 2.3, 0],
+            scale=[0.25, 0.25, 0.25]),
+        obj("Skull", [{"type": "MeshRenderer", "mesh": "box"}], active=False, position=[0, 0.4, 0],
+            scale=[0.35, 0.35, 0.35])],
+        position=_pos(q), rotation=[0, round(h - 90.0, 3), 0])
+
+
+def intro_visitor(start_p, start_h):
+    """A person on the square at the start stop whom the player walks about while the intro plays (the driving
+    keys walk it, the mouse turns it and tilts its head; the bus waits until the level starts)."""
+    q = offset(start_p, start_h, 7.5, 6.0)
+    return obj("Visitor", [
+        {"type": "CharacterController", "height": 1.8, "radius": 0.35, "center": [0, 0.9, 0]},
+        {"type": "CharacterControl", "speed": 2.5},
+        {"type": "MeshRenderer", "mesh": "passenger"}], [
+        obj("Camera", position=[0, 1.65, 0])],
+        position=_pos(q, 0.05), rotation=[0, round(start_h - 90.0, 3), 0])

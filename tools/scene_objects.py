@@ -71,3 +71,46 @@ class SceneWriter:
             print("%s is not what %s gives (fresh copy: %s); run python3 %s"
                   % (os.path.relpath(committed, self.root), source, fresh, tool), file=sys.stderr)
         return 1 if self.stale else 0
+
+
+RATE_US_URL = "https://example.com/store/busgame"
+
+
+def rate_us_panel(path, title="Enjoying the ride? Rate us!", layout=None, card=None):
+    """The rate-us offer at `path` (its last segment is its name): five star buttons whose child 0 is the lit star,
+    a rate-now button that four or five stars make pressable, and a later button that closes it. Its behaviour is
+    the rateUsPanel component's, the same as the menu's offer. `layout` places the pieces: a dict of piece name ->
+    (x, y, w, h); the default is the menu's full-screen card. `card` (w, h) puts an opaque card of that size behind
+    the pieces, for an offer shown over another panel."""
+    lay = {"Title": (0, 260, 900, 80), "Star": (-300, 80, 120, 120), "StarStep": (150, 0),
+           "Now": (0, -120, 320, 90), "Later": (0, -240, 320, 80)}
+    lay.update(layout or {})
+
+    def rect(x, y, w, h):
+        return {"type": "RectTransform", "anchoredPosition": [x, y], "sizeDelta": [w, h]}
+
+    name = path.rsplit("/", 1)[-1]
+    sx, sy, sw, sh = lay["Star"]
+    dx, dy = lay["StarStep"]
+    stars = [obj("Star%d" % k, [
+        rect(sx + dx * k, sy + dy * k, sw, sh),
+        {"type": "Button", "onClick": [{"target": path, "component": "rateUsPanel", "op": "RateUsBtns", "arg": k}]},
+        {"type": "Image", "color": [0.3, 0.31, 0.36, 1]}], [
+        obj("Lit", [rect(0, 0, sw - 16, sh - 16), {"type": "Image", "color": [1, 0.8, 0.15, 1]}], active=False),
+        obj("Count", [rect(0, 0, sw - 20, sh - 20), {"type": "Text", "text": str(k + 1), "fontSize": 44}])])
+        for k in range(5)]
+    behind = [obj("Card", [rect(0, 0, card[0], card[1]), {"type": "Image", "color": [0.07, 0.09, 0.13, 0.98]}])] \
+        if card else []
+    return obj(name, [full_rect(), {"type": "Image", "color": [0.04, 0.05, 0.09, 0.8]},
+                      {"type": "rateUsPanel", "Btns": ["%s/Star%d" % (path, k) for k in range(5)],
+                       "rate_UsPanel": path, "now": path + "/Now", "rateUsUrl": RATE_US_URL}], behind + [
+        obj("Title", [rect(*lay["Title"]), {"type": "Text", "text": title, "fontSize": 40}])] + stars + [
+        obj("Now", [rect(*lay["Now"]), {"type": "Image", "color": [0.13, 0.32, 0.55, 0.92]},
+                    {"type": "Button", "onClick": [{"target": path, "component": "rateUsPanel", "op": "RateUs"}]}],
+            [obj("Label", [full_rect(), {"type": "Text", "text": "Rate now", "fontSize": 32}])]),
+        obj("Later", [rect(*lay["Later"]), {"type": "Image", "color": [0.2, 0.22, 0.26, 0.9]},
+                      {"type": "Button", "onClick": [{"target": path + "/Later", "component": "ActiveSwitch",
+                                                      "op": "Apply"}]},
+                      {"type": "ActiveSwitch", "show": [], "hide": [path]}],
+            [obj("Label", [full_rect(), {"type": "Text", "text": "Later", "fontSize": 28}])])],
+        active=False)

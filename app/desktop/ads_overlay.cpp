@@ -2,8 +2,10 @@
 
 #include "app/desktop/widget_drawer.h"
 #include "platform/system/ads.h"
+#include "platform/core/notice.h"
 #include "platform/system/ads_consent.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -60,7 +62,47 @@ std::vector<ScreenRect> AdsOverlay::bannerRects(eng::Vec2 size) {
     return out;
 }
 
+namespace {
+
+// A message for the player that no screen owns (the disk is full, a save was kept aside): a dark strip near the
+// bottom of the window, over everything, that lets the pointer through.
+void drawNotice(const Fonts& fonts, eng::Vec2 size) {
+    const std::string text = eng::notice::current();
+    if (text.empty()) return;
+    const float unit = std::min(size.x / 1920.f, size.y / 1080.f);
+    const ImVec2 box(std::min(size.x - 20.f, std::max(1400.f * unit, 300.f)), std::max(120.f * unit, 48.f));
+    const ImVec2 at((size.x - box.x) * 0.5f, size.y - box.y - std::max(60.f * unit, 10.f));
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    draw->AddRectFilled(at, ImVec2(at.x + box.x, at.y + box.y), IM_COL32(40, 20, 20, 235), 10.f * unit);
+    const float pad = 16.f * unit;
+    drawText(draw, fonts, std::max(30.f * unit, 12.f),
+             ScreenRect{eng::Vec2(at.x + pad, at.y + pad), eng::Vec2(at.x + box.x - pad, at.y + box.y - pad)},
+             IM_COL32(255, 236, 200, 255), text);
+}
+
+}  // namespace
+
 bool AdsOverlay::fullScreen() const { return eng::ads::showing().has_value(); }
+
+bool AdsOverlay::takes(const SDL_Event& e) const {
+    if (!fullScreen()) return false;
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+                eng::ads::closeShowing();
+            }
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+                eng::ads::closeShowing();
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+        case SDL_TEXTINPUT: return true;
+        default: return false;
+    }
+}
 
 void AdsOverlay::drawConsentForm(eng::Vec2 size) {
     if (!eng::ads::consent::formShowing()) return;
@@ -149,6 +191,7 @@ void AdsOverlay::draw(eng::Vec2 size) {
     }
     drawBanners(size);
     drawConsentForm(size);
+    drawNotice(fonts_, size);
 }
 
 void AdsOverlay::drawBanners(eng::Vec2 size) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+union SDL_Event;
+
 namespace desktop {
 
 class Fonts;
@@ -29,6 +31,12 @@ public:
     void draw(eng::Vec2 size);
     // After draw(): the pointer is over an ad or a banner.
     bool pointerOver() const { return pointerOver_; }
+
+    // While a full-screen ad is up it has the input: a key, a click or a pad button going down is the ad's and
+    // reaches nothing under it (Escape and the pad's back buttons close the ad, a click acts on its Close
+    // button through the ad's own window). True when `e` was taken so; releases always pass, so that what was
+    // held before the ad came up is let go.
+    bool takes(const SDL_Event& e) const;
 
     // The lines the full-screen ad shows: what it is, its unit and, for the rewarded kinds, the countdown.
     std::string adText();

@@ -19,15 +19,17 @@ const std::vector<Binding>& bindings() {
         {"Door", "open and close the door", {"O"}, {"West"}, {"RigCanvas/Door"}},
         {"GearUp", "gear up", {"G", "PageUp"}, {"RightShoulder"}, {"RigCanvas/GearUp", "Gear/Up"}},
         {"GearDown", "gear down (to reverse)", {"R", "PageDown"}, {"LeftShoulder"}, {"RigCanvas/GearDown", "Gear/Down"}},
-        {"Camera", "cabin or outside view", {"C"}, {"RightStick"}, {"RigCanvas/DashBoardOn", "RigCanvas/DashBoardOff"}},
+        // A parking level's camera key looks from above instead (its gear panel shows only there).
+        {"Camera", "cabin or outside view; from above in a parking level", {"C"}, {"RightStick"},
+         {"Gear/TopView", "RigCanvas/DashBoardOn", "RigCanvas/DashBoardOff"}},
         {"Fuel", "open the fuel panel", {"F"}, {}, {"RigCanvas/Fuelbtn"}},
         // Back closes what is open (a panel's Resume, Close or Back), else pauses the level.
         {"Back", "pause, back, close",
          {"Escape"},
          {"Start", "East"},
-         {"PausePanel/Resume", "FuelPanel/Close", "BusSelectionPanel/Back", "ModePanel/Back", "LevelSelectionCity/Back",
-          "CustomizationPanel/Back", "SettingsPanel/Back", "MissionsPanel/Back", "ProfilePanel/Back",
-          "RigCanvas/Pause"}},
+         {"PausePanel/Resume", "FuelPanel/Close", "ControlSchemes/Close", "RateUSPanel/Later", "BusSelectionPanel/Back",
+          "ModePanel/Back", "LevelSelectionCity/Back", "CustomizationPanel/Back", "SettingsPanel/Back",
+          "MissionsPanel/Back", "ProfilePanel/Back", "RigCanvas/Pause"}},
         // In the menus the arrows and the d-pad also move the highlight.
         {"Next", "highlight the next button", {"Tab"}, {"DpadDown"}, {}},
         {"Previous", "highlight the previous button (Shift+Tab)", {}, {}, {}},

@@ -33,6 +33,48 @@ eng::CarController* playerBus() {
 
 }  // namespace
 
+namespace {
+
+// The panel a button belongs to: its ancestor right under the canvas.
+const eng::SceneObject* panelOf(const eng::Button& b) {
+    const eng::SceneObject* o = &b.object();
+    while (o->parent() && o->parent()->parent()) o = o->parent();
+    return o;
+}
+
+// The buttons of the panel drawn last among those the player could press now: the card in front (a question,
+// a notice), else the driving rig.
+std::vector<eng::Button*> frontButtons(const std::vector<Widget>& widgets) {
+    const std::vector<eng::Button*> all = pressableButtons(widgets);
+    long front = -1;
+    const eng::SceneObject* panel = nullptr;
+    for (eng::Button* b : all) {
+        const eng::SceneObject* p = panelOf(*b);
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            if (widgets[i].object == p && static_cast<long>(i) > front) {
+                front = static_cast<long>(i);
+                panel = p;
+            }
+        }
+    }
+    std::vector<eng::Button*> out;
+    for (eng::Button* b : all) {
+        if (panelOf(*b) == panel) out.push_back(b);
+    }
+    return out;
+}
+
+// Whether `b` is the level's pause button: the back key's last resort, pressed when nothing is open to close.
+bool pauseButton(const eng::Button& b) {
+    const Binding* back = binding("Back");
+    if (!back || back->buttons.empty()) return false;
+    const std::string path = b.object().path();
+    const std::string& tail = back->buttons.back();
+    return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
 void Controls::move(int step, const std::vector<Widget>& widgets) {
     const std::vector<eng::Button*> buttons = pressableButtons(widgets);
     if (buttons.empty()) {
@@ -40,7 +82,21 @@ void Controls::move(int step, const std::vector<Widget>& widgets) {
         return;
     }
     const auto at = std::find(buttons.begin(), buttons.end(), focused_.get());
-    long i = at == buttons.end() ? (step > 0 ? -1 : 0) : at - buttons.begin();
+    if (at == buttons.end()) {
+        // The first highlight goes to the card in front, on its first button other than the pause button.
+        const std::vector<eng::Button*> front = frontButtons(widgets);
+        eng::Button* first = front.empty() ? buttons.front() : front.front();
+        for (eng::Button* b : front) {
+            if (!pauseButton(*b)) {
+                first = b;
+                break;
+            }
+        }
+        if (step < 0 && !front.empty()) first = front.back();
+        focused_ = eng::Ref<eng::Button>(first);
+        return;
+    }
+    long i = at - buttons.begin();
     const long n = static_cast<long>(buttons.size());
     i = ((i + step) % n + n) % n;
     focused_ = eng::Ref<eng::Button>(buttons[static_cast<size_t>(i)]);
@@ -78,9 +134,16 @@ bool Controls::act(const std::string& action, const std::string& key, const std:
 
 void Controls::apply(const std::vector<std::string>& pressed, const std::vector<Widget>& widgets) {
     const bool driving = drivenBus() != nullptr;
+    // Driving off takes the highlight away, so that the keys that drive and brake press no button by the way.
+    if (driving && !wasDriving_) focused_.reset();
+    wasDriving_ = driving;
     for (const std::string& p : pressed) {
         const bool pad = p.rfind("pad:", 0) == 0;
         const std::string name = pad ? p.substr(4) : p;
+        if (!pad && driving && (name == "Up" || name == "Down" || name == "Left" || name == "Right" || name == "W" ||
+                                name == "A" || name == "S" || name == "D")) {
+            focused_.reset();
+        }
         // Outside driving the arrows walk the buttons as the d-pad does.
         if (!pad && !driving && (name == "Down" || name == "Right")) {
             move(1, widgets);
@@ -104,6 +167,10 @@ void Controls::apply(const std::vector<std::string>& pressed, const std::vector<
             if (eng::Button* f = focused_.get(); f && highlight(widgets)) {
                 lastAction_ = b->action;
                 press(*f, p);
+            } else if (const std::vector<eng::Button*> front = frontButtons(widgets); front.size() == 1) {
+                // A card with one button (OK, Start) takes Return without a highlight first.
+                lastAction_ = b->action;
+                press(*front.front(), p);
             }
         } else if (pad && driving && (b->action == "IndicatorLeft" || b->action == "IndicatorRight" ||
                                       b->action == "Lights")) {

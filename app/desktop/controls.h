@@ -43,6 +43,7 @@ private:
     // The press-and-release buttons held by a key or pad button, by its name, with the button to tap on release.
     std::map<std::string, std::pair<eng::Ref<eng::PointerTrigger>, eng::Ref<eng::Button>>> held_;
     std::string lastAction_;
+    bool wasDriving_ = false;
 };
 
 }  // namespace desktop

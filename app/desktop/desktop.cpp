@@ -1,4 +1,5 @@
 #include "app/desktop/desktop.h"
+#include "platform/core/file_open.h"
 
 #include "app/desktop/ads_overlay.h"
 #include "app/desktop/bindings.h"
@@ -15,6 +16,8 @@
 #include "app/runner/runner.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "state/keys.h"
 #include "platform/core/quit.h"
 #include "platform/system/browser.h"
 #include "platform/media/render.h"
@@ -41,6 +44,7 @@
 #include <iostream>
 #include <sys/resource.h>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace desktop {
@@ -66,20 +70,29 @@ class Window {
 public:
     ~Window() { close(); }
 
-    bool open(int width, int height, bool vsync, std::string& err) {
+    bool open(bool forPlayer, bool vsync, std::string& err) {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             err = std::string("SDL video: ") + SDL_GetError();
             return false;
         }
         sdl_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        const bool named = asked && driver && SDL_strcasecmp(asked, driver) == 0;
+        if (!driverShowsWindows(driver) && (forPlayer || !named)) {
+            err = std::string("no display: SDL has only its ") + (driver ? driver : "unknown") + " video driver";
+            return false;
+        }
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width > 0 ? width : kWindowWidth, height > 0 ? height : kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        // Hidden until the saved settings have given it its size.
+        window_ =
+            SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
         if (!window_) {
             err = std::string("SDL window: ") + SDL_GetError();
             return false;
@@ -146,6 +159,67 @@ public:
 
     SDL_Window* sdl() const { return window_; }
 
+    // Shows the window as the command line or else the saved settings have it.
+    void show(const Settings& settings) {
+        eng::PreferenceStore& store = eng::prefs();
+        int w = store.getInt(kWindowWidthKey, kWindowWidth);
+        int h = store.getInt(kWindowHeightKey, kWindowHeight);
+        if (settings.size) std::tie(w, h) = *settings.size;
+        // A saved size from a larger screen still fits this one.
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 && usable.w > 0 &&
+            !settings.size) {
+            w = std::min(w, usable.w);
+            h = std::min(h, usable.h);
+        }
+        w = std::max(w, 320);
+        h = std::max(h, 240);
+        SDL_SetWindowSize(window_, w, h);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        SDL_ShowWindow(window_);
+        // The window system takes a moment to give the window its size, and a full-screen request made before the
+        // window has its own size is undone by it: each waits (a little) for the one before.
+        settle(w, h);
+        if (settings.fullScreen.value_or(store.getInt(kFullScreenKey, 0) != 0)) {
+            setFullScreen(true);
+            SDL_Rect screen{0, 0, w, h};
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen);
+            settle(screen.w, screen.h);
+        }
+    }
+
+    void settle(int w, int h) {
+        for (int tries = 0; tries < 50; ++tries) {
+            SDL_PumpEvents();
+            int nowW = 0, nowH = 0;
+            SDL_GetWindowSize(window_, &nowW, &nowH);
+            if (nowW == w && nowH == h) return;
+            SDL_Delay(10);
+        }
+    }
+
+    bool fullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+    void setFullScreen(bool on) {
+        if (on == fullScreen()) return;
+        if (on) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            eng::log::warning(std::string("desktop: full screen could not be changed: ") + SDL_GetError());
+        }
+    }
+
+    // Keeps the window's state for the next game: its size as a window, and whether it is full screen.
+    void save() const {
+        int w = windowedW_, h = windowedH_;
+        if (!fullScreen()) SDL_GetWindowSize(window_, &w, &h);
+        eng::PreferenceStore& store = eng::prefs();
+        if (w > 0 && h > 0) {
+            store.setInt(kWindowWidthKey, w);
+            store.setInt(kWindowHeightKey, h);
+        }
+        store.setInt(kFullScreenKey, fullScreen() ? 1 : 0);
+    }
+
     eng::Vec2 size() const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
@@ -160,6 +234,7 @@ public:
 
 private:
     SDL_Window* window_ = nullptr;
+    int windowedW_ = 0, windowedH_ = 0;  // the size before full screen
     SDL_GLContext gl_ = nullptr;
     ImGuiContext* imgui_ = nullptr;
     bool sdl_ = false, pads_ = false, imguiSdl_ = false, imguiGl_ = false;
@@ -244,16 +319,25 @@ void showRenderScale(const std::vector<Widget>& widgets, float renderScale, cons
 
 }  // namespace
 
+bool driverShowsWindows(const char* driver) {
+    return driver && SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0;
+}
+
 std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot) {
     Window window;
     const bool bench = settings.benchFrames > 0;
-    if (!window.open(settings.width, settings.height, !bench, whyNot)) return std::nullopt;
-    Fonts fonts;
-    fonts.load();
+    const bool forPlayer = settings.frames == 0 && settings.screenshot.empty() && settings.script.empty() &&
+                           settings.playTest.empty() && !bench;
+    if (!window.open(forPlayer, !bench, whyNot)) return std::nullopt;
     GlRenderer renderer;
     if (!renderer.init(whyNot)) return std::nullopt;
 
     if (!app::init(options)) return 2;
+    window.show(settings);
+    Fonts fonts;
+    // The saved name's letters from the first frame on; any other text's join once it is drawn.
+    fonts.want(eng::prefs().getString(keys::kDriverName));
+    fonts.load();
     // A real keyboard types into the text fields themselves: no on-screen keyboard opens here.
     eng::ScreenKeyboard::setSupported(false);
     EventPump pump;
@@ -272,11 +356,10 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     eng::log::info("desktop: the window is open");
     if (!settings.script.empty()) {
         // The script sets the scene up (its frames run at the runner's fixed step); the window carries on from there.
-        std::ifstream in(settings.script);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
-        const int scriptCode = in ? runner::Runner(std::cerr).run(text.str(), settings.script) : 2;
-        if (!in) std::cerr << "busgame: cannot read " << settings.script << '\n';
+        std::string problem;
+        const std::optional<std::string> text = eng::files::readAll(settings.script, eng::files::Kind::Script, problem);
+        const int scriptCode = text ? runner::Runner(std::cerr).run(*text, settings.script) : 2;
+        if (!text) std::cerr << "busgame: cannot read " << problem << '\n';
         if (scriptCode != 0) {
             speech.detach();
             app::shutdown();
@@ -292,7 +375,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
     std::string linkByHand;
     eng::browser::setFallback([&linkByHand](const std::string& url) { linkByHand = url; });
     std::unique_ptr<PlayBot> bot;
-    if (!settings.playTest.empty()) bot = std::make_unique<PlayBot>(window.sdl());
+    if (!settings.playTest.empty()) bot = std::make_unique<PlayBot>(window.sdl(), settings.playPlan);
     std::string shotNow;  // the bot's moment to keep a picture of, saved after this frame is drawn
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     FrameGate gate(1.f / kDefaultFrameRate);
@@ -311,14 +394,21 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
+            if (ads.takes(e)) continue;
             if (!pump.handle(e, ui)) open = false;
         }
         pump.endOfEvents();
+        if (pump.takeFullScreenToggle()) {
+            window.setFullScreen(!window.fullScreen());
+            window.save();
+        }
         if (!open) break;
         controls.apply(pump.takePressed(), collectWidgets(CanvasScale(window.size(), kBannerStrip)));
         controls.release(pump.takeReleased());
         speech.setPaused(pump.paused());
         sound.update(pump.paused());
+        // A mouse button let go while the window was away never comes up here: what it held is let go now.
+        if (pump.paused()) widgets.letGo();
 
         // In the background the game stands still, as a phone game does: no frame, no game time, no sound.
         std::optional<float> delta = gate.next(static_cast<double>(frameStart) / ticks, pump.paused());
@@ -351,6 +441,13 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
 
+        if (fonts.needsReload()) {
+            // A text asked for letters the atlas lacks (a name typed in another script): built again with them.
+            ImGui::GetIO().Fonts->Clear();
+            fonts.load();
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+        }
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
@@ -416,6 +513,8 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
             if (!saveScreenshot(window, settings.screenshot, err)) {
                 std::cerr << "busgame: the screenshot " << settings.screenshot << " was not saved: " << err << '\n';
                 code = 1;
+            } else {
+                writeLayoutReport(settings.screenshot + ".txt", window.size());
             }
         }
         SDL_GL_SwapWindow(window.sdl());
@@ -453,6 +552,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         std::cerr << "busgame: no screenshot: the window closed before the last frame\n";
         code = 1;
     }
+    window.save();
     eng::log::info("desktop: the window closes after " + std::to_string(frames) + " frames");
     eng::browser::setFallback({});
     pump.releaseAll();

@@ -163,6 +163,11 @@ void EventPump::updatePause() {
 
 void EventPump::key(const SDL_KeyboardEvent& k, bool down, Ownership ui) {
     if (k.repeat) return;
+    // The window's own key, as on every Linux desktop: it is the window's, never the game's or a text field's.
+    if (k.keysym.sym == SDLK_F11) {
+        if (down) fullScreenToggled_ = !fullScreenToggled_;
+        return;
+    }
     const char* name = keyName(k.keysym.sym);
     if (!name) return;
     if (down) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace desktop {
@@ -47,6 +48,9 @@ public:
     // ("H", "pad:LeftStick"); also those let go because the window went to the background.
     std::vector<std::string> takeReleased();
 
+    // Whether F11 asked, an odd number of times since the last call, for full screen to be turned on or off.
+    bool takeFullScreenToggle() { return std::exchange(fullScreenToggled_, false); }
+
 private:
     void window(const SDL_WindowEvent& w);
     void updatePause();
@@ -67,6 +71,7 @@ private:
     float mouseDx_ = 0.f, mouseDy_ = 0.f;                                   // points, y up
     std::vector<std::string> pressed_;
     std::vector<std::string> released_;
+    bool fullScreenToggled_ = false;
 };
 
 }  // namespace desktop

@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/quit.h"
+#include "platform/system/ads.h"
 #include "platform/physics/vehicle.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui.h"
@@ -33,11 +34,11 @@ bool visible(const std::string& tail, const std::vector<Widget>& widgets) {
 
 }  // namespace
 
-PlayBot::PlayBot(SDL_Window* window) : window_(window) {
+PlayBot::PlayBot(SDL_Window* window, std::string plan) : plan_(std::move(plan)), window_(window) {
     runner::Autopilot& bot = runner::Autopilot::get();
     bot.advisory = true;
     bot.setEnabled(true);
-    eng::log::info("play bot: on");
+    eng::log::info("play bot: on" + (plan_.empty() ? std::string() : ", playing " + plan_));
 }
 
 PlayBot::~PlayBot() {
@@ -83,9 +84,75 @@ void PlayBot::key(SDL_Keycode k, bool down) {
 void PlayBot::releaseKeys() {
     const std::set<SDL_Keycode> all = held_;
     for (SDL_Keycode k : all) key(k, false);
+    if (heldSide_ != 0) holdPointer(0, eng::Vec2(0.f));
 }
 
-// The autopilot's pedals and steering as keys: each held for the share of frames its advice asks for.
+std::vector<std::string> PlayBot::menuOrder() const {
+    std::vector<std::string> order = {"PrivacyPanel/Accept", "ProfileSetup/PlayerProfile/Done", "StatementPanel/Ok",
+                                      "startEnginePanel/Start"};
+    if (plan_ == "offroad") {
+        order.insert(order.end(), {"OffroadGrid/Level1", "ModePanel/OffroadMode"});
+    } else if (plan_ == "flying") {
+        order.insert(order.end(), {"CityGrid/Level2", "ModePanel/CityMode"});
+    } else if (plan_ == "slalom") {
+        order.insert(order.end(), {"SlalomLevelSelection/Level1", "ModePanel/LotParkingMode", "ModePanel/SlalomMode"});
+    } else if (plan_ == "chase") {
+        order.insert(order.end(), {"MainMenuCanvas/Play", "ModePanel/BusVsCops"});
+    } else {
+        order.push_back(phase_ == Phase::City ? "CityGrid/Level1" : "ParkingGrid/Level1");
+        order.push_back(phase_ == Phase::City ? "ModePanel/CityMode" : "ModePanel/ParkingMode");
+    }
+    order.insert(order.end(), {"BusSelectionPanel/Select", "MainMenuPanel/Play"});
+    return order;
+}
+
+void PlayBot::modeMoments(const std::string& scene) {
+    if (plan_.empty() || modeShot_) return;
+    const runner::Autopilot::Advice& a = runner::Autopilot::get().advice();
+    ++modeFrames_;
+    // Under way for a while: in the air for the flying section, at speed on the ground for the rest.
+    const bool worth = plan_ == "flying" ? a.flying && modeFrames_ > 200
+                                          : modeFrames_ > 300 && (plan_ == "chase" || std::fabs(a.speed) > 3.f);
+    if (worth) {
+        modeShot_ = true;
+        moment_ = plan_;
+        eng::log::info("play bot: a picture of " + plan_ + " in " + scene);
+    }
+}
+
+void PlayBot::holdPointer(int side, eng::Vec2 windowSize) {
+    if (side == heldSide_) return;
+    SDL_Event e{};
+    e.button.windowID = SDL_GetWindowID(window_);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.clicks = 1;
+    if (heldSide_ != 0) {
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        e.button.x = static_cast<Sint32>(mouseAt_.x);
+        e.button.y = static_cast<Sint32>(mouseAt_.y);
+        SDL_PushEvent(&e);
+    }
+    heldSide_ = side;
+    if (side == 0) return;
+    // A thumb on that half of the screen, clear of the buttons at its edges.
+    mouseAt_ = eng::Vec2(windowSize.x * (side > 0 ? 0.7f : 0.3f), windowSize.y * 0.55f);
+    SDL_WarpMouseInWindow(window_, static_cast<int>(mouseAt_.x), static_cast<int>(mouseAt_.y));
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.state = SDL_PRESSED;
+    e.button.x = static_cast<Sint32>(mouseAt_.x);
+    e.button.y = static_cast<Sint32>(mouseAt_.y);
+    SDL_PushEvent(&e);
+}
+
+bool PlayBot::drivingSomething() const {
+    if (eng::engine().activeSceneBuildIndex() <= 1) return false;
+    const runner::Autopilot::State s = runner::Autopilot::get().state();
+    return s == runner::Autopilot::State::Driving || s == runner::Autopilot::State::Flying;
+}
+
+// The autopilot's pedals and steering as keys: each held for the share of frames its advice asks for. The flying
+// bus goes ahead on the up key and turns on Q and E; the chase turns with a thumb held on one half of the window.
 void PlayBot::drive() {
     const runner::Autopilot::Advice& a = runner::Autopilot::get().advice();
     auto pulse = [](float want, float& debt) {
@@ -96,6 +163,27 @@ void PlayBot::drive() {
         }
         return false;
     };
+    if (plan_ == "chase") {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        holdPointer(a.chaseTurn, eng::Vec2(static_cast<float>(w), static_cast<float>(h)));
+        return;
+    }
+    if (a.flying) {
+        key(SDLK_LEFT, false);
+        key(SDLK_RIGHT, false);
+        key(SDLK_DOWN, false);
+        key(SDLK_UP, pulse(a.forward, throttleDebt_));
+        float right = steerDebt_, left = -steerDebt_;
+        const bool turnRight = a.turn > 0.f && pulse(a.turn, right);
+        const bool turnLeft = a.turn < 0.f && pulse(-a.turn, left);
+        steerDebt_ = a.turn > 0.f ? right : -left;
+        key(SDLK_e, turnRight);
+        key(SDLK_q, turnLeft);
+        return;
+    }
+    key(SDLK_e, false);
+    key(SDLK_q, false);
     const float steer = a.steer;
     bool right = false, left = false;
     if (steer >= 0.f) {
@@ -141,7 +229,10 @@ void PlayBot::step(const std::vector<Widget>& widgets, eng::Vec2 windowSize, boo
         releaseKeys();
         idleFrames_ = 0;
         adSeen_ = true;
-        if (++adFrames_ >= kAdFrames) {
+        // A rewarded ad is watched to its reward, as a player who wants it would.
+        const auto showing = eng::ads::showing();
+        const bool rewardComing = showing && showing->rewardPending;
+        if (++adFrames_ >= kAdFrames && !rewardComing) {
             adFrames_ = 0;
             const ScreenRect close = AdsOverlay::closeButton(windowSize);
             eng::log::info("play bot: closes the ad");
@@ -178,8 +269,43 @@ void PlayBot::step(const std::vector<Widget>& widgets, eng::Vec2 windowSize, boo
         releaseKeys();
         return;
     }
+    if (!plan_.empty()) {
+        auto done = [&](const std::string& how) {
+            releaseKeys();
+            ++completed_;
+            finished_ = true;
+            phase_ = Phase::Done;
+            eng::log::info("play bot: " + plan_ + " " + how);
+            eng::app::requestQuit();
+        };
+        if (pressable(Binding{"", "", {}, {}, {"CompletePanel/Home"}}, widgets)) return done("completed");
+        if (plan_ == "slalom" && scene.starts_with("Slalom") &&
+            runner::Autopilot::get().state() == runner::Autopilot::State::Arrived) {
+            // Every pick-up taken: the end card is read for two seconds.
+            if (++arrivedFrames_ == 30) moment_ = "slalom_end";
+            if (arrivedFrames_ >= 120) return done("played to its end");
+            return;
+        }
+        if (plan_ == "chase") {
+            if (!revived_ && pressable(Binding{"", "", {}, {}, {"ReviveCanvas/Continue"}}, widgets)) {
+                releaseKeys();
+                revived_ = true;
+                eng::log::info("play bot: continues the run with the revive");
+                click("ReviveCanvas/Continue", widgets);
+                return;
+            }
+            if (pressable(Binding{"", "", {}, {}, {"GameoverCanvas/Home"}}, widgets)) {
+                if (!revived_) {
+                    failure_ = "the chase ended without a revive offer";
+                    releaseKeys();
+                    return;
+                }
+                return done("played to its end after a revive");
+            }
+        }
+    }
     // The level's end: back to the menu for the next one, or done.
-    if (pressable(Binding{"", "", {}, {}, {"CompletePanel/Home"}}, widgets)) {
+    if (plan_.empty() && pressable(Binding{"", "", {}, {}, {"CompletePanel/Home"}}, widgets)) {
         releaseKeys();
         ++completed_;
         eng::log::info("play bot: level " + std::to_string(completed_) + " completed");
@@ -213,20 +339,12 @@ void PlayBot::step(const std::vector<Widget>& widgets, eng::Vec2 windowSize, boo
         }
         return;
     }
-    const char* const order[] = {
-        "PrivacyPanel/Accept",
-        "ProfileSetup/PlayerProfile/Done",
-        "StatementPanel/Ok",
-        "startEnginePanel/Start",
-        phase_ == Phase::City ? "CityGrid/Level1" : "ParkingGrid/Level1",
-        phase_ == Phase::City ? "ModePanel/CityMode" : "ModePanel/ParkingMode",
-        "BusSelectionPanel/Select",
-        "MainMenuPanel/Play",
-    };
-    if (!Controls::drivenBus()) {
-        for (const char* tail : order) {
+    const std::vector<std::string> order = menuOrder();
+    if (!Controls::drivenBus() && !drivingSomething()) {
+        if (heldSide_ != 0) holdPointer(0, windowSize);
+        for (const std::string& tail : order) {
             // The menu's picture, once, just before the first press of Play.
-            if (!menuShot_ && std::string(tail) == "MainMenuPanel/Play" && pressable(Binding{"", "", {}, {}, {tail}}, widgets)) {
+            if (!menuShot_ && tail == "MainMenuPanel/Play" && pressable(Binding{"", "", {}, {}, {tail}}, widgets)) {
                 // The pointer off every button first, so that none shows its hover colour in the picture.
                 menuShot_ = true;
                 SDL_WarpMouseInWindow(window_, 2, static_cast<int>(windowSize.y * 0.5f));
@@ -241,6 +359,7 @@ void PlayBot::step(const std::vector<Widget>& widgets, eng::Vec2 windowSize, boo
         }
     } else {
         ++drivingFrames_;
+        modeMoments(scene);
         const runner::Autopilot::Advice& a = runner::Autopilot::get().advice();
         if (a.startEngine && click("RigCanvas/StartEngine", widgets)) return;
         if (a.startEngine) {
@@ -256,7 +375,7 @@ void PlayBot::step(const std::vector<Widget>& widgets, eng::Vec2 windowSize, boo
             return;
         }
         // The driving picture: the bus under way between the stops, its controls on screen.
-        if (!drivingShot_ && phase_ == Phase::City && drivingFrames_ > 300 && a.speed > 5.f &&
+        if (plan_.empty() && !drivingShot_ && phase_ == Phase::City && drivingFrames_ > 300 && a.speed > 5.f &&
             runner::Autopilot::get().state() == runner::Autopilot::State::Driving && visible("RigCanvas/Pause", widgets)) {
             drivingShot_ = true;
             moment_ = "driving";

@@ -19,7 +19,10 @@ namespace desktop {
 
 class PlayBot {
 public:
-    explicit PlayBot(SDL_Window* window);
+    // `plan` picks what is played after the menus: "" city level 0 then parking level 0; "offroad" off-road level
+    // 0; "flying" city level 1 with its flying section; "slalom" slalom level 1; "chase" a chase run, revived once
+    // by its rewarded ad, to its game-over menu.
+    explicit PlayBot(SDL_Window* window, std::string plan = "");
     ~PlayBot();
 
     // Once a frame, before its events are read: what the player does now. `adUp` when a full-screen ad covers
@@ -36,6 +39,19 @@ public:
 
 private:
     enum class Phase { City, Parking, Done };
+    // The menu's presses into the level of the plan, the first that can be pressed wins.
+    std::vector<std::string> menuOrder() const;
+    // The moment a mode's picture is taken while it is played.
+    void modeMoments(const std::string& scene);
+    // Holds the left mouse button down on the left (-1) or right (1) half of the window, or lets go (0).
+    void holdPointer(int side, eng::Vec2 windowSize);
+    bool drivingSomething() const;
+    std::string plan_;
+    int heldSide_ = 0;
+    int modeFrames_ = 0;
+    bool modeShot_ = false;
+    bool revived_ = false;
+    int arrivedFrames_ = 0;
     bool click(const std::string& tail, const std::vector<Widget>& widgets);
     void clickAt(eng::Vec2 p);
     void key(SDL_Keycode k, bool down);

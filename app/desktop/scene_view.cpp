@@ -6,6 +6,7 @@
 #include "platform/media/line_renderer.h"
 #include "platform/media/material.h"
 #include "platform/media/mesh_renderer.h"
+#include "platform/media/particle_system.h"
 #include "platform/media/texture.h"
 #include "platform/media/static_batching.h"
 #include "platform/media/texture_library.h"
@@ -134,6 +135,17 @@ void addLine(const eng::LineRenderer& line, const Mat4& world, const Culler& cul
     }
 }
 
+// Whether the body this object moves with (its own or an ancestor's) has a mesh drawn anywhere under it.
+bool drawnBody(const eng::SceneObject& o) {
+    const eng::SceneObject* body = &o;
+    while (body && !body->getComponent<eng::Rigidbody>()) body = body->parent();
+    if (!body) return false;
+    for (const eng::MeshRenderer* r : body->getComponentsInChildren<eng::MeshRenderer>()) {
+        if (r->enabled() && !r->mesh.empty()) return true;
+    }
+    return false;
+}
+
 void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& out) {
     if (!o.activeInHierarchy() || o.pendingDestroy()) return;
     const eng::MeshRenderer* renderer = nullptr;
@@ -181,9 +193,13 @@ void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& ou
         if (cull.draws(o, b.bounds)) out.push_back(std::move(b));
     } else {
         // What has no mesh of its own still shows its boxes: props, the bus while it has no model; the route's
-        // zones show as markers, and zones a player is not meant to see stay unseen.
+        // zones show as markers, and zones a player is not meant to see stay unseen. A solid box of a body that
+        // is drawn by meshes of its own (a bus with its model) is left to them: drawn, it would stick out of the
+        // model and flicker through its panels.
+        const bool bodyDrawn = drawnBody(o);
         for (const eng::BoxCollider* c : o.getComponents<eng::BoxCollider>()) {
             if (!c->enabled()) continue;
+            if (bodyDrawn && !c->isTrigger()) continue;
             const Mat4 model = colliderBox(*c);
             if (c->isTrigger()) {
                 if (hiddenZone(o.tag)) continue;
@@ -215,9 +231,11 @@ void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& ou
 }  // namespace
 
 eng::Camera* viewCamera() {
-    if (eng::Camera* c = eng::Camera::main()) return c;
+    // Every active camera draws the whole window, lowest depth first, so the one seen is the last to draw: the
+    // highest depth, and of equal depths the later in the scene. That is how the game switches views: it turns a
+    // camera on (the cabin's, a cutscene's, the drone's) and off again, whatever the camera's tag.
     const auto all = eng::Camera::allCameras();
-    return all.empty() ? nullptr : all.front();
+    return all.empty() ? nullptr : all.back();
 }
 
 bool inView(const Mat4& viewProjection, const Bounds& b) {
@@ -235,6 +253,69 @@ bool inView(const Mat4& viewProjection, const Bounds& b) {
     return true;
 }
 
+namespace {
+
+float speckHash(int i, int salt) {
+    unsigned h = static_cast<unsigned>(i) * 2654435761u ^ static_cast<unsigned>(salt) * 40503u;
+    h = (h ^ (h >> 15)) * 2246822519u;
+    return static_cast<float>((h ^ (h >> 13)) & 0xFFFFu) / 65535.f;
+}
+
+// Snow and rain: each speck has its own place in a box of the system's size that repeats across the world, so
+// specks stay where they are as the eye moves on and new ones come in at the far side; each falls at the system's
+// speed and starts again at the top.
+void addWeather(const eng::ParticleSystem& ps, Vec3 eye, std::size_t slot, std::vector<Box>& out) {
+    static std::vector<std::shared_ptr<eng::Mesh>> meshes;
+    while (meshes.size() <= slot) meshes.push_back(std::make_shared<eng::Mesh>());
+    eng::Mesh& m = *meshes[slot];
+    m.positions.clear();
+    m.normals.clear();
+    m.uvs.clear();
+    m.colors.clear();
+    m.indices.clear();
+    const float area = std::max(ps.areaSize, 1.f), half = area * 0.5f;
+    const float t = static_cast<float>(eng::engine().time());
+    const float w = ps.startSize * 0.5f, h = ps.startSize * std::max(ps.stretch, 1.f) * 0.5f;
+    const int count = std::min(ps.maxParticles, 4000);
+    for (int i = 0; i < count; ++i) {
+        auto wrap = [&](float base, float around) { return around + (base - around) - area * std::round((base - around) / area); };
+        const float drift = std::sin(t * 0.7f + static_cast<float>(i)) * 0.4f * (ps.stretch > 1.f ? 0.f : 1.f);
+        const Vec3 p(wrap(speckHash(i, 1) * area + drift, eye.x),
+                     eye.y + half - std::fmod(speckHash(i, 3) * area + t * ps.fallSpeed, area),
+                     wrap(speckHash(i, 2) * area, eye.z));
+        // Two crossed quads, so that a speck shows from every side.
+        const auto base = static_cast<std::uint32_t>(m.positions.size());
+        const Vec3 corners[8] = {p + Vec3(-w, -h, 0), p + Vec3(-w, h, 0), p + Vec3(w, h, 0), p + Vec3(w, -h, 0),
+                                 p + Vec3(0, -h, -w), p + Vec3(0, h, -w), p + Vec3(0, h, w), p + Vec3(0, -h, w)};
+        for (int k = 0; k < 8; ++k) {
+            m.positions.push_back(corners[k]);
+            m.normals.push_back(eng::kUp);
+            m.uvs.emplace_back(0.f);
+            m.colors.emplace_back(1.f);
+        }
+        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u, 4u, 5u, 6u, 4u, 6u, 7u}) m.indices.push_back(base + k);
+    }
+    m.changed();
+    if (m.indices.empty()) return;
+    Box b;
+    b.mesh = meshes[slot];
+    b.color = ps.startColor;
+    b.translucent = true;
+    b.castShadows = false;
+    b.bounds = m.bounds;
+    out.push_back(std::move(b));
+}
+
+void collectWeather(const eng::SceneObject& o, Vec3 eye, std::size_t& slot, std::vector<Box>& out) {
+    if (!o.activeInHierarchy()) return;
+    for (const eng::ParticleSystem* ps : o.getComponents<eng::ParticleSystem>()) {
+        if (ps->enabled() && ps->aroundViewer && ps->isPlaying()) addWeather(*ps, eye, slot++, out);
+    }
+    for (const eng::SceneObject* ch : o.children()) collectWeather(*ch, eye, slot, out);
+}
+
+}  // namespace
+
 std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect, float farClipScale) {
     Culler cull;
     cull.camera = camera;
@@ -245,6 +326,10 @@ std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect, float far
     }
     std::vector<Box> out;
     for (const eng::SceneObject* root : eng::engine().roots()) collect(*root, cull, out);
+    if (camera) {
+        std::size_t slot = 0;
+        for (const eng::SceneObject* root : eng::engine().roots()) collectWeather(*root, cull.eye, slot, out);
+    }
     // Static batches: one draw of a shared world-space mesh per material.
     for (const auto& batch : eng::render::staticBatches()) {
         const eng::SceneObject* root = batch->root.get();

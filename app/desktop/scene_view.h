@@ -47,7 +47,8 @@ struct Sun {
     eng::Vec3 color{1.f};
 };
 
-// The camera the player looks through: the main camera, else the first active one; nullptr when none.
+// The camera the player looks through: of the active cameras the one drawn last (highest depth, then the later
+// in the scene); nullptr when none.
 eng::Camera* viewCamera();
 
 // Everything drawn of the active objects: meshes through their transforms, box colliders of what has no mesh,

@@ -216,6 +216,17 @@ void cityThumb(const Canvas& c) {
     }
 }
 
+void offroadThumb(const Canvas& c) {
+    // A dirt track winding between green hills and a rock, under a sky.
+    c.list->AddRectFilledMultiColor(c.lo, c.at(1.f, 0.5f), c.col(0.4f, 0.6f, 0.88f), c.col(0.4f, 0.6f, 0.88f),
+                                    c.col(0.78f, 0.86f, 0.95f), c.col(0.78f, 0.86f, 0.95f));
+    c.list->AddCircleFilled(c.at(0.22f, 0.62f), c.w() * 0.34f, c.col(0.3f, 0.5f, 0.24f), 32);
+    c.list->AddCircleFilled(c.at(0.8f, 0.66f), c.w() * 0.38f, c.col(0.36f, 0.56f, 0.27f), 32);
+    c.list->AddRectFilled(c.at(0.f, 0.6f), c.hi, c.col(0.42f, 0.6f, 0.3f));
+    c.list->AddQuadFilled(c.at(0.47f, 0.6f), c.at(0.55f, 0.6f), c.at(0.35f, 1.f), c.at(0.08f, 1.f), c.col(0.6f, 0.45f, 0.28f));
+    c.list->AddTriangleFilled(c.at(0.68f, 0.78f), c.at(0.78f, 0.6f), c.at(0.9f, 0.8f), c.col(0.5f, 0.48f, 0.45f));
+}
+
 void parkingThumb(const Canvas& c) {
     // Bays seen from above, one of them marked as the goal.
     c.list->AddRectFilled(c.lo, c.hi, c.col(0.28f, 0.29f, 0.32f));
@@ -252,14 +263,15 @@ void backdrop(const Canvas& c) {
                                     c.col(0.03f, 0.05f, 0.1f), c.col(0.03f, 0.05f, 0.1f));
 }
 
-enum class Kind { None, Avatar, Flag, Steering, Dashboard, Lock, Highlight, Owned, Stars, Gift, Promo, Backdrop, Cash, Swatch, Shade, Tile, CityThumb, ParkingTile, Frame, Empty, Bus };
+enum class Kind { None, Avatar, Flag, Steering, Dashboard, Lock, Highlight, Owned, Stars, Gift, Promo, Backdrop, Cash, Swatch, Shade, Tile, CityThumb, OffroadThumb, ParkingTile, Frame, Empty, Bus, Open };
 
 Kind kindOf(std::string_view name) {
     if (name.starts_with("avatar_")) return Kind::Avatar;
     if (name.starts_with("flag_")) return Kind::Flag;
     if (name.starts_with("steering_")) return Kind::Steering;
     if (name.starts_with("dashboard_")) return Kind::Dashboard;
-    if (name == "garage_owned" || name == "level_unlocked") return Kind::Owned;
+    if (name == "garage_owned") return Kind::Owned;
+    if (name == "level_unlocked") return Kind::Open;
     if (name == "level_lock") return Kind::Shade;  // its padlock is a picture of its own
     if (name.find("lock") != std::string_view::npos) return Kind::Lock;
     if (name.find("highlight") != std::string_view::npos || name == "level_next_marker") return Kind::Highlight;
@@ -267,6 +279,7 @@ Kind kindOf(std::string_view name) {
     if (name.starts_with("splash_bus_")) return Kind::Bus;
     if (name == "level_button" || name == "panel") return Kind::Tile;
     if (name == "level_thumbnail") return Kind::CityThumb;
+    if (name == "offroad_thumbnail") return Kind::OffroadThumb;
     // A parking button's picture is its own face: its thumbnail comes after the lock in the button and would
     // cover it.
     if (name == "parking_level_button") return Kind::ParkingTile;
@@ -322,6 +335,16 @@ bool draw(ImDrawList* list, eng::Vec2 lo, eng::Vec2 hi, std::string_view name, C
             tile(c);
             break;
         case Kind::CityThumb: cityThumb(c); break;
+        case Kind::OffroadThumb: offroadThumb(c); break;
+        case Kind::Open: {
+            // An unlocked level: ready to play (a tick would read as done).
+            const float s = c.side();
+            const ImVec2 m = c.centre();
+            list->AddCircleFilled(m, s * 0.45f, c.col(0.16f, 0.45f, 0.8f), 24);
+            list->AddTriangleFilled(ImVec2(m.x - s * 0.13f, m.y - s * 0.2f), ImVec2(m.x - s * 0.13f, m.y + s * 0.2f),
+                                    ImVec2(m.x + s * 0.22f, m.y), c.col(1.f, 1.f, 1.f));
+            break;
+        }
         case Kind::ParkingTile: {
             tile(c);
             const float inset = c.side() * 0.07f;

@@ -3,6 +3,7 @@
 #include "app/desktop/sprite_pictures.h"
 
 #include "platform/core/engine.h"
+#include "platform/physics/vehicle.h"
 #include "platform/ui/ui.h"
 
 #include <imgui.h>
@@ -12,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 namespace desktop {
 namespace {
@@ -19,11 +21,20 @@ namespace {
 using eng::Color;
 using eng::SceneObject;
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // A few sizes so that large and small texts both stay sharp; each text uses the nearest one that is not smaller.
 constexpr float kFontSizes[] = {18.f, 36.f, 72.f};
-// Latin, Latin-1, Latin Extended-A, general punctuation, the euro sign and the arrows.
-constexpr ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x2190, 0x2199, 0};
+// Latin, Latin-1, Latin Extended-A, Greek, Cyrillic, general punctuation, the euro sign and the arrows.
+constexpr ImWchar kGlyphs[] = {0x0020, 0x017F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2010,
+                               0x2027, 0x20AC, 0x20AC, 0x2190, 0x2199, 0};
+
+static_assert(sizeof(ImWchar) == sizeof(unsigned short), "Fonts keeps its ranges as 16-bit ImWchar");
+
+bool inFixedRanges(char32_t c) {
+    for (const ImWchar* r = kGlyphs; r[0]; r += 2) {
+        if (c >= r[0] && c <= r[1]) return true;
+    }
+    return false;
+}
 
 ImVec2 im(eng::Vec2 v) { return ImVec2(v.x, v.y); }
 
@@ -162,15 +173,40 @@ Color labelColor(Color text, Color face) {
 void Fonts::load() {
     ImGuiIO& io = ImGui::GetIO();
     fonts_.clear();
-    std::error_code ec;
-    if (std::filesystem::exists(kFontFile, ec)) {
-        for (float size : kFontSizes) {
+    reload_ = false;
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(kGlyphs);
+    std::vector<char32_t> extra;
+    for (char32_t c : asked_) {
+        // ImGui's glyphs are 16-bit here: letters past the first plane stay its fallback.
+        if (c <= 0xFFFF) builder.AddChar(static_cast<ImWchar>(c));
+        extra.push_back(c);
+    }
+    ImVector<ImWchar> built;
+    builder.BuildRanges(&built);
+    ranges_.assign(built.begin(), built.end());
+    faces_ = fontChain(extra);
+    for (float size : kFontSizes) {
+        ImFont* font = nullptr;
+        for (const FontFace& face : faces_) {
             ImFontConfig cfg;
-            cfg.OversampleH = 2;
-            if (ImFont* f = io.Fonts->AddFontFromFileTTF(kFontFile, size, &cfg, kGlyphs)) fonts_.push_back(f);
+            // Sharper small text; the largest size is big enough without, and its atlas would be twice as wide.
+            cfg.OversampleH = size < 60.f ? 2 : 1;
+            cfg.FontNo = face.index;
+            cfg.MergeMode = font != nullptr;
+            ImFont* added = io.Fonts->AddFontFromFileTTF(face.file.c_str(), size, &cfg, ranges_.data());
+            if (!font) font = added;
         }
+        if (font) fonts_.push_back(font);
     }
     if (fonts_.empty()) fonts_.push_back(io.Fonts->AddFontDefault());
+}
+
+void Fonts::want(std::string_view utf8) const {
+    for (char32_t c : codepointsOf(utf8)) {
+        if (c < 0x80 || inFixedRanges(c)) continue;
+        if (asked_.insert(c).second) reload_ = true;
+    }
 }
 
 ImFont* Fonts::pick(float pixels) const {
@@ -183,6 +219,7 @@ ImFont* Fonts::pick(float pixels) const {
 void drawText(ImDrawList* list, const Fonts& fonts, float pixels, const ScreenRect& rect, std::uint32_t color,
               const std::string& text) {
     if (text.empty() || pixels < 1.f) return;
+    fonts.want(text);
     ImFont* font = fonts.pick(pixels);
     const float scale = pixels / font->FontSize;
     const float wrap = std::max(rect.size().x, pixels);
@@ -241,7 +278,8 @@ void WidgetDrawer::draw(const CanvasScale& scale) {
         });
         held_ = eng::Ref<eng::PointerTrigger>();
     }
-    bool editingSeen = false;
+    std::set<std::uint64_t> fieldsSeen;
+    pedalsNow_.clear();
     if (!widgets.empty()) {
         // Submitted from the top down, so that the widget on top is the first to claim the pointer, while each
         // draws into the layer of its place in the tree.
@@ -250,17 +288,45 @@ void WidgetDrawer::draw(const CanvasScale& scale) {
         for (size_t i = widgets.size(); i-- > 0;) {
             list->ChannelsSetCurrent(static_cast<int>(i));
             drawWidget(widgets[i], scale.scale);
-            editingSeen = editingSeen || objectKey(*widgets[i].object) == editing_;
+            fieldsSeen.insert(objectKey(*widgets[i].object));
         }
         list->ChannelsMerge();
     }
-    if (!editingSeen) editing_ = 0;
+    // A field that went away while edited (its panel closed) drops what was typed: cancelled.
+    std::erase_if(drafts_, [&](const auto& d) { return !fieldsSeen.count(d.first); });
+    // A pedal is held while the mouse is down on it: let go when the button comes up, the pointer leaves it or
+    // it leaves the screen.
+    for (const auto& was : pedals_) {
+        const bool still = std::any_of(pedalsNow_.begin(), pedalsNow_.end(), [&](const auto& p) { return p == was; });
+        if (!still) {
+            actions_.push_back([ref = was] {
+                if (eng::DrivingControl* c = ref.get()) c->Release();
+            });
+        }
+    }
+    for (const auto& now : pedalsNow_) {
+        if (std::none_of(pedals_.begin(), pedals_.end(), [&](const auto& p) { return p == now; })) {
+            actions_.push_back([ref = now] {
+                if (eng::DrivingControl* c = ref.get()) c->Press();
+            });
+        }
+    }
+    pedals_ = pedalsNow_;
     pointerOverUi_ = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive() || held_.get();
     ImGui::End();
 
     std::vector<std::function<void()>> actions;
     actions.swap(actions_);
     for (auto& a : actions) a();
+}
+
+void WidgetDrawer::letGo() {
+    for (const auto& p : pedals_) {
+        if (eng::DrivingControl* c = p.get()) c->Release();
+    }
+    pedals_.clear();
+    if (eng::PointerTrigger* t = held_.get()) t->pointerUp();
+    held_ = eng::Ref<eng::PointerTrigger>();
 }
 
 void WidgetDrawer::drawWidget(const Widget& w, float scale) {
@@ -388,7 +454,9 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
         }
     } else if (field) {
         const std::uint64_t key = objectKey(o);
-        std::string value = editing_ == key ? draft_ : field->text();
+        const auto draft = drafts_.find(key);
+        std::string value = draft != drafts_.end() ? draft->second : field->text();
+        fonts_.want(value);
         const float pixels = std::clamp(size.y * 0.5f, 10.f, 48.f * scale + 10.f);
         ScopedFont font(fonts_, pixels);
         ImGuiInputTextFlags flags = 0;
@@ -415,10 +483,9 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
         const bool finished = ImGui::IsItemDeactivated();
         ImGui::EndDisabled();
         if (active) {
-            editing_ = key;
-            draft_ = value;
-        } else if (editing_ == key) {
-            editing_ = 0;
+            drafts_[key] = value;
+        } else {
+            drafts_.erase(key);
         }
         if (finished) {
             actions_.push_back([ref = eng::Ref<eng::InputField>(field), value] {
@@ -441,9 +508,18 @@ void WidgetDrawer::drawWidget(const Widget& w, float scale) {
             }
             drawText(list, fonts_, textPixels, r, packColor(c, w.alpha), plain);
         }
-        // Pictures and texts outside any control take the pointer as the phone's UI does, so what lies below
-        // them (another widget, the game) does not get the click.
-        if ((image || text) && !above && reaches && size.x >= 1.f && size.y >= 1.f) {
+        eng::DrivingControl* pedal = enabledComponent<eng::DrivingControl>(o);
+        if (pedal && pedal->role == eng::DrivingControlRole::Wheel) pedal = nullptr;
+        if (pedal && reaches && size.x >= 1.f && size.y >= 1.f) {
+            // A pedal or a steering arrow is held as a finger holds it: while the mouse button is down on it.
+            ImGui::SetCursorScreenPos(im(r.min));
+            ImGui::InvisibleButton("##pedal", size);
+            if (ImGui::IsItemActive() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+                pedalsNow_.emplace_back(pedal);
+            }
+        } else if ((image || text) && !above && reaches && size.x >= 1.f && size.y >= 1.f) {
+            // Pictures and texts outside any control take the pointer as the phone's UI does, so what lies below
+            // them (another widget, the game) does not get the click.
             ImGui::SetCursorScreenPos(im(r.min));
             ImGui::InvisibleButton("##block", size);
         }

@@ -1,4 +1,5 @@
 #include "app/runner/app.h"
+#include "platform/core/file_open.h"
 
 #include "platform/system/browser.h"
 #include "platform/media/screen_keyboard.h"
@@ -18,20 +19,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace app {
 
 bool readBuildList(std::string& err) {
     const std::string path = eng::paths::contentDir() + "/build.json";
-    std::ifstream in(path);
-    if (!in) {
-        err = path + ": cannot read the build list";
+    std::string problem;
+    const std::optional<std::string> text = eng::files::readAll(path, eng::files::Kind::Settings, problem);
+    if (!text) {
+        err = "cannot read the build list " + problem;
+        return false;
+    }
+    // The parser stops at a NUL byte as at the end of its input; JSON never holds one.
+    if (text->find('\0') != std::string::npos) {
+        err = path + ": bytes after the end of the JSON document";
         return false;
     }
     try {
-        const auto j = nlohmann::json::parse(in);
+        const auto j = nlohmann::json::parse(*text);
         std::vector<std::string> names;
         for (const auto& n : j.at("scenes")) names.push_back(n.get<std::string>());
         eng::engine().setBuildList(std::move(names));
@@ -44,7 +56,56 @@ bool readBuildList(std::string& err) {
 
 namespace {
 eng::Durability g_storeDurability = eng::Durability::Disk;
+
+struct SavedGameLock {
+    std::string dir;
+    int fd = -1;
+};
+
+SavedGameLock& heldLock() {
+    static SavedGameLock lock;
+    return lock;
+}
 }  // namespace
+
+bool lockSavedGame(const std::string& dir, std::string& err) {
+    SavedGameLock& held = heldLock();
+    if (held.fd >= 0 && held.dir == dir) return true;
+    if (held.fd >= 0) {
+        close(held.fd);
+        held = {};
+    }
+    if (!eng::paths::makeDirs(dir)) return true;
+    const std::string file = dir + "/busgame.lock";
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        eng::log::warning("the saved game in " + dir + " is not locked: " + file + ": " + std::strerror(errno));
+        return true;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        std::string owner;
+        char buf[32] = {};
+        if (pread(fd, buf, sizeof buf - 1, 0) > 0) owner = std::string(buf).substr(0, std::string(buf).find('\n'));
+        close(fd);
+        if (why == EWOULDBLOCK) {
+            err = "the game is already running on the saved game in " + dir +
+                  (owner.empty() ? std::string() : " (process " + owner + ")") +
+                  ". Switch to that window, or start this one with another --data-dir.";
+            return false;
+        }
+        eng::log::warning("the saved game in " + dir + " is not locked: " + file + ": " + std::strerror(why));
+        return true;
+    }
+    // Who holds it, for the second game's message.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        eng::log::warning("the lock file " + file + " could not be written: " + std::strerror(errno));
+    }
+    held.dir = dir;
+    held.fd = fd;
+    return true;
+}
 
 bool init(const Options& o) {
     if (!o.dataDir.empty()) {
@@ -52,6 +113,10 @@ bool init(const Options& o) {
         eng::paths::setStateDir(o.dataDir + "/state");
         // The remote configuration's cache belongs with the saves it was fetched for.
         eng::remote::setCacheDir(o.dataDir + "/cache");
+    }
+    if (std::string err; !lockSavedGame(eng::paths::dataDir(), err)) {
+        std::cerr << "busgame: " << err << '\n';
+        return false;
     }
     eng::log::openFile(eng::paths::stateDir());
     if (o.seedSet) eng::random::seed(o.seed);

@@ -17,8 +17,14 @@ struct Options {
     std::string script;         // "-" is standard input
 };
 
-// Points the folders at the data folder, opens the store and the log, reads the build list.
-// False with a message on standard error when the build list cannot be read.
+// Takes the data folder's lock file (busgame.lock), held until the process ends, so that one game at a time
+// plays a saved game. False, with a message for the player, when another running game holds it; a folder where
+// no lock file can be made is not locked (its store reports the folder). Taking the lock of the folder already
+// held is a no-op; another folder's lets go of the first.
+bool lockSavedGame(const std::string& dir, std::string& err);
+
+// Points the folders at the data folder, takes its lock, opens the store and the log, reads the build list.
+// False with a message on standard error when the build list cannot be read or another game holds the lock.
 bool init(const Options& o);
 // Loads a scene by name (or build index 0 when empty) at once. False with the
 // loader's message when it does not load.

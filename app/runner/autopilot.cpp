@@ -337,9 +337,12 @@ eng::SceneObject* nextAirVolume(eng::SceneObject& section) {
 }  // namespace
 
 void Autopilot::fly(DroneMovement& drone) {
-    // The bot's hands are on the flying bus's controls now, not the keys'.
-    drone.readPlayerInput = false;
-    drone.climb = drone.forward = drone.lateral = drone.turn = 0.f;
+    // The bot's hands are on the flying bus's controls now, not the keys' (a player bot's are on the keys).
+    advice_ = Advice{};
+    if (!advisory) {
+        drone.readPlayerInput = false;
+        drone.climb = drone.forward = drone.lateral = drone.turn = 0.f;
+    }
     eng::SceneObject* section = drone.object().parent();
     eng::SceneObject* target = section ? nextAirVolume(*section) : nullptr;
     if (!drone.takeOffComplete || !target) {
@@ -352,12 +355,19 @@ void Autopilot::fly(DroneMovement& drone) {
     const eng::Vec3 to = flat(there - here);
     const eng::Vec3 ahead = flat(drone.transform().forward());
     const float off = std::atan2(ahead.x * to.z - ahead.z * to.x, glm::dot(ahead, to));  // positive: target left
-    drone.turn = std::clamp(-off * flightTurnGain, -1.f, 1.f);
-    drone.climb = std::clamp((there.y - here.y) * flightClimbGain, -1.f, 1.f);
     // Full ahead when lined up, easing off to turn; slower when close so that the turn in stays tight.
     const float distance = glm::length(to);
     const float lined = std::clamp(1.f - std::fabs(off) / 0.6f, 0.f, 1.f);
-    drone.forward = lined * std::clamp(distance / 25.f, 0.35f, 1.f);
+    const float turn = std::clamp(-off * flightTurnGain, -1.f, 1.f);
+    const float climb = std::clamp((there.y - here.y) * flightClimbGain, -1.f, 1.f);
+    const float forward = lined * std::clamp(distance / 25.f, 0.35f, 1.f);
+    advice_.flying = true;
+    advice_.turn = turn;
+    advice_.forward = forward;
+    if (advisory) return;
+    drone.turn = turn;
+    drone.climb = climb;
+    drone.forward = forward;
 }
 
 }  // namespace runner

@@ -46,6 +46,12 @@ public:
         bool startEngine = false;
         bool gearUp = false;
         float speed = 0.f;     // m/s of the bus now
+        // The flying bus: its turn (-1 left .. 1 right) and forward (0..1) controls; flying while in the air.
+        bool flying = false;
+        float turn = 0.f;
+        float forward = 0.f;
+        // The chase's one control, a finger held on one half of the screen: -1 left, 0 none, 1 right.
+        int chaseTurn = 0;
     };
     bool advisory = false;
     const Advice& advice() const { return advice_; }

@@ -40,6 +40,12 @@ eng::SceneObject* nearestFuel(eng::Vec3 from, float range) {
 }  // namespace
 
 void Autopilot::holdChaseTurn(int turn) {
+    // A player bot holds the finger itself.
+    advice_.chaseTurn = turn;
+    if (advisory) {
+        chaseTurn_ = turn;
+        return;
+    }
     if (turn == chaseTurn_) return;
     chaseTurn_ = turn;
     if (turn == 0) {

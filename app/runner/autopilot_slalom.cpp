@@ -34,13 +34,15 @@ bool Autopilot::driveSlalom() {
     }
     bus_ = vehicle->object().ref();
     if (gm->isGameOver) {
-        if (state_ != State::Arrived) hands->OnMove(eng::Vec2(0.f));
+        advice_ = Advice{};
+        if (state_ != State::Arrived && !advisory) hands->OnMove(eng::Vec2(0.f));
         enter(State::Arrived);
         return true;
     }
     Countdown* clock = gm->countdown.get();
     if (clock && !clock->isRunning) {
-        hands->OnMove(eng::Vec2(0.f));
+        advice_ = Advice{};
+        if (!advisory) hands->OnMove(eng::Vec2(0.f));
         enter(State::Waiting);
         return true;
     }
@@ -53,7 +55,8 @@ bool Autopilot::driveSlalom() {
         ++left;
     }
     if (!target) {
-        hands->OnMove(eng::Vec2(0.f));
+        advice_ = Advice{};
+        if (!advisory) hands->OnMove(eng::Vec2(0.f));
         enter(State::Arrived);
         return true;
     }
@@ -82,7 +85,13 @@ bool Autopilot::driveSlalom() {
     if (std::fabs(angle) > 0.35f) wanted = std::max(slowSlalom, cruiseSlalom * (1.f - std::min(1.f, turnable)));
     if (distance < 6.f && std::fabs(angle) > 0.6f) wanted = slowSlalom;
     const float throttle = std::clamp((wanted - speed) * 0.4f, -1.f, 1.f);
-    hands->OnMove(eng::Vec2(steer, throttle));
+    advice_ = Advice{};
+    advice_.throttle = std::max(throttle, 0.f);
+    advice_.brake = std::max(-throttle, 0.f);
+    advice_.steer = steer;
+    advice_.speed = speed;
+    // A player bot turns the advice into keys.
+    if (!advisory) hands->OnMove(eng::Vec2(steer, throttle));
     return true;
 }
 

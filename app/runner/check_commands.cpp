@@ -397,8 +397,10 @@ void registerChecks() {
                 [](Runner& r, auto& a, auto& got) {
                     const std::string& text = a.back().text;
                     const auto& lines = eng::log::lines();
-                    const size_t from = std::min(r.logCursor(), lines.size());
-                    r.logCursor() = lines.size();
+                    // The cursor counts every line written, also those the window has dropped since.
+                    const size_t base = eng::log::dropped();
+                    const size_t from = r.logCursor() < base ? 0 : std::min(r.logCursor() - base, lines.size());
+                    r.logCursor() = base + lines.size();
                     for (size_t i = from; i < lines.size(); ++i) {
                         if (lines[i].text.find(text) != std::string::npos) {
                             got = "\"" + lines[i].text + "\"";

@@ -60,6 +60,23 @@ std::string joinTokens(const std::vector<Token>& t, size_t from = 0) {
 
 eng::Button* buttonOf(eng::SceneObject* o) { return o ? o->getComponent<eng::Button>() : nullptr; }
 
+// Why a player's finger could not press the button on `o` now (empty: it can, and the press acts): the object
+// inactive, no button, the button not interactable, covered or off every screen, or nothing wired to it.
+std::string pressRefusal(eng::SceneObject* o, const std::string& path) {
+    if (!o->activeInHierarchy()) return "\"" + path + "\" is inactive";
+    eng::Button* b = buttonOf(o);
+    if (!b) return "\"" + path + "\" has no button";
+    if (!b->canInteract()) return "the button \"" + path + "\" is not interactable";
+    std::string why;
+    if (!fingerReaches(*o, why)) return why;
+    // A press that reaches a button nothing listens to would be lost without a word.
+    const bool held = eng::PointerTrigger::forTouchOn(*o) != nullptr;
+    if (!held && b->onClick.bindings.empty() && b->onClick.listenerCount() == 0) {
+        return "pressing \"" + path + "\" does nothing: nothing is wired to its button";
+    }
+    return {};
+}
+
 // The text as shown, without the size markup.
 std::string textOf(eng::SceneObject* o, bool& found) {
     found = false;
@@ -167,25 +184,22 @@ void registerBuiltins() {
                       if (err.empty()) needPath(a[0], err);
                   },
                   [](Runner& r, auto& a, auto& err) {
+                      // A finger lands in a frame after the one that showed the button: whatever appeared in the
+                      // last frame has run its start steps by then (and wired its buttons).
+                      eng::engine().runStartSteps();
                       eng::SceneObject* o = r.resolve(a[0].text, err);
                       if (!o) return false;
-                      if (!o->activeInHierarchy()) {
-                          err = "\"" + a[0].text + "\" is inactive";
+                      err = pressRefusal(o, a[0].text);
+                      if (!err.empty()) return false;
+                      // A tap: down and up on the spot, then the click (which the trigger's own handlers may
+                      // have locked: the tap has acted all the same).
+                      if (eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(*o)) {
+                          if (t->pointerDown()) t->pointerUp();
+                          buttonOf(o)->click();
+                      } else if (!buttonOf(o)->click()) {
+                          err = "the button \"" + a[0].text + "\" did not take the press";
                           return false;
                       }
-                      eng::Button* b = buttonOf(o);
-                      if (!b) {
-                          err = "\"" + a[0].text + "\" has no button";
-                          return false;
-                      }
-                      if (!b->canInteract()) {
-                          err = "the button \"" + a[0].text + "\" is not interactable";
-                          return false;
-                      }
-                      if (!fingerReaches(*o, err)) return false;
-                      // A tap: down and up on the spot, then the click.
-                      if (eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(*o); t && t->pointerDown()) t->pointerUp();
-                      b->click();
                       return true;
                   },
                   "PATH", "tap the UI button on that object as a player would"};
@@ -231,9 +245,10 @@ void registerBuiltins() {
                      }
                      eng::Value arg;
                      if (a.size() > opIndex + 1) Runner::parseValue(a[opIndex + 1], arg);
-                     const size_t before = eng::log::lines().size();
+                     const size_t before = eng::log::dropped() + eng::log::lines().size();
                      if (!eng::callOperation(*comp, a[opIndex].text, arg)) {
-                         err = eng::log::lines().size() > before ? eng::log::lines().back().text : "the call failed";
+                         err = eng::log::dropped() + eng::log::lines().size() > before ? eng::log::lines().back().text
+                                                                                       : "the call failed";
                          return false;
                      }
                      return true;
@@ -340,11 +355,13 @@ void registerBuiltinChecks() {
                 },
                 [](Runner& r, auto& a, auto& got) {
                     const auto& lines = eng::log::lines();
-                    const size_t from = std::min(r.logCursor(), lines.size());
+                    // The cursor counts every line written, also those the window has dropped since.
+                    const size_t base = eng::log::dropped();
+                    const size_t from = r.logCursor() < base ? 0 : std::min(r.logCursor() - base, lines.size());
                     for (size_t i = from; i < lines.size(); ++i) {
                         if (lines[i].text.find(a[1].text) != std::string::npos) {
                             // Past this line only: the next check may match a later line of the same frame.
-                            r.logCursor() = i + 1;
+                            r.logCursor() = base + i + 1;
                             return true;
                         }
                     }
@@ -395,6 +412,28 @@ void registerBuiltinChecks() {
                        return on == want;
                    },
                    "PATH", want ? "the UI button on that object can be clicked" : "the UI button cannot be clicked"};
+    }
+    for (const char* name : {"pressable", "unpressable"}) {
+        const bool want = std::string(name) == "pressable";
+        k[name] = {[](auto& a, auto& err) {
+                       needArgs(a, 1, 1, "pressable|unpressable PATH", err);
+                       if (err.empty()) needPath(a[0], err);
+                   },
+                   [want](Runner& r, auto& a, auto& got) {
+                       // As `press` sees it: after the start steps the next frame runs first.
+                       eng::engine().runStartSteps();
+                       std::string err;
+                       eng::SceneObject* o = r.resolve(a[0].text, err);
+                       if (!o) {
+                           got = err;
+                           return false;
+                       }
+                       const std::string why = pressRefusal(o, a[0].text);
+                       got = why.empty() ? "pressable" : why;
+                       return why.empty() == want;
+                   },
+                   "PATH", want ? "a press on that object would act, as `press` decides (covers included)"
+                                : "a press on that object would be refused"};
     }
     k["text"] = {[](auto& a, auto& err) {
                      needArgs(a, 3, 3, "text PATH == \"S\" | text PATH contains \"S\"", err);

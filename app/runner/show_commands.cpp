@@ -16,12 +16,28 @@ namespace {
 
 size_t g_eventsShown = 0;
 
-// The panels on display: active children of every canvas, by name.
+// Whether the object draws anything a player sees: active, its canvases switched on and not faded out.
+bool onDisplay(const eng::SceneObject* o) {
+    if (!o->activeInHierarchy()) return false;
+    float alpha = 1.f;
+    for (const eng::SceneObject* up = o; up; up = up->parent()) {
+        if (const eng::Canvas* c = up->getComponent<eng::Canvas>(); c && !c->enabled()) return false;
+        if (const eng::CanvasGroup* g = up->getComponent<eng::CanvasGroup>(); g && g->enabled()) {
+            alpha *= g->alpha();
+            if (g->ignoreParentGroups) break;
+        }
+    }
+    return alpha > 0.01f;
+}
+
+// The panels on display: the children of every canvas a player sees, by name (a menu whose canvas is switched off
+// or faded out is not on display, whatever its objects' flags).
 void collectScreens(eng::SceneObject* o, std::string& out) {
     if (!o->activeInHierarchy()) return;
     if (o->getComponent<eng::Canvas>()) {
+        if (!onDisplay(o)) return;
         for (eng::SceneObject* ch : o->children()) {
-            if (!ch->activeInHierarchy()) continue;
+            if (!onDisplay(ch)) continue;
             if (!out.empty()) out += ", ";
             out += ch->name;
         }

@@ -1,5 +1,7 @@
 #include "mission/modes/level_mode.h"
 
+#include "mission/game_manager.h"
+
 #include "mission/modes/city_mode.h"
 #include "mission/modes/offroad_mode.h"
 #include "mission/modes/parking_mode.h"
@@ -18,6 +20,8 @@ std::string eventText(Mode mode, std::string_view suffix, int level) {
 }
 
 }  // namespace
+
+void LevelMode::respawn(GameManager& gm) { gm.placePlayerAt(gm.LastCheckPoint ? &gm.LastCheckPoint : nullptr); }
 
 LevelMode& LevelMode::current() {
     static CityMode city;

@@ -31,6 +31,8 @@ public:
     virtual bool showsFinalPointAtPickUp() const { return false; }
     // A penalty was taken.
     virtual void hit(GameManager& gm) {}
+    // Respawn after a failure: the bus goes back to the last checkpoint it passed.
+    virtual void respawn(GameManager& gm);
 
     // Analytics texts of this mode ("CityMode3", "CityModePause3",
     // "CityMode_Fail3"); empty for modes that do not report.

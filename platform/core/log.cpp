@@ -1,11 +1,12 @@
 #include "platform/core/log.h"
 
+#include "platform/core/file_open.h"
 #include "platform/core/paths.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -17,23 +18,34 @@ namespace {
 std::uintmax_t g_maxLogBytes = 4u << 20;
 constexpr int kKeptLogs = 3;
 
+// Memory keeps the newest lines only: a long run must not grow with its log. When the window is full its oldest
+// quarter goes at once, so dropping costs nothing per line.
+std::size_t g_memoryLines = 4096;
+
 struct Sink {
     std::vector<LogLine> lines;
+    std::size_t dropped = 0;  // lines dropped from the front of `lines` since start
     bool echo = true;
-    std::unique_ptr<std::ofstream> file;
+    files::File file;
     std::string path;
     std::uintmax_t bytes = 0;  // in the current file
 };
 
+void reopen(Sink& s) {
+    std::string error;
+    s.file = files::openAppend(s.path, files::Kind::Log, error);
+    if (!s.file) std::cerr << "warning: no log file: " << error << '\n';
+}
+
 void rotate(Sink& s) {
-    s.file.reset();
+    s.file = files::File();
     std::error_code ec;
     std::filesystem::remove(s.path + "." + std::to_string(kKeptLogs), ec);
     for (int n = kKeptLogs - 1; n >= 1; --n) {
         std::filesystem::rename(s.path + "." + std::to_string(n), s.path + "." + std::to_string(n + 1), ec);
     }
     std::filesystem::rename(s.path, s.path + ".1", ec);
-    s.file = std::make_unique<std::ofstream>(s.path, std::ios::app);
+    reopen(s);
     s.bytes = 0;
 }
 
@@ -53,14 +65,21 @@ const char* prefix(LogLevel level) {
 
 void write(LogLevel level, std::string_view text) {
     Sink& s = sink();
+    if (s.lines.size() >= g_memoryLines) {
+        const std::size_t drop = std::max<std::size_t>(1, g_memoryLines / 4);
+        s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(std::min(drop, s.lines.size())));
+        s.dropped += drop;
+    }
     s.lines.push_back({level, std::string(text)});
     if (s.echo) {
         std::cerr << prefix(level) << ": " << text << '\n';
     }
-    if (s.file && *s.file) {
-        *s.file << prefix(level) << ": " << text << '\n';
-        s.file->flush();
-        s.bytes += text.size() + 10;
+    if (s.file) {
+        std::string line = std::string(prefix(level)) + ": ";
+        line += text;
+        line += '\n';
+        // A full disk loses the line from the file only; memory and standard error still have it.
+        if (s.file.append(line)) s.bytes += line.size();
         if (s.bytes > g_maxLogBytes) rotate(s);
     }
 }
@@ -72,7 +91,15 @@ void warning(std::string_view text) { write(LogLevel::Warning, text); }
 void error(std::string_view text) { write(LogLevel::Error, text); }
 
 const std::vector<LogLine>& lines() { return sink().lines; }
-void clearMemory() { sink().lines.clear(); }
+void clearMemory() {
+    Sink& s = sink();
+    s.dropped += s.lines.size();
+    s.lines.clear();
+}
+
+std::size_t dropped() { return sink().dropped; }
+
+void setMemoryLimit(std::size_t lines) { g_memoryLines = std::max<std::size_t>(lines, 4); }
 
 int count(LogLevel level, std::string_view needle) {
     int n = 0;
@@ -86,14 +113,12 @@ void setEcho(bool on) { sink().echo = on; }
 
 void openFile(const std::string& folder) {
     Sink& s = sink();
-    s.file.reset();
+    s.file = files::File();
     if (folder.empty()) return;
     if (!paths::makeDirs(folder)) return;
     s.path = folder + "/busgame.log";
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(s.path, ec);
-    s.bytes = ec ? 0 : size;
-    s.file = std::make_unique<std::ofstream>(s.path, std::ios::app);
+    reopen(s);
+    s.bytes = s.file ? s.file.size() : 0;
     if (s.bytes > g_maxLogBytes) rotate(s);
 }
 

@@ -3,6 +3,7 @@
 // back from memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,9 +24,17 @@ void info(std::string_view text);
 void warning(std::string_view text);
 void error(std::string_view text);
 
-// Every line written since start (or since clearMemory), oldest first.
+// The newest lines written since start (or since clearMemory), oldest first. Memory keeps a window of the newest
+// lines (4,096 unless setMemoryLimit says otherwise); older ones are only in the file.
 const std::vector<LogLine>& lines();
 void clearMemory();
+
+// Lines that have left the front of lines() since start (dropped from the window or cleared): line i of lines() is
+// the (dropped() + i)th line written, so a reader that keeps that number keeps its place.
+std::size_t dropped();
+
+// The most lines memory keeps.
+void setMemoryLimit(std::size_t lines);
 
 // Count of lines at a level whose text contains `needle`.
 int count(LogLevel level, std::string_view needle = {});

@@ -21,10 +21,28 @@ Folders& folders() {
 
 std::string xdg(const char* var, const char* fallback) {
     const char* v = std::getenv(var);
-    if (v && *v) return std::string(v) + "/busgame";
+    // Only an absolute path counts: a relative one would move with the folder the game was started from.
+    if (v && *v == '/') return std::string(v) + "/busgame";
     const char* home = std::getenv("HOME");
     std::string base = (home && *home) ? home : ".";
     return base + "/" + fallback + "/busgame";
+}
+
+// The installed layout: <prefix>/bin/busgame beside <prefix>/share/busgame/. Empty when the program runs from
+// its build tree.
+std::string installedShareDir() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const std::filesystem::path share = self.parent_path().parent_path() / "share" / "busgame";
+    if (!std::filesystem::is_directory(share / "content", ec)) return {};
+    return share.string();
+}
+
+std::string fromEnvironment(const char* var, const std::string& installed, const char* built) {
+    const char* v = std::getenv(var);
+    if (v && *v) return v;
+    return installed.empty() ? std::string(built) : installed;
 }
 
 }  // namespace
@@ -48,8 +66,8 @@ void setStateDir(const std::string& dir) { folders().state = dir; }
 std::string contentDir() {
     Folders& f = folders();
     if (f.content.empty()) {
-        const char* v = std::getenv("BUSGAME_CONTENT");
-        f.content = (v && *v) ? v : BUSGAME_CONTENT_DIR;
+        const std::string share = installedShareDir();
+        f.content = fromEnvironment("BUSGAME_CONTENT", share.empty() ? share : share + "/content", BUSGAME_CONTENT_DIR);
     }
     return f.content;
 }
@@ -59,8 +77,7 @@ void setContentDir(const std::string& dir) { folders().content = dir; }
 std::string readOnlyDataDir() {
     Folders& f = folders();
     if (f.readOnlyData.empty()) {
-        const char* v = std::getenv("BUSGAME_DATA");
-        f.readOnlyData = (v && *v) ? v : BUSGAME_DATA_DIR;
+        f.readOnlyData = fromEnvironment("BUSGAME_DATA", installedShareDir(), BUSGAME_DATA_DIR);
     }
     return f.readOnlyData;
 }

@@ -6,7 +6,8 @@
 
 namespace eng::paths {
 
-// Folder of the store; `--data-dir` overrides it. Created on first use.
+// Folder of the store; `--data-dir` overrides it. Created on first use. XDG variables that hold a relative path
+// are ignored, as the XDG base directory rules say.
 std::string dataDir();
 void setDataDir(const std::string& dir);
 
@@ -14,12 +15,13 @@ void setDataDir(const std::string& dir);
 std::string stateDir();
 void setStateDir(const std::string& dir);
 
-// The content folder (scenes, game data).
+// The content folder (scenes, game data): BUSGAME_CONTENT, else share/busgame/content beside an installed
+// program's bin/ folder, else the source tree's.
 std::string contentDir();
 void setContentDir(const std::string& dir);
 
 // The read-only data folder shipped with the game (built files such as the packed environments); the build's
-// data folder unless BUSGAME_DATA or a setter says otherwise.
+// data folder unless BUSGAME_DATA, an installed program's share/busgame/ or a setter says otherwise.
 std::string readOnlyDataDir();
 void setReadOnlyDataDir(const std::string& dir);
 

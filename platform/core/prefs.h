@@ -90,11 +90,17 @@ public:
     // True from a failed attempt to save until the next successful one.
     bool isFailing() const;
 
+    // False while the file that was there at open has not been read yet (it was locked by another program, or its
+    // folder could not be read): the run's values live in memory and nothing is written over the file until it is
+    // read. Once read, the run's changes are applied on top of it: a count changed with addInt keeps what was
+    // added, a value set outright replaces the file's.
+    bool fileRead() const;
+
     // Transactions written to the file since open.
     std::uint64_t saveCount() const;
     // Attempts to save that failed since open. While saving keeps failing the attempts are spaced out (from
-    // every frame to every few seconds of real time), so a broken file does not cost every frame; flush always
-    // tries at once.
+    // every frame to every half second of real time), so a broken file does not cost every frame and the writes
+    // are saved within a second of space coming back; flush always tries at once.
     std::uint64_t failedAttempts() const;
 
     // For a moment when a long frame does not show (a scene load): copies a long write-ahead log into the file and
@@ -120,6 +126,10 @@ private:
     struct Slot {
         PrefValue value;
         bool queued = false;  // written since the last save
+        // Before the file could be read: the sum of what addInt added (applied to the file's count once it is
+        // read), or that the value was set outright (and so replaces the file's).
+        long long added = 0;
+        bool replaced = false;
     };
     using Map = std::map<std::string, Slot, std::less<>>;
 
@@ -131,7 +141,7 @@ private:
     void merge(std::vector<std::pair<std::string, PrefValue>> rows);
     void queueAll();
     bool save(bool now = false);
-    void failed(const std::string& reason);
+    void failed(const std::string& reason, bool diskFull = false);
 
     Map values_;
     std::vector<Map::iterator> queued_;  // the keys to save, each once
@@ -144,7 +154,8 @@ private:
     std::uint64_t failedAttempts_ = 0;
     double retryAt_ = 0.0;       // real seconds (steady clock) before which endFrame does not try again
     double retryDelay_ = 0.0;    // the wait after the next failure
-    bool truncateLog_ = false;   // the disk was full: cut the log before writing again
+    bool truncateLog_ = false;   // a write failed: cut the log before writing again
+    bool toldPlayer_ = false;    // the player was shown that progress cannot be saved
     Durability durability_ = Durability::Disk;
     std::string folder_;
     std::string path_;

@@ -1,6 +1,7 @@
 #include "platform/core/scene_file.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/file_open.h"
 #include "platform/core/internal/json_nodes.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -9,11 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
 namespace eng {
@@ -39,12 +38,48 @@ bool readVec3(const Document& doc, std::uint32_t j, Vec3& out) {
 constexpr int kMaxNesting = 200;
 constexpr std::size_t kMaxObjects = 100000;
 
+// What one object's definition costs in memory (its strings, its components and their field values), counted as
+// objects are read and copied: a small file whose templates copy long strings or arrays into many objects would
+// otherwise grow to gigabytes.
+std::size_t valueBytes(const Value& v) {
+    std::size_t n = sizeof(Value);
+    if (v.isString()) {
+        n += v.asString().size();
+    } else if (v.isList()) {
+        for (const Value& e : v.asList()) n += valueBytes(e);
+    } else if (v.isRecord()) {
+        for (const auto& [key, e] : v.asRecord()) n += key.size() + sizeof(std::string) + valueBytes(e);
+    }
+    return n;
+}
+
+std::size_t objectBytes(const ObjectDef& o) {
+    std::size_t n = sizeof(ObjectDef) + o.name.size() + o.tag.size() + o.children.size() * sizeof(int);
+    for (const ComponentDef& c : o.components) {
+        n += sizeof(ComponentDef) + c.type.size();
+        for (const auto& [key, value] : c.fields) n += sizeof(std::string) + key.size() + valueBytes(value);
+    }
+    return n;
+}
+
+std::size_t g_maxSceneBytes = 256u << 20;
+
 // Reads the document's nodes into the definition. Nothing is copied from the text but the names, tags and field
 // values the definition keeps; error texts are only made once an error happens.
 struct Parser {
     const Document& doc;
     SceneDef& def;
     std::string& err;
+    std::size_t bytes = 0;  // made so far, template copies included
+
+    // Counts `n` more bytes made; false (with the error set) once the scene's cap is passed.
+    bool spend(std::size_t n) {
+        bytes += n;
+        if (bytes <= g_maxSceneBytes) return true;
+        err = def.file + ": the scene makes more than " + std::to_string(g_maxSceneBytes >> 20) +
+              " MB of definitions (templates copying long strings or lists?); refused";
+        return false;
+    }
 
     bool tooMany(const std::string& where) {
         if (def.objects.size() < kMaxObjects) return false;
@@ -76,8 +111,10 @@ struct Parser {
 
     // Copies a parsed subtree (a template) under a new parent; returns the copy's index.
     // -1 when the copy would pass the object limit.
+    // -2 when it would pass the byte cap (the error is set then).
     int copySubtree(int src, int parent, int root = -1) {
         if (def.objects.size() >= kMaxObjects) return -1;
+        if (!spend(objectBytes(def.objects[static_cast<size_t>(src)]))) return -2;
         const int dst = static_cast<int>(def.objects.size());
         def.objects.push_back(def.objects[static_cast<size_t>(src)]);
         if (root < 0) root = dst;
@@ -87,7 +124,7 @@ struct Parser {
         const std::vector<int> kids = def.objects[static_cast<size_t>(src)].children;
         for (int k : kids) {
             const int c = copySubtree(k, dst, root);
-            if (c < 0) return -1;
+            if (c < 0) return c;
             def.objects[static_cast<size_t>(dst)].children.push_back(c);
         }
         return dst;
@@ -138,7 +175,7 @@ struct Parser {
             if (it == def.templates.end()) return fail(where(), "unknown template \"" + doc.stringCopy(tn) + "\"");
             index = copySubtree(it->second, parent);
             if (index < 0) {
-                tooMany(where());
+                if (index == -1) tooMany(where());
                 return false;
             }
             if (name.empty()) name = def.objects[static_cast<size_t>(index)].name;
@@ -198,6 +235,8 @@ struct Parser {
                 return fail(at(), "unknown key \"" + std::string(key) + "\"");
             }
         }
+        // What this entry itself added (a template copy was counted as it was made).
+        if (doc.find(j, "template") < 0 && !spend(objectBytes(def.objects[static_cast<size_t>(index)]))) return false;
         outIndex = index;
         return true;
     }
@@ -284,6 +323,10 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
     return def;
 }
 
+void setSceneByteCapForTests(std::size_t bytes) { g_maxSceneBytes = bytes; }
+
+std::size_t sceneByteCap() { return g_maxSceneBytes; }
+
 std::string sceneFilePath(const std::string& nameOrPath) {
     if (nameOrPath.size() > 5 && nameOrPath.compare(nameOrPath.size() - 5, 5, ".json") == 0) return nameOrPath;
     return paths::contentDir() + "/scenes/" + nameOrPath + ".json";
@@ -331,16 +374,15 @@ SceneFileRead readSceneFileAt(const std::string& path, const std::string& nameOr
             return out;
         }
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err = path + ": cannot read the scene file";
+    std::string problem;
+    const std::optional<std::string> text = files::readAll(path, files::Kind::Scene, problem);
+    if (!text) {
+        err = "cannot read the scene file " + problem;
         std::lock_guard lock(g_sceneCacheMutex);
         g_sceneCache.erase(key);
         return out;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::shared_ptr<SceneDef> def = parseScene(ss.str(), path, err);
+    std::shared_ptr<SceneDef> def = parseScene(*text, path, err);
     if (def && def->name.empty()) def->name = nameOrPath;
     std::lock_guard lock(g_sceneCacheMutex);
     if (def && stamped && time + kSettledAge < std::filesystem::file_time_type::clock::now()) {

@@ -57,7 +57,8 @@ struct SceneDef {
     std::map<std::string, int> templates;   // template name -> root object index
 };
 
-// Parses scene JSON; nullptr with `err` naming the file and the problem.
+// Parses scene JSON; nullptr with `err` naming the file and the problem. A scene whose definitions (template
+// copies included) would take more than sceneByteCap() bytes is refused, as is one of more than 100,000 objects.
 std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string& file, std::string& err);
 // Reads and parses content/scenes/NAME.json (or a path ending in .json). A file
 // parsed before is not parsed again while its size and modification time stay
@@ -72,6 +73,10 @@ struct SceneFileRead {
 SceneFileRead readSceneFileAt(const std::string& path, const std::string& nameOrPath);
 // Forgets every scene read so far (the next load of each reads its file).
 void clearSceneCache();
+// The most bytes of definitions one scene file or pack template may make: 256 MB.
+std::size_t sceneByteCap();
+// Tests only: another cap.
+void setSceneByteCapForTests(std::size_t bytes);
 // The file a scene name is read from.
 std::string sceneFilePath(const std::string& nameOrPath);
 

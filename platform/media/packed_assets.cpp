@@ -1,11 +1,9 @@
 #include "platform/media/packed_assets.h"
 
-#include <cerrno>
+#include "platform/core/file_open.h"
+
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -146,8 +144,11 @@ const char* kindName(EntryKind k) {
     return "entry";
 }
 
+// The packs' checksum: FNV-1a's step (xor the byte, multiply by the 64-bit FNV prime) from a start value that is
+// not FNV's own offset basis (14695981039346656037) but that number without its last digit. Every pack built so
+// far carries it, so it stays; docs/packed_assets.md says what it is.
 std::uint64_t checksum(const std::uint8_t* data, std::size_t size) {
-    std::uint64_t h = 1469598103934665603ull;
+    std::uint64_t h = kChecksumStart;
     for (std::size_t i = 0; i < size; ++i) {
         h ^= data[i];
         h *= 1099511628211ull;
@@ -319,16 +320,12 @@ std::string indexKey(EntryKind kind, std::string_view name) {
 
 struct PackReader::Source {
     std::vector<std::uint8_t> memory;  // in-memory files
-    int fd = -1;                       // on-disk files: kept open for the reader's life, read a range at a time
+    // On-disk files: opened once through the checked open (a regular file within the pack size cap) and kept
+    // open for the reader's life, read a range at a time. A file replaced at its path meanwhile is not seen; one
+    // cut short under the reader reads short and fails the read.
+    files::File file;
     std::uint64_t size = 0;
     bool inMemory = true;
-
-    Source() = default;
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
-    ~Source() {
-        if (fd >= 0) ::close(fd);
-    }
 
     bool read(std::uint64_t offset, std::uint64_t n, std::vector<std::uint8_t>& out) const {
         if (offset > size || n > size - offset) return false;
@@ -337,39 +334,25 @@ struct PackReader::Source {
                        memory.begin() + static_cast<std::ptrdiff_t>(offset + n));
             return true;
         }
-        // Positioned reads share the one descriptor safely between threads; a file cut short under the reader
-        // reads short and fails here, where a mapping of it would fault.
         out.resize(static_cast<std::size_t>(n));
-        std::uint64_t done = 0;
-        while (done < n) {
-            const ssize_t got = ::pread(fd, out.data() + done, static_cast<std::size_t>(n - done),
-                                        static_cast<off_t>(offset + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            done += static_cast<std::uint64_t>(got);
-        }
-        return true;
+        return n == 0 || file.readAt(offset, out.data(), static_cast<std::size_t>(n));
     }
 };
 
 PackReader::~PackReader() = default;
 
 std::unique_ptr<PackReader> PackReader::open(const std::string& path, std::string& err) {
-    auto source = std::make_unique<Source>();
-    source->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (source->fd < 0 || ::fstat(source->fd, &st) != 0) {
-        err = path + ": cannot open (" + std::strerror(errno) + ")";
-        return nullptr;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        err = path + ": cannot open (not a file)";
+    std::string problem;
+    files::File file = files::openRead(path, files::Kind::Pack, problem);
+    if (!file) {
+        err = "cannot open " + problem;
         return nullptr;
     }
     std::unique_ptr<PackReader> r(new PackReader());
-    source->size = static_cast<std::uint64_t>(st.st_size);
-    source->inMemory = false;
-    r->source_ = std::move(source);
+    r->source_ = std::make_unique<Source>();
+    r->source_->size = file.size();
+    r->source_->file = std::move(file);
+    r->source_->inMemory = false;
     r->label_ = path;
     if (!r->parseHeader(err)) return nullptr;
     return r;

@@ -76,7 +76,10 @@ struct TocEntry {
     std::uint64_t checksum = 0;
 };
 
-// 64-bit FNV-1a.
+// The start value of checksum(): the checksum of no bytes.
+inline constexpr std::uint64_t kChecksumStart = 1469598103934665603ull;
+// The 64-bit FNV-1a step over `data` from kChecksumStart (not FNV's standard offset basis; see
+// docs/packed_assets.md).
 std::uint64_t checksum(const std::uint8_t* data, std::size_t size);
 
 // Collects assets and writes a packed file.

@@ -25,6 +25,15 @@ public:
     bool playOnAwake = true;
     Color startColor{1.f};
     float simulationSpeed = 1.f;
+    // Weather falls all round whoever looks: with `aroundViewer` the view draws `maxParticles` specks of
+    // `startSize` (a flake, or a streak `stretch` times as tall) falling at `fallSpeed` m/s through a box of
+    // `areaSize` metres about the eye, for as long as the system plays.
+    bool aroundViewer = false;
+    int maxParticles = 0;
+    float startSize = 0.1f;
+    float stretch = 1.f;
+    float fallSpeed = 1.f;
+    float areaSize = 40.f;
 
     void play(bool withChildren = true);
     // Stops emitting; the particles already out live on unless `clearParticles`.

@@ -1,5 +1,6 @@
 // Navigation surfaces built from a scene's static colliders, and walking agents.
 #include "platform/physics/nav_agent.h"
+#include "platform/core/file_open.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -100,12 +101,13 @@ bool NavMeshSurface::build() {
 }
 
 bool NavMeshSurface::loadBaked(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log::error("navigation: cannot read the baked mesh " + path);
+    std::string problem;
+    const std::optional<std::string> text = files::readAll(path, files::Kind::NavCache, problem);
+    if (!text) {
+        log::error("navigation: cannot read the baked mesh " + problem);
         return false;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes(text->begin(), text->end());
     if (!mesh_.load(bytes)) {
         log::error("navigation: " + path + " is not a usable baked mesh");
         return false;
@@ -120,10 +122,10 @@ bool NavMeshSurface::saveBaked(const std::string& path) const {
         log::error("navigation: there is no mesh to bake into " + path);
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        log::error("navigation: cannot write the baked mesh " + path);
+    std::string problem;
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!files::writeAtomically(path, data, files::Kind::NavCache, problem)) {
+        log::error("navigation: cannot write the baked mesh " + path + " (" + problem + ")");
         return false;
     }
     return true;

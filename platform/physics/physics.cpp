@@ -17,6 +17,7 @@ ENG_REGISTER(BoxCollider)
 ENG_REGISTER(SphereCollider)
 ENG_REGISTER(CapsuleCollider)
 ENG_REGISTER(MeshCollider)
+ENG_REGISTER(TerrainCollider)
 ENG_REGISTER(CharacterController)
 ENG_REGISTER(PhysicsSceneSettings)
 
@@ -287,7 +288,7 @@ void Collider::enterWorld() {
         return;
     }
     Rigidbody* rb = nearestBody(object());
-    if (d.shape == ShapeKind::Mesh && rb && !rb->isKinematic()) {
+    if (concaveShape(d.shape) && rb && !rb->isKinematic()) {
         log::warning("physics: the mesh collider on \"" + object().path() +
                      "\" cannot move with a dynamic body; it stays out of the world");
         return;
@@ -487,6 +488,85 @@ bool MeshCollider::appendTriangles(std::vector<Vec3>& outVertices, std::vector<i
         outIndices.push_back(base + idx[i]);
         outIndices.push_back(base + (flip ? idx[i + 2] : idx[i + 1]));
         outIndices.push_back(base + (flip ? idx[i + 1] : idx[i + 2]));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- TerrainCollider
+
+void TerrainCollider::bind(ClassBuilder<TerrainCollider>& b) {
+    b.base<Collider>()
+        .field("columns", &TerrainCollider::columns)
+        .field("rows", &TerrainCollider::rows)
+        .field("spacingX", &TerrainCollider::spacingX)
+        .field("spacingZ", &TerrainCollider::spacingZ)
+        .field("heights", &TerrainCollider::heights);
+}
+
+void TerrainCollider::setGrid(int c, int r, float sx, float sz, std::vector<float> h) {
+    columns = c;
+    rows = r;
+    spacingX = sx;
+    spacingZ = sz;
+    heights = std::move(h);
+    reshape();
+}
+
+bool TerrainCollider::usable() const {
+    return columns >= 2 && rows >= 2 && spacingX > 0.f && spacingZ > 0.f && finite(spacingX) && finite(spacingZ) &&
+           heights.size() == static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+}
+
+bool TerrainCollider::heightAt(float x, float z, float& out) const {
+    if (!usable()) return false;
+    const float u = x / spacingX, v = z / spacingZ;
+    if (!(u >= 0.f && v >= 0.f && u <= static_cast<float>(columns - 1) && v <= static_cast<float>(rows - 1))) return false;
+    const int i = std::min(static_cast<int>(u), columns - 2), j = std::min(static_cast<int>(v), rows - 2);
+    const float fu = u - static_cast<float>(i), fv = v - static_cast<float>(j);
+    auto h = [&](int a, int b) { return heights[static_cast<std::size_t>(b * columns + a)]; };
+    // The diagonal runs from (i, j) to (i + 1, j + 1).
+    if (fu >= fv) {
+        out = h(i, j) + (h(i + 1, j) - h(i, j)) * fu + (h(i + 1, j + 1) - h(i + 1, j)) * fv;
+    } else {
+        out = h(i, j) + (h(i, j + 1) - h(i, j)) * fv + (h(i + 1, j + 1) - h(i, j + 1)) * fu;
+    }
+    return true;
+}
+
+bool TerrainCollider::describe(ColliderDesc& out, Vec3 scale) const {
+    if (!usable()) return false;
+    auto g = std::make_shared<HeightGrid>();
+    g->columns = columns;
+    g->rows = rows;
+    g->spacingX = spacingX * std::fabs(scale.x);
+    g->spacingZ = spacingZ * std::fabs(scale.z);
+    g->heights.reserve(heights.size());
+    for (float h : heights) {
+        if (!finite(h)) return false;
+        g->heights.push_back(h * scale.y);
+    }
+    out.shape = ShapeKind::Heightfield;
+    out.heights = std::move(g);
+    return true;
+}
+
+bool TerrainCollider::appendTriangles(std::vector<Vec3>& outVertices, std::vector<int>& outIndices) const {
+    if (!usable()) return false;
+    const Mat4 m = transform().localToWorld();
+    const int base = static_cast<int>(outVertices.size());
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            const Vec3 p(static_cast<float>(i) * spacingX, heights[static_cast<std::size_t>(j * columns + i)],
+                         static_cast<float>(j) * spacingZ);
+            outVertices.push_back(Vec3(m * Vec4(p, 1.f)));
+        }
+    }
+    // Counter-clockwise seen from above.
+    for (int j = 0; j + 1 < rows; ++j) {
+        for (int i = 0; i + 1 < columns; ++i) {
+            const int a = base + j * columns + i, b = a + 1, c = a + columns, d = c + 1;
+            for (int k : {a, c, d, a, d, b}) outIndices.push_back(k);
+        }
     }
     return true;
 }

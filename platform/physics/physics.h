@@ -17,6 +17,7 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collision_mesh.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/physics/terrain_collider.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/raycast_hit.h"

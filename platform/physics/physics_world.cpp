@@ -6,6 +6,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -261,7 +262,7 @@ void PhysicsWorld::Impl::updateMovedBoxes() const {
 
 Placement PhysicsWorld::Impl::placementFor(const ColliderRec& c) const {
     if (!c.desc.enabled) return Placement::Off;
-    if (c.body == kNoSlot || c.desc.trigger || c.desc.shape == ShapeKind::Mesh) return Placement::Own;
+    if (c.body == kNoSlot || c.desc.trigger || concaveShape(c.desc.shape)) return Placement::Own;
     return Placement::Child;
 }
 
@@ -800,7 +801,7 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     if (b->kind == wanted) return;
     if (wanted == BodyKind::Dynamic) {
         for (std::uint32_t cs : b->colliders) {
-            if (w.colliders.items[cs].desc.shape == ShapeKind::Mesh && w.colliders.items[cs].desc.enabled) {
+            if (concaveShape(w.colliders.items[cs].desc.shape) && w.colliders.items[cs].desc.enabled) {
                 log::warning("physics: a body with a mesh collider cannot become dynamic");
                 return;
             }
@@ -1065,7 +1066,7 @@ const std::vector<BodyId>& PhysicsWorld::bodiesMovedByLastStep() const { return 
 namespace {
 
 std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, std::unique_ptr<btTriangleIndexVertexArray>& meshView,
-                                            const char*& problem) {
+                                            std::unique_ptr<btCollisionShape>& inner, const char*& problem) {
     switch (d.shape) {
         case ShapeKind::Box:
             if (!finite(d.halfExtents) || !(d.halfExtents.x > 0 && d.halfExtents.y > 0 && d.halfExtents.z > 0)) {
@@ -1119,6 +1120,38 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, std::unique_p
                 static_cast<int>(sizeof(glm::vec3)));
             return std::make_unique<btBvhTriangleMeshShape>(meshView.get(), true);
         }
+        case ShapeKind::Heightfield: {
+            const HeightGrid* g = d.heights.get();
+            if (!g || g->columns < 2 || g->rows < 2 ||
+                g->heights.size() != static_cast<std::size_t>(g->columns) * static_cast<std::size_t>(g->rows)) {
+                problem = "a height grid whose heights do not fill its columns and rows";
+                return nullptr;
+            }
+            if (!(g->spacingX > 0) || !(g->spacingZ > 0) || !finite(g->spacingX) || !finite(g->spacingZ)) {
+                problem = "a height grid whose spacing is not above 0";
+                return nullptr;
+            }
+            float top = 0.f;
+            for (float h : g->heights) {
+                if (!finite(h)) {
+                    problem = "a height grid with a non-finite height";
+                    return nullptr;
+                }
+                top = std::max(top, std::fabs(h));
+            }
+            // Bullet centres the grid on its bounds: with bounds symmetric about 0 the heights keep their own
+            // zero, and the compound puts the centre of the grid where its first sample belongs.
+            auto field = std::make_unique<btHeightfieldTerrainShape>(g->columns, g->rows, g->heights.data(), -top - 0.01f,
+                                                                     top + 0.01f, 1, true);
+            field->setLocalScaling(btVector3(g->spacingX, 1.f, g->spacingZ));
+            auto holder = std::make_unique<btCompoundShape>(false, 1);
+            btTransform shift = btTransform::getIdentity();
+            shift.setOrigin(btVector3(g->spacingX * static_cast<float>(g->columns - 1) * 0.5f, 0.f,
+                                      g->spacingZ * static_cast<float>(g->rows - 1) * 0.5f));
+            holder->addChildShape(shift, field.get());
+            inner = std::move(field);
+            return holder;
+        }
     }
     problem = "an unknown shape";
     return nullptr;
@@ -1145,13 +1178,14 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& desc, BodyId bodyId)
         log::warning("physics: refused a collider on layer " + std::to_string(desc.layer));
         return {};
     }
-    if (desc.shape == ShapeKind::Mesh && b && b->kind == BodyKind::Dynamic) {
+    if (concaveShape(desc.shape) && b && b->kind == BodyKind::Dynamic) {
         log::warning("physics: refused a mesh collider on a dynamic body");
         return {};
     }
     std::unique_ptr<btTriangleIndexVertexArray> meshView;
+    std::unique_ptr<btCollisionShape> inner;
     const char* problem = "";
-    std::unique_ptr<btCollisionShape> shape = makeShape(desc, meshView, problem);
+    std::unique_ptr<btCollisionShape> shape = makeShape(desc, meshView, inner, problem);
     if (!shape) {
         log::warning(std::string("physics: refused ") + problem);
         return {};
@@ -1164,6 +1198,11 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& desc, BodyId bodyId)
     c.shape = std::move(shape);
     c.shape->setUserPointer(&w);
     c.shape->setUserIndex(static_cast<int>(slot));
+    c.inner = std::move(inner);
+    if (c.inner) {
+        c.inner->setUserPointer(&w);
+        c.inner->setUserIndex(static_cast<int>(slot));
+    }
     c.body = b ? bodyId.index : kNoSlot;
     c.placement = w.placementFor(c);
     if (b) {
@@ -1237,7 +1276,7 @@ void PhysicsWorld::attachCollider(ColliderId id, BodyId bodyId, glm::vec3 offset
     }
     glm::quat q;
     if (!finite(offset) || !usableRotation(rotation, q)) return refuse("a non-finite pose", "collider", id.index);
-    if (c->desc.shape == ShapeKind::Mesh && b && b->kind == BodyKind::Dynamic) {
+    if (concaveShape(c->desc.shape) && b && b->kind == BodyKind::Dynamic) {
         log::warning("physics: refused a mesh collider on a dynamic body");
         return;
     }

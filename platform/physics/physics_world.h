@@ -68,7 +68,21 @@ struct BodyDesc {
     std::uint64_t userValue = 0;       // handed back in events and queries
 };
 
-enum class ShapeKind { Box, Sphere, Capsule, Mesh };
+enum class ShapeKind { Box, Sphere, Capsule, Mesh, Heightfield };
+
+// Triangle meshes and height grids collide only from static or kinematic bodies.
+inline bool concaveShape(ShapeKind k) { return k == ShapeKind::Mesh || k == ShapeKind::Heightfield; }
+
+// A grid of ground heights in the collider's frame: sample (i, j) stands at
+// (i * spacingX, heights[j * columns + i], j * spacingZ). Each cell is split
+// into two triangles along its diagonal from sample (i, j) to (i + 1, j + 1),
+// as a mesh built from the same samples would be.
+struct HeightGrid {
+    int columns = 0;  // samples along x, at least 2
+    int rows = 0;     // samples along z, at least 2
+    float spacingX = 1.0f, spacingZ = 1.0f;  // m
+    std::vector<float> heights;  // rows * columns, m
+};
 
 // Vertices and triangles (three indices each) of a static mesh collider, in the collider's frame.
 struct TriangleMesh {
@@ -84,6 +98,7 @@ struct ColliderDesc {
     float radius = 0.5f;          // m, sphere and capsule
     float height = 2.0f;          // m, capsule: full length along local Y, caps included
     std::shared_ptr<const TriangleMesh> mesh;  // mesh; static or kinematic bodies only
+    std::shared_ptr<const HeightGrid> heights;  // heightfield; static or kinematic bodies only
     glm::vec3 offset{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool trigger = false;

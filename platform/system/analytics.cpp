@@ -1,21 +1,31 @@
 #include "platform/system/analytics.h"
 
+#include "platform/core/file_open.h"
 #include "platform/core/log.h"
 #include "platform/system/main_thread.h"
 #include "platform/core/paths.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 
 namespace eng::analytics {
 namespace {
 
+// Memory keeps the newest events only, as the log keeps its newest lines; the window drops its oldest quarter at once.
+constexpr std::size_t kMemoryEvents = 4096;
+// The record is cut at this size, as the log is: analytics.jsonl becomes analytics.jsonl.1, the older ones move up
+// to .3 and the oldest goes.
+std::uintmax_t g_maxRecordBytes = 4u << 20;
+constexpr int kKeptRecords = 3;
+
 struct Service {
     std::mutex mutex;
     std::vector<Event> events;
+    std::size_t dropped = 0;  // events that have left the front of `events` since start
     std::function<double()> clock;
     bool failSends = false;
     bool collection = true;
@@ -49,11 +59,27 @@ void logEvent(std::string_view name) {
     const std::string dir = paths::stateDir();
     const std::string path = recordPath();
     if (!paths::makeDirs(dir)) throw std::runtime_error("analytics send failed: cannot create " + dir);
-    std::ofstream out(path, std::ios::app);
-    out << jsonLine(name, time) << '\n';
-    out.flush();
-    if (!out) throw std::runtime_error("analytics send failed: cannot write " + path);
+    std::string error;
+    files::File out = files::openAppend(path, files::Kind::Analytics, error);
+    if (out && out.size() >= g_maxRecordBytes) {
+        out = files::File();
+        std::error_code ec;
+        std::filesystem::remove(path + "." + std::to_string(kKeptRecords), ec);
+        for (int n = kKeptRecords - 1; n >= 1; --n) {
+            std::filesystem::rename(path + "." + std::to_string(n), path + "." + std::to_string(n + 1), ec);
+        }
+        std::filesystem::rename(path, path + ".1", ec);
+        out = files::openAppend(path, files::Kind::Analytics, error);
+    }
+    if (!out) throw std::runtime_error("analytics send failed: " + error);
+    if (!out.append(jsonLine(name, time) + '\n'))
+        throw std::runtime_error("analytics send failed: cannot write " + path);
 
+    if (s.events.size() >= kMemoryEvents) {
+        const std::size_t drop = kMemoryEvents / 4;
+        s.events.erase(s.events.begin(), s.events.begin() + static_cast<std::ptrdiff_t>(drop));
+        s.dropped += drop;
+    }
     s.events.push_back({std::string(name), time});
 }
 
@@ -66,20 +92,28 @@ std::vector<Event> events() {
 std::vector<Event> eventsSince(std::size_t index) {
     Service& s = service();
     std::lock_guard lock(s.mutex);
-    if (index >= s.events.size()) return {};
-    return {s.events.begin() + static_cast<std::ptrdiff_t>(index), s.events.end()};
+    const std::size_t from = index < s.dropped ? 0 : index - s.dropped;
+    if (from >= s.events.size()) return {};
+    return {s.events.begin() + static_cast<std::ptrdiff_t>(from), s.events.end()};
 }
 
 std::size_t eventCount() {
     Service& s = service();
     std::lock_guard lock(s.mutex);
-    return s.events.size();
+    return s.dropped + s.events.size();
 }
 
 void clear() {
     Service& s = service();
     std::lock_guard lock(s.mutex);
+    s.dropped = 0;
     s.events.clear();
+}
+
+void setRecordSizeLimitForTests(std::uintmax_t bytes) {
+    Service& s = service();
+    std::lock_guard lock(s.mutex);
+    g_maxRecordBytes = bytes;
 }
 
 void setClock(std::function<double()> clock) {
@@ -148,6 +182,7 @@ std::string recordPath() { return paths::stateDir() + "/analytics.jsonl"; }
 void reset() {
     Service& s = service();
     std::lock_guard lock(s.mutex);
+    s.dropped = 0;
     s.events.clear();
     s.clock = nullptr;
     s.failSends = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -23,13 +24,16 @@ struct Event {
 // collection is off the event is dropped without error. Main thread.
 void logEvent(std::string_view name);
 
-// Events received since start or the last clear(), oldest first.
+// Events received since start or the last clear(), oldest first: the newest 4,096 of them (the older ones are
+// only in the file).
 std::vector<Event> events();
 
-// Events from position `index` of events() on; empty when there are no newer ones.
+// Events from the `index`th received since start or the last clear() on (as far back as memory keeps); empty when there are no newer
+// ones.
 std::vector<Event> eventsSince(std::size_t index);
 
-// Number of events received; a cursor for eventsSince.
+// Number of events received since start or the last clear() (also those memory no longer keeps); a cursor for
+// eventsSince.
 std::size_t eventCount();
 
 // Forgets the received events (the file is left as it is).
@@ -65,8 +69,11 @@ void setDependencyCheckError(std::string message);
 // runs `continuation` on the main thread at a later drainMainThreadQueue().
 void checkAndFixDependencies(std::function<void(DependencyResult)> continuation);
 
-// Path of the event record file (in the state folder).
+// Path of the event record file (in the state folder). It is cut at 4 MB into .1, .2 and .3, as the log is.
 std::string recordPath();
+
+// Tests only: another size at which the record is cut.
+void setRecordSizeLimitForTests(std::uintmax_t bytes);
 
 // Back to defaults: sends succeed, collection on, clock 0, check Available, no events.
 void reset();

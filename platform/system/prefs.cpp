@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/math.h"
+#include "platform/core/notice.h"
 #include "platform/core/paths.h"
 #include "platform/system/internal/prefs_sqlite.h"
 
@@ -14,6 +15,10 @@
 namespace eng {
 
 namespace {
+
+constexpr const char* kDiskFullNotice =
+    "The disk is full: your progress cannot be saved until some space is freed. It is kept and saved as soon as "
+    "there is room.";
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -88,6 +93,7 @@ void PreferenceStore::open(const std::string& folder, Durability durability) {
     retryAt_ = 0.0;
     retryDelay_ = 0.0;
     truncateLog_ = false;
+    toldPlayer_ = false;
     folder_ = folder.empty() ? "." : folder;
     path_ = folder_ + "/prefs.sqlite3";
     open_ = true;
@@ -140,6 +146,18 @@ void PreferenceStore::setInt(std::string_view key, int v) { put(key, v); }
 
 int PreferenceStore::addInt(std::string_view key, long long delta) {
     const int v = saturatingAdd(getInt(key), delta);
+    if (!loaded_ && delta != 0) {
+        // The file's count is not known yet: what is added now is added to it once it is read.
+        auto it = values_.find(key);
+        if (it == values_.end()) it = values_.emplace(std::string(key), Slot{0}).first;
+        Slot& slot = it->second;
+        if (!slot.replaced) {
+            slot.added = std::clamp(slot.added + delta, -(1ll << 40), 1ll << 40);
+            slot.value = v;
+            queue(it);
+            return v;
+        }
+    }
     put(key, v);
     return v;
 }
@@ -151,11 +169,13 @@ void PreferenceStore::put(std::string_view key, PrefValue v) {
     auto it = values_.find(key);
     if (it == values_.end()) {
         it = values_.emplace(std::string(key), Slot{std::move(v)}).first;
-    } else if (sameValue(it->second.value, v)) {
+    } else if (sameValue(it->second.value, v) && (loaded_ || it->second.replaced)) {
         return;
     } else {
         it->second.value = std::move(v);
     }
+    // Set outright before the file was read: this value replaces the file's.
+    if (!loaded_) it->second.replaced = true;
     queue(it);
 }
 
@@ -192,6 +212,8 @@ bool PreferenceStore::hasUnsavedWrites() const { return clearQueued_ || !queued_
 
 bool PreferenceStore::isFailing() const { return failing_; }
 
+bool PreferenceStore::fileRead() const { return loaded_; }
+
 std::uint64_t PreferenceStore::saveCount() const { return saves_; }
 
 std::uint64_t PreferenceStore::failedAttempts() const { return failedAttempts_; }
@@ -226,7 +248,9 @@ bool PreferenceStore::connect() {
     std::string error = "cannot create the folder";
     if (paths::makeDirs(folder_)) db_ = PrefsDatabase::connect(path_, durability_ == Durability::Disk, error);
     if (db_ && db_->fresh()) {
-        // A new file holds nothing of what memory holds.
+        // A new file holds nothing of what memory holds but the keys of a store it replaced, if any.
+        PrefRows carried = db_->takeCarried();
+        if (!loaded_) merge(std::move(carried));
         loaded_ = true;
         queueAll();
     } else if (db_ && !loaded_) {
@@ -246,10 +270,28 @@ bool PreferenceStore::connect() {
 
 void PreferenceStore::merge(PrefRows rows) {
     loaded_ = true;
-    // A deleteAll made before the file could be read drops what the file holds.
-    if (clearQueued_) return;
-    // Keys written before the file could be read are newer than the file's.
-    for (auto& [key, value] : rows) values_.try_emplace(std::move(key), Slot{std::move(value)});
+    // A deleteAll made before the file could be read drops what the file holds; the keys written since stay.
+    if (!clearQueued_) {
+        for (auto& [key, value] : rows) {
+            auto [it, added] = values_.try_emplace(std::move(key), Slot{std::move(value)});
+            if (added) continue;
+            Slot& slot = it->second;
+            // Keys set before the file could be read are newer than the file's; counts the run changed get the
+            // change applied to the saved count (777 saved and a reward of 500 make 1277, not 500).
+            if (!slot.replaced && slot.added != 0) {
+                if (const int* saved = std::get_if<int>(&value)) {
+                    slot.value = saturatingAdd(*saved, slot.added);
+                    queue(it);
+                }
+            } else if (!slot.replaced) {
+                slot.value = std::move(value);
+            }
+        }
+    }
+    for (auto& [key, slot] : values_) {
+        slot.added = 0;
+        slot.replaced = false;
+    }
 }
 
 void PreferenceStore::queueAll() {
@@ -262,11 +304,11 @@ bool PreferenceStore::save(bool now) {
     if (truncateLog_) {
         std::string error;
         if (!db_->truncateLog(error)) {
-            failed(error);
+            failed(error, db_->lastFailureWasFull());
             return false;
         }
         truncateLog_ = false;
-        log::info("prefs: cut the write-ahead log of " + path_ + " after the disk was full");
+        log::info("prefs: cut the write-ahead log of " + path_ + " after a failed save");
     }
     std::vector<PrefWrite> rows;
     rows.reserve(queued_.size());
@@ -274,9 +316,11 @@ bool PreferenceStore::save(bool now) {
     std::string error;
     if (!db_->write(clearQueued_, rows, error)) {
         // The next try reconnects, which inspects the file again: that also catches a file damaged under us.
-        truncateLog_ = truncateLog_ || db_->lastFailureWasFull();
+        const bool full = db_->lastFailureWasFull();
+        // Whatever made it fail, the log may have grown into the space it had: it is cut before the next write.
+        truncateLog_ = true;
         db_.reset();
-        failed(error);
+        failed(error, full);
         return false;
     }
     for (const auto& it : queued_) it->second.queued = false;
@@ -288,15 +332,21 @@ bool PreferenceStore::save(bool now) {
     if (failing_) {
         failing_ = false;
         log::info("prefs: saving to " + path_ + " works again");
+        if (toldPlayer_ && notice::current() == kDiskFullNotice) notice::clear();
     }
     return true;
 }
 
-void PreferenceStore::failed(const std::string& reason) {
+void PreferenceStore::failed(const std::string& reason, bool diskFull) {
     ++failedAttempts_;
-    // The first retry is the next frame; then the waits double up to a few seconds.
+    // The first retry is the next frame; then the waits double up to half a second, so that once the cause goes
+    // (space is freed) every value is on the disk within a second.
     retryAt_ = steadySeconds() + retryDelay_;
-    retryDelay_ = retryDelay_ == 0.0 ? 0.1 : std::min(retryDelay_ * 2.0, 4.0);
+    retryDelay_ = retryDelay_ == 0.0 ? 0.1 : std::min(retryDelay_ * 2.0, 0.5);
+    if (diskFull && !toldPlayer_) {
+        toldPlayer_ = true;
+        notice::show(kDiskFullNotice);
+    }
     if (failing_) return;
     failing_ = true;
     log::error("prefs: cannot save to " + path_ + " (" + reason +

@@ -1,6 +1,7 @@
 #include "platform/system/internal/prefs_sqlite.h"
 
 #include "platform/core/log.h"
+#include "platform/core/notice.h"
 
 #include <sqlite3.h>
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -80,10 +82,12 @@ std::optional<PrefValue> decodeRow(sqlite3_stmt* row) {
         return PrefValue(static_cast<int>(v));
     }
     if (type == "float") {
-        // SQLite stores a NaN as NULL.
-        if (storage == SQLITE_NULL) return PrefValue(std::numeric_limits<float>::quiet_NaN());
+        // Only a finite number a float can hold: casting 1e308 to a float is undefined, and an infinity or a NaN
+        // (which SQLite stores as NULL) is nothing the game means to keep.
         if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) {
-            return PrefValue(static_cast<float>(sqlite3_column_double(row, 2)));
+            const double v = sqlite3_column_double(row, 2);
+            if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return std::nullopt;
+            return PrefValue(static_cast<float>(v));
         }
         return std::nullopt;
     }
@@ -95,23 +99,60 @@ std::optional<PrefValue> decodeRow(sqlite3_stmt* row) {
         const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(row, 2));
         const int bytes = sqlite3_column_bytes(row, 2);
         if (bytes % 4 != 0) return std::nullopt;
-        return PrefValue(decodeFloats(data, bytes));
+        std::vector<float> floats = decodeFloats(data, bytes);
+        if (!std::all_of(floats.begin(), floats.end(), [](float f) { return std::isfinite(f); })) return std::nullopt;
+        return PrefValue(std::move(floats));
     }
     return std::nullopt;
 }
 
-enum class Shape { Store, Empty, NotAStore, Unreadable };
+// What a file holds: our store (perhaps with harmless extras to clean), nothing at all, a store whose schema could
+// change or refuse a write (its rows are copied into a fresh store before it is set aside), something that is not a
+// store, or nothing we can read now.
+enum class Shape { Store, Empty, Rebuild, NotAStore, Unreadable };
 
 struct Inspection {
     Shape shape;
     std::string reason;
+    std::vector<std::string> cleanup;  // statements dropping the harmless extras of a Store
 };
 
 Inspection failure(sqlite3* db, int rc) {
-    return {isCorruption(rc) ? Shape::NotAStore : Shape::Unreadable, sqlite3_errmsg(db)};
+    return {isCorruption(rc) ? Shape::NotAStore : Shape::Unreadable, sqlite3_errmsg(db), {}};
 }
 
-// What the file at `db` holds: our table, nothing at all (a new file), something else, or nothing we can read now.
+// The SQL text SQLite keeps for our table, as it keeps it (it drops the "IF NOT EXISTS").
+const std::string& ourTableSql() {
+    static const std::string sql = [] {
+        std::string text;
+        sqlite3* mem = nullptr;
+        if (sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(mem, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK) {
+            Statement q;
+            if (sqlite3_prepare_v2(mem, "SELECT sql FROM sqlite_master WHERE name = 'prefs'", -1, &q.stmt, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(q.stmt) == SQLITE_ROW) {
+                text = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
+            }
+        }
+        sqlite3_close(mem);
+        return text;
+    }();
+    return sql;
+}
+
+std::string sqlName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+// What the file at `db` holds. Our table must be ours to the letter (its SQL text): a CHECK added to it, another
+// default or collation, can refuse or change the game's saves. Of the other objects, a trigger can too; a view, an
+// index or another table cannot change what the store reads or writes once it is dropped, so those are cleaned.
 Inspection inspect(sqlite3* db) {
     {
         // quick_check reads every page, so a truncated or damaged file shows now rather than at some later read.
@@ -121,23 +162,41 @@ Inspection inspect(sqlite3* db) {
         if (rc != SQLITE_ROW) return failure(db, rc);
         const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
         if (!result || std::string_view(result) != "ok") {
-            return {Shape::NotAStore, std::string("integrity check: ") + (result ? result : "no result")};
+            return {Shape::NotAStore, std::string("integrity check: ") + (result ? result : "no result"), {}};
         }
     }
-    // Our store holds one table and nothing else: a trigger could refuse or undo every save, a view or another
-    // table is not ours to keep.
-    Statement tables;
-    int rc = sqlite3_prepare_v2(db,
-                                "SELECT count(*), coalesce(sum(type = 'table' AND name = 'prefs'), 0) "
-                                "FROM sqlite_master",
-                                -1, &tables.stmt, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(tables.stmt);
-    if (rc != SQLITE_ROW) return failure(db, rc);
-    if (sqlite3_column_int(tables.stmt, 0) == 0) return {Shape::Empty, {}};
-    if (sqlite3_column_int(tables.stmt, 1) == 0) return {Shape::NotAStore, "it has no prefs table"};
-    if (sqlite3_column_int(tables.stmt, 0) != 1) {
-        return {Shape::NotAStore, "it holds triggers, views, indexes or tables besides the store's own"};
+    Statement objects;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master", -1, &objects.stmt, nullptr);
+    if (rc != SQLITE_OK) return failure(db, rc);
+    bool any = false, table = false;
+    std::string tableSql;
+    std::vector<std::string> triggers, cleanup;
+    while ((rc = sqlite3_step(objects.stmt)) == SQLITE_ROW) {
+        any = true;
+        auto text = [&](int col) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(objects.stmt, col));
+            return std::string(t ? t : "");
+        };
+        const std::string type = text(0), name = text(1);
+        if (type == "table" && name == "prefs") {
+            table = true;
+            tableSql = text(2);
+        } else if (type == "trigger") {
+            triggers.push_back(name);
+        } else if (name.rfind("sqlite_", 0) == 0) {
+            // SQLite's own (an index made for a constraint, the statistics or sequence tables): not droppable,
+            // and the table's own text already says whether they are ours.
+        } else if (type == "index" || type == "view" || type == "table") {
+            cleanup.push_back("DROP " +
+                              std::string(type == "index"  ? "INDEX"
+                                          : type == "view" ? "VIEW"
+                                                           : "TABLE") +
+                              " IF EXISTS " + sqlName(name));
+        }
     }
+    if (rc != SQLITE_DONE) return failure(db, rc);
+    if (!any) return {Shape::Empty, {}, {}};
+    if (!table) return {Shape::NotAStore, "it has no prefs table", {}};
 
     Statement columns;
     rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &columns.stmt,
@@ -149,8 +208,31 @@ Inspection inspect(sqlite3* db) {
         layout += std::string(name ? name : "") + (sqlite3_column_int(columns.stmt, 1) ? "*" : "") + " ";
     }
     if (rc != SQLITE_DONE) return failure(db, rc);
-    if (layout != "key* type value ") return {Shape::NotAStore, "its prefs table has other columns"};
-    return {Shape::Store, {}};
+    if (layout != "key* type value ") return {Shape::NotAStore, "its prefs table has other columns", {}};
+    if (!triggers.empty()) {
+        return {Shape::Rebuild, "it holds a trigger (" + triggers.front() + ") that could change or refuse saves", {}};
+    }
+    if (tableSql != ourTableSql()) {
+        return {Shape::Rebuild, "its prefs table is not defined as the store's own (" + tableSql + ")", {}};
+    }
+    return {Shape::Store, {}, std::move(cleanup)};
+}
+
+// The keys of a store whose schema is not ours, read as they are; nullopt when they cannot be read.
+std::optional<PrefRows> readRows(sqlite3* db) {
+    Statement q;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &q.stmt, nullptr) != SQLITE_OK) {
+        return std::nullopt;
+    }
+    PrefRows rows;
+    int rc;
+    while ((rc = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
+        std::string name(key ? key : "", static_cast<std::size_t>(sqlite3_column_bytes(q.stmt, 0)));
+        if (std::optional<PrefValue> value = decodeRow(q.stmt)) rows.emplace_back(std::move(name), std::move(*value));
+    }
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return rows;
 }
 
 std::string timestamp() {
@@ -162,8 +244,9 @@ std::string timestamp() {
     return text;
 }
 
-// Moves a file that is not a usable store out of the way, with the files SQLite keeps beside it.
-bool setAside(const std::string& path, const std::string& reason, std::string& error) {
+// Moves a file that is not a usable store out of the way, with the files SQLite keeps beside it. `kept`: its keys
+// were read and go on in the fresh store; otherwise the player is told the progress is gone from the game.
+bool setAside(const std::string& path, const std::string& reason, std::string& error, bool kept = false) {
     std::error_code ec;
     const std::string stamped = path + ".corrupt-" + timestamp();
     std::string aside = stamped;
@@ -184,8 +267,17 @@ bool setAside(const std::string& path, const std::string& reason, std::string& e
             return false;
         }
     }
+    if (kept) {
+        log::warning("prefs: " + path + " cannot be trusted with saves (" + reason + "); its keys were copied into " +
+                     "a fresh store and the file moved to " + aside);
+        return true;
+    }
     log::error("prefs: " + path + " is not a usable store (" + reason + "); moved it to " + aside +
                " and started a fresh store");
+    notice::show(
+        "Your saved progress could not be read, so the game starts from a fresh save. The old save was "
+        "kept as " +
+        aside + ".");
     return true;
 }
 
@@ -404,6 +496,7 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, b
         std::error_code e1, e2;
         return !fs::exists(path, e1) && !e1 && !fs::exists(path + "-wal", e2) && !e2;
     };
+    PrefRows carried;  // the keys of a store set aside because its schema was not ours
     for (;;) {
         sqlite3* handle = nullptr;
         const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfsName());
@@ -417,7 +510,38 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, b
         // Closing normally checkpoints the log into the file and deletes it; a file that turns out to be bad is
         // to be set aside as it was found, log included.
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        Inspection found = absent() ? Inspection{Shape::Empty, {}} : inspect(handle);
+        Inspection found = absent() ? Inspection{Shape::Empty, {}, {}} : inspect(handle);
+        if (found.shape == Shape::Store && !found.cleanup.empty()) {
+            std::string dropped;
+            for (const std::string& sql : found.cleanup) {
+                if (sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                    const int code = sqlite3_extended_errcode(handle) & 0xff;
+                    // Busy or read-only: the file is fine, only not writable now.
+                    if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_READONLY ||
+                        code == SQLITE_FULL || code == SQLITE_CANTOPEN || code == SQLITE_IOERR) {
+                        error = sqlite3_errmsg(handle);
+                        return nullptr;
+                    }
+                    found = {Shape::Rebuild, "it holds an object that cannot be dropped (" + sql + ")", {}};
+                    break;
+                }
+                dropped += (dropped.empty() ? "" : "; ") + sql;
+            }
+            if (found.shape == Shape::Store) {
+                log::warning("prefs: removed what the store does not use from " + path + " (" + dropped + ")");
+            }
+        }
+        if (found.shape == Shape::Rebuild && !replaced) {
+            std::optional<PrefRows> rows = readRows(handle);
+            if (rows) {
+                db.reset();
+                if (!setAside(path, found.reason, error, true)) return nullptr;
+                replaced = true;
+                carried = std::move(*rows);
+                continue;
+            }
+            found = {Shape::NotAStore, found.reason + ", and its keys cannot be read", {}};
+        }
         if (found.shape == Shape::NotAStore && !replaced) {
             db.reset();
             if (!setAside(path, found.reason, error)) return nullptr;
@@ -430,7 +554,12 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::connect(const std::string& path, b
         }
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         db->fresh_ = found.shape == Shape::Empty;
+        db->carried_ = std::move(carried);
+        // A log left long by a run that was killed (or that grew on a disk that filled) gives its space back now.
+        std::error_code walError;
+        const bool longLog = !db->fresh_ && fs::file_size(path + "-wal", walError) > 0 && !walError;
         if (!db->prepare(syncToDisk, error)) return nullptr;
+        if (longLog) sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         db->handOverCheckpoints(path, syncToDisk);
         return db;
     }
@@ -453,6 +582,7 @@ std::optional<PrefRows> PrefsDatabase::readOnly(const std::string& path) {
         if (found.shape == Shape::Empty) return PrefRows{};
         if (found.shape == Shape::NotAStore) return std::nullopt;
         if (found.shape == Shape::Unreadable) continue;
+        if (found.shape == Shape::Rebuild) return readRows(handle);
         std::string error;
         if (sqlite3_prepare_v2(handle, "SELECT key, type, value FROM prefs", -1, &db->selectAll_, nullptr) !=
             SQLITE_OK) {
@@ -494,7 +624,9 @@ bool PrefsDatabase::prepare(bool syncToDisk, std::string& error) {
     }
     // With WAL, synchronous NORMAL hands every commit to the operating system before COMMIT returns, so a commit
     // survives the process being killed; syncing to the disk is left to checkpoints and to sync().
-    for (const char* sql : {syncToDisk ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF", kCreateTable}) {
+    // A log that was copied and starts again is cut back to this size, so the space it grew into is given back.
+    for (const char* sql : {syncToDisk ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF",
+                            "PRAGMA journal_size_limit=524288", kCreateTable}) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(db_);
             return false;
@@ -547,7 +679,13 @@ int PrefsDatabase::committed(void* self, sqlite3* db, const char*, int pages) {
     d->logPages_ = std::max(d->logPages_, pages);
     if (pages < kCheckpointPages) return SQLITE_OK;
     if (!d->checkpointer_ && !d->checkpointerTried_) d->startCheckpointer();
-    if (d->checkpointer_) {
+    if (d->checkpointer_ && pages >= kMostPages) {
+        // Every frame writes and the store's thread never finds the pause it needs to finish: the log would grow
+        // for as long as the writing goes on, into the space a nearly full disk does not have. Copied here, after
+        // what the thread has copied, so the next commit starts the log again.
+        std::lock_guard lock(d->checkpointer_->running());
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (d->checkpointer_) {
         d->checkpointer_->request();
     } else {
         // No second connection: copied here, as SQLite's own checkpoint would.
@@ -622,8 +760,10 @@ bool PrefsDatabase::truncateLog(std::string& error) {
     if (checkpointer_) wait = std::unique_lock(checkpointer_->running());
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK) {
         logPages_ = 0;
+        lastFull_ = false;
         return true;
     }
+    lastFull_ = (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_FULL;
     error = sqlite3_errmsg(db_);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "platform/system/remote_config.h"
 
+#include "platform/core/file_open.h"
 #include "platform/core/log.h"
 #include "platform/system/main_thread.h"
 
@@ -61,37 +62,17 @@ std::string defaultCacheDir() {
     return std::string((home && *home) ? home : ".") + "/.cache/busgame";
 }
 
-// Writes `text` beside `path` and renames it over `path`, so a reader sees the old file or the new one, whole.
 bool writeAtomically(const std::string& path, const std::string& text, std::string& problem) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            problem = "cannot write " + tmp;
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        problem = "cannot replace " + path + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return files::writeAtomically(path, text, files::Kind::Cache, problem);
 }
 
-bool readFile(const std::string& path, std::size_t maxBytes, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return out.size() <= maxBytes;
+// The whole file, when it is a regular file of at most `maxBytes` (and within its kind's cap).
+bool readFile(const std::string& path, files::Kind kind, std::size_t maxBytes, std::string& out) {
+    std::string problem;
+    std::optional<std::string> text = files::readAll(path, kind, problem);
+    if (!text || text->size() > maxBytes) return false;
+    out = std::move(*text);
+    return true;
 }
 
 // What a finished fetch hands back to the main thread.
@@ -112,7 +93,8 @@ void answerFromCache(FetchResult& r, const std::string& cachePath, std::size_t m
     }
     std::string problem;
     std::optional<AppConfig> cached;
-    if (readFile(cachePath, maxBytes, text)) cached = AppConfig::parse(text, problem);
+    if (readFile(cachePath, files::Kind::Cache, maxBytes, text))
+        cached = AppConfig::parse(text, problem);
     else problem = "unreadable or too large";
     if (!cached) {
         const std::string line = "Remote configuration: cache file " + cachePath + " ignored (" + problem + ")";
@@ -205,6 +187,12 @@ int AppConfig::getInt(std::string_view key, int def) const {
 bool AppConfig::hasKey(std::string_view key) const { return ints_.find(key) != ints_.end(); }
 
 std::optional<AppConfig> AppConfig::parse(std::string_view json, std::string& problem) {
+    // The parser takes a NUL byte for the end of its input, so a document followed by NULs (a file cut short by a
+    // crash and padded by the file system) would pass; JSON holds no raw NUL anywhere, so one is refused outright.
+    if (json.find('\0') != std::string_view::npos) {
+        problem = "bytes after the end of the JSON document";
+        return std::nullopt;
+    }
     nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
     if (doc.is_discarded()) {
         problem = "not JSON";
@@ -269,6 +257,8 @@ std::shared_ptr<Operation> initializeServices() {
     postToMain([op, gen] {
         if (session().generation != gen) return op->finish("the run ended");
         session().servicesStarted = true;
+        // A run killed while it wrote the cache or the player id leaves its temporary file behind.
+        for (const char* name : {kCacheName, kPlayerIdName}) files::removeStaleTemporaries(cacheDir() + "/" + name);
         op->finish();
     });
     return op;
@@ -294,7 +284,7 @@ std::shared_ptr<Operation> signInAnonymously() {
         Session& cur = session();
         if (cur.generation != gen) return op->finish("the run ended");
         std::string id;
-        if (!readFile(path, 64, id) || !validPlayerId(id)) {
+        if (!readFile(path, files::Kind::PlayerId, 64, id) || !validPlayerId(id)) {
             id = randomId();
             std::string problem;
             if (!writeAtomically(path, id, problem)) log::warning("Online services: " + problem);

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -13,6 +14,7 @@ void Animator::bind(ClassBuilder<Animator>& b) {
     b.field("states", &Animator::states)
         .field("defaultState", &Animator::defaultState)
         .field("events", &Animator::events)
+        .field("scales", &Animator::scales)
         .op("Play", &Animator::playOperation);
 }
 
@@ -48,9 +50,22 @@ void AnimationEvent::bind(RecordBuilder<AnimationEvent>& b) {
     b.field("state", &AnimationEvent::state).field("time", &AnimationEvent::time).field("onEvent", &AnimationEvent::onEvent);
 }
 
+void AnimationScale::bind(RecordBuilder<AnimationScale>& b) {
+    b.field("state", &AnimationScale::state)
+        .field("period", &AnimationScale::period)
+        .field("from", &AnimationScale::from)
+        .field("to", &AnimationScale::to);
+}
+
 void Animator::update() {
     const float before = stateTime_;
     stateTime_ += engine().deltaTime();
+    for (const AnimationScale& s : scales) {
+        if (s.state != current_ || s.period <= 0.f) continue;
+        const float phase = std::fmod(stateTime_, s.period) / s.period;
+        const float k = 0.5f - 0.5f * std::cos(phase * 6.2831853f);
+        object().transform.setLocalScale(Vec3(s.from + (s.to - s.from) * k));
+    }
     if (events.empty()) return;
     // An event's binding may play another state: the events of the state that was playing stop there.
     const std::string state = current_;

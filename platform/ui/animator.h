@@ -1,6 +1,7 @@
 // Animators: play named animation states on an object and keep its bool
-// parameters. Headless nothing moves; the state last played, how long it has
-// played and the parameters stay readable for tests and the runner.
+// parameters. Only a state's scale swing moves its object; the state last
+// played, how long it has played and the parameters stay readable for tests
+// and the runner.
 #pragma once
 
 #include "platform/core/binding.h"
@@ -22,6 +23,17 @@ struct AnimationEvent {
     static void bind(RecordBuilder<AnimationEvent>& b);
 };
 
+// A state that swings its object's uniform local scale from `from` to `to` and back once every `period` seconds
+// for as long as it plays (a button that pulses).
+struct AnimationScale {
+    static constexpr const char* kRecordName = "AnimationScale";
+    std::string state;
+    float period = 1.f;
+    float from = 1.f;
+    float to = 1.f;
+    static void bind(RecordBuilder<AnimationScale>& b);
+};
+
 // The animation controller of one object. Disabling it freezes its state;
 // enabling it enters the default state again (when it has one).
 class Animator : public Component {
@@ -33,6 +45,8 @@ public:
     std::string defaultState;
     // Run as the current state's time passes them (each once per entry into its state).
     std::vector<AnimationEvent> events;
+    // The states that move the object's scale while they play.
+    std::vector<AnimationScale> scales;
 
     // Enters a state from its beginning. An unknown state is a warning and changes nothing.
     void play(std::string_view state);

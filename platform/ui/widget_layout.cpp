@@ -38,7 +38,17 @@ void walk(SceneObject& o, const CanvasRect& parent, float alphaAbove, const Canv
           std::vector<Widget>& out) {
     if (!o.activeInHierarchy() || o.pendingDestroy() || hiddenByCanvas(o)) return;
     const RectTransform* rt = o.getComponent<RectTransform>();
-    const CanvasRect rect = rt && rt->enabled() ? placeRect(*rt, parent) : parent;
+    CanvasRect rect = rt && rt->enabled() ? placeRect(*rt, parent) : parent;
+    if (rt && rt->enabled()) {
+        // The object's scale grows or shrinks its rectangle about the pivot, its children's with it (a button that
+        // pulses; controls put away at scale 0 are neither seen nor touched).
+        const Vec2 s = glm::abs(Vec2(o.transform.localScale()));
+        if (s != Vec2(1.f)) {
+            const Vec2 pivotAt = rect.min + rect.size * rt->pivot;
+            rect.size *= s;
+            rect.min = pivotAt - rect.size * rt->pivot;
+        }
+    }
     const float alpha = groupAlpha(o, alphaAbove);
     out.push_back({&o, scale.toScreen(rect), alpha});
     for (SceneObject* ch : o.children()) walk(*ch, rect, alpha, scale, out);

@@ -81,7 +81,11 @@ protected:
               )" + button("StartEngine", 0, -400) + "," + button("Pause", 800, 400) + "," + horn() + R"( ] },
             { "name": "PausePanel", "active": false, "components": [ { "type": "RectTransform", "sizeDelta": [1900, 1000] },
                                                                     { "type": "Image", "color": [0, 0, 0, 0.9] } ],
-              "children": [ )" + button("Resume", 0, 100) + "," + button("Home", 0, -100) + R"( ] } ] } ] })",
+              "children": [ )" + button("Resume", 0, 100) + "," + button("Home", 0, -100) + R"( ] },
+            { "name": "StatementPanel", "active": false, "components": [ { "type": "RectTransform",
+                                                                          "sizeDelta": [900, 500] },
+                                                                        { "type": "Image", "color": [0, 0, 0, 0.9] } ],
+              "children": [ )" + button("Ok", 0, -100) + R"( ] } ] } ] })",
                               "controls.json", err);
         ASSERT_TRUE(def) << err;
         ASSERT_TRUE(engine().loadSceneFromDef(def));
@@ -161,6 +165,24 @@ TEST_F(DesktopControlsTest, TabArrowsAndReturnWorkAMenuWithoutAMouse) {
     EXPECT_EQ(pressed().back(), "Resume") << "the highlight wraps round";
     press({"Shift+Tab", "Space"});
     EXPECT_EQ(pressed().back(), "Home");
+}
+
+// A card with one button answers Return at once; the first Tab goes to the card in front and never to the pause
+// button; a highlight left on the rig goes away when the player drives, so that Space presses nothing.
+TEST_F(DesktopControlsTest, ReturnAndTabGoToTheCardInFront) {
+    engine().find("Canvas")->find("StatementPanel")->setActive(true);
+    EXPECT_FALSE(controls.highlight(widgets()));
+    press({"Return"});
+    ASSERT_FALSE(pressed().empty());
+    EXPECT_EQ(pressed().back(), "Ok") << "the only button of the card, without a Tab first";
+    engine().find("Canvas")->find("StatementPanel")->setActive(false);
+
+    pressed().clear();
+    press({"Return"});
+    EXPECT_TRUE(pressed().empty()) << "with several buttons and no highlight, Return presses nothing";
+    press({"Tab", "Return"});
+    ASSERT_FALSE(pressed().empty());
+    EXPECT_NE(pressed().back(), "Pause") << "the first Tab of a level does not land on its pause button";
 }
 
 }  // namespace

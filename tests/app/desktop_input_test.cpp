@@ -274,6 +274,24 @@ TEST_F(DesktopInputTest, KeysComeUpForTheBindingsOnceEvenWhenTheWindowLetsThemGo
     EXPECT_TRUE(pump.takeReleased().empty());
 }
 
+TEST_F(DesktopInputTest, F11TogglesFullScreenEvenWhileTypingAndNeverReachesTheGame) {
+    EXPECT_FALSE(pump.takeFullScreenToggle());
+    pump.handle(keyEvent(SDLK_F11, true), kUiKeyboard);
+    pump.handle(keyEvent(SDLK_F11, false), kUiKeyboard);
+    EXPECT_TRUE(pump.takeFullScreenToggle());
+    EXPECT_FALSE(pump.takeFullScreenToggle()) << "one press, one toggle";
+    // Twice before the frame looks: back where it was.
+    pump.handle(keyEvent(SDLK_F11, true), kGame);
+    SDL_Event held = keyEvent(SDLK_F11, true);
+    held.key.repeat = 1;
+    pump.handle(held, kGame);
+    pump.handle(keyEvent(SDLK_F11, false), kGame);
+    pump.handle(keyEvent(SDLK_F11, true), kGame);
+    EXPECT_FALSE(pump.takeFullScreenToggle());
+    EXPECT_TRUE(pump.takePressed().empty());
+    EXPECT_TRUE(pump.takeReleased().empty());
+}
+
 TEST_F(DesktopInputTest, ClosingTheWindowEndsTheGame) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -104,6 +104,27 @@ TEST_F(DesktopLayoutSizes, DrivingControlsStayApartAndInsideAtEveryWindowSize) {
     }
 }
 
+// The bottom-left rectangle banner (300 x 250 points, up with the objective card and other panels) never lies over
+// the steering arrows, in windows of the usual sizes.
+TEST_F(DesktopLayoutSizes, TheRectangleBannerLeavesTheSteeringArrowsFree) {
+    ASSERT_NE(drive("CityMode"), nullptr) << eng::engine().lastLoadError();
+    for (Vec2 size : kSizes) {
+        if (size.x < 1000.f) continue;  // a window this small has room for the banner or the arrows, not both
+        const ScreenRect banner{Vec2(0.f, size.y - 250.f), Vec2(300.f, size.y)};
+        const std::vector<eng::ui::Widget> widgets =
+            eng::ui::collectWidgets(eng::ui::CanvasScale(size, desktop::kBannerStrip));
+        int arrows = 0;
+        for (const eng::ui::Widget& w : widgets) {
+            const auto* c = w.object->getComponent<eng::DrivingControl>();
+            if (!c || (c->role != eng::DrivingControlRole::Left && c->role != eng::DrivingControlRole::Right)) continue;
+            ++arrows;
+            EXPECT_EQ(overlap(w.rect, banner), 0.f) << size.x << "x" << size.y << ": the banner covers "
+                                                    << w.object->path();
+        }
+        EXPECT_EQ(arrows, 2) << size.x << "x" << size.y;
+    }
+}
+
 TEST_F(DesktopLayoutSizes, PauseCardButtonsStayApartAtEveryWindowSize) {
     GameManager* gm = drive("CityMode");
     ASSERT_NE(gm, nullptr) << eng::engine().lastLoadError();

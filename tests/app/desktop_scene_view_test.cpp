@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,76 @@ TEST_F(DesktopSceneViewTest, BoxCollidersWithoutAMeshAreBoxesOfTheirSize) {
     EXPECT_LT(boxes[1].color.a, 1.f);
     EXPECT_NEAR(glm::distance(Vec3(boxes[2].model * Vec4(0.5f, 0.5f, 0.5f, 1.f)), Vec3(0.5f)), 0.f, 1e-4f)
         << "the bench is drawn as its mesh, not as its larger collider";
+}
+
+TEST_F(DesktopSceneViewTest, ABodyDrawnByItsOwnModelShowsNoColliderBox) {
+    // The bus's hull collider is longer than its model: drawn, it stuck out past the nose and flickered through
+    // the side panels. Without a model the box stands in for the bus.
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Bus", "position": [0, 0.4, 0], "components": [ { "type": "Rigidbody", "isKinematic": true } ], "children": [
+        { "name": "Body", "position": [0, 2, 0], "components": [ { "type": "BoxCollider", "size": [2.5, 2.8, 11] } ] },
+        { "name": "Zone", "components": [ { "type": "BoxCollider", "size": [1, 1, 1], "isTrigger": true } ] },
+        { "name": "Exterior", "children": [ { "name": "Shell", "components": [ { "type": "MeshRenderer", "mesh": "box" } ] } ] } ] },
+      { "name": "Bare", "position": [20, 0.4, 0], "components": [ { "type": "Rigidbody", "isKinematic": true } ], "children": [
+        { "name": "Body", "position": [0, 2, 0], "components": [ { "type": "BoxCollider", "size": [2.5, 2.8, 11] } ] } ] } ] })");
+    const auto boxes = desktop::collectBoxes(nullptr);
+    int hulls = 0, shells = 0, zones = 0;
+    for (const desktop::Box& b : boxes) {
+        const float length = glm::length(Vec3(b.model[2]));
+        if (std::fabs(length - 11.f) < 1e-3f) {
+            ++hulls;
+            EXPECT_NEAR(b.model[3].x, 20.f, 1e-3f) << "only the bare bus shows its hull";
+        } else if (b.translucent) {
+            ++zones;
+        } else {
+            ++shells;
+        }
+    }
+    EXPECT_EQ(hulls, 1);
+    EXPECT_EQ(shells, 1);
+    EXPECT_EQ(zones, 1) << "a zone on the bus still shows";
+}
+
+TEST_F(DesktopSceneViewTest, WeatherFallsAllRoundTheCameraWhileItPlays) {
+    // A picked snow switched its particle system on and nothing was drawn of it.
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Eye", "position": [500, 3, -200], "components": [ { "type": "Camera" } ] },
+      { "name": "Weather", "children": [
+        { "name": "Snow", "components": [ { "type": "ParticleSystem", "aroundViewer": true, "maxParticles": 300,
+            "startSize": 0.1, "fallSpeed": 1.5, "areaSize": 30, "startColor": [1, 1, 1, 0.9] } ] },
+        { "name": "Rain", "active": false, "components": [ { "type": "ParticleSystem", "aroundViewer": true,
+            "maxParticles": 300 } ] },
+        { "name": "Sparks", "components": [ { "type": "ParticleSystem", "maxParticles": 300 } ] } ] } ] })");
+    auto* cam = engine().find("Eye")->getComponent<Camera>();
+    auto flakes = [&] {
+        std::vector<desktop::Box> out;
+        for (const desktop::Box& b : desktop::collectBoxes(cam, 16.f / 9.f)) {
+            if (b.translucent && b.mesh && b.mesh->indices.size() > 100) out.push_back(b);
+        }
+        return out;
+    };
+    engine().frame(0.02f);
+    auto snow = flakes();
+    ASSERT_EQ(snow.size(), 1u) << "only the playing weather shows; a plain system and a switched-off one do not";
+    EXPECT_EQ(snow[0].mesh->indices.size(), 300u * 12u);
+    EXPECT_LT(snow[0].color.a, 1.f);
+    EXPECT_FALSE(snow[0].castShadows);
+    // Every flake within the box about the eye, far from the world's origin where the system stands.
+    for (const Vec3& p : snow[0].mesh->positions) {
+        ASSERT_LE(std::fabs(p.x - 500.f), 15.2f);
+        ASSERT_LE(std::fabs(p.y - 3.f), 15.2f);
+        ASSERT_LE(std::fabs(p.z + 200.f), 15.2f);
+    }
+    // It falls: a second on, the flakes are lower (or started again at the top).
+    const std::vector<Vec3> before = snow[0].mesh->positions;
+    for (int i = 0; i < 50; ++i) engine().frame(0.02f);
+    snow = flakes();
+    ASSERT_EQ(snow.size(), 1u);
+    int lower = 0;
+    for (std::size_t i = 0; i < before.size(); i += 8) lower += snow[0].mesh->positions[i].y < before[i].y ? 1 : 0;
+    EXPECT_GT(lower, 30);
+    engine().find("Weather/Snow")->setActive(false);
+    EXPECT_TRUE(flakes().empty());
 }
 
 TEST_F(DesktopSceneViewTest, MaterialColourWinsOverTheGrey) {
@@ -171,6 +242,47 @@ TEST_F(DesktopSceneViewTest, CameraSeesWhatIsInFrontWithRightOnTheRight) {
     EXPECT_NEAR(project(v, Vec3(25.f, 2.f + up, -10.f)).y, 1.f, 1e-3f);
     EXPECT_GT(project(v, Vec3(199.f, 2.f, -10.f)).z, project(v, Vec3(25.f, 2.f, -10.f)).z);
     EXPECT_GT(project(v, Vec3(220.f, 2.f, -10.f)).z, 1.f) << "beyond the far plane";
+}
+
+// The window shows the camera the game turned on last in drawing order, whatever its tag: the chase camera's lens
+// (tagged MainCamera) gives way to the cabin camera, a cutscene's or the drone's when those are switched on.
+TEST_F(DesktopSceneViewTest, TheCameraDrawnLastIsTheOneSeen) {
+    load(R"({ "scene": "World", "objects": [
+      { "name": "Rig", "tag": "MainCamera", "components": [ { "type": "Camera" } ] },
+      { "name": "Bus", "children": [
+        { "name": "Cabin", "active": false, "components": [ { "type": "Camera" } ] } ] },
+      { "name": "Drone", "tag": "MainCamera", "active": false, "components": [ { "type": "Camera", "depth": 1 } ] },
+      { "name": "Cutscene", "tag": "MainCamera", "active": false,
+        "components": [ { "type": "Camera", "depth": 3 } ] },
+      { "name": "Backdrop", "active": false, "components": [ { "type": "Camera", "depth": -1 } ] } ] })");
+    struct Case {
+        std::vector<std::string> on;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {{}, "Rig"},
+        {{"Bus/Cabin"}, "Cabin"},       // same depth as the rig, later in the scene: the dashboard view
+        {{"Drone"}, "Drone"},
+        {{"Bus/Cabin", "Cutscene"}, "Cutscene"},
+        {{"Backdrop"}, "Rig"},         // below the rig: drawn first, then covered
+    };
+    // Paths find active objects only: the switched ones are held from the start.
+    std::map<std::string, SceneObject*> switched;
+    for (SceneObject* r : engine().roots()) {
+        switched[r->name] = r;
+        for (SceneObject* ch : r->children()) switched[r->name + "/" + ch->name] = ch;
+    }
+    for (const Case& c : cases) {
+        for (const char* n : {"Bus/Cabin", "Drone", "Cutscene", "Backdrop"}) switched.at(n)->setActive(false);
+        for (const std::string& n : c.on) switched.at(n)->setActive(true);
+        Camera* cam = desktop::viewCamera();
+        ASSERT_NE(cam, nullptr);
+        EXPECT_EQ(cam->object().name, c.seen) << "with " << c.on.size() << " cameras switched on";
+    }
+    switched.at("Rig")->setActive(false);
+    switched.at("Backdrop")->setActive(true);
+    ASSERT_NE(desktop::viewCamera(), nullptr);
+    EXPECT_EQ(desktop::viewCamera()->object().name, "Backdrop") << "the only camera on, untagged";
 }
 
 TEST_F(DesktopSceneViewTest, WithoutACameraTheViewTakesInEveryBox) {

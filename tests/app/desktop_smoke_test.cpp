@@ -57,11 +57,32 @@ TEST(DesktopSmoke, WindowDrawsTheFirstScreenAndSavesIt) {
 }
 
 TEST(DesktopSmoke, WithoutADisplayThePlainGamePlaysTheHeadlessDemo) {
-    const Result r = runShell(kNoDisplay + BUSGAME_BINARY);
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("cannot open the window"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("playing the headless demo"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("busgame demo"), std::string::npos) << r.out;
+    // SDL falls back on its offscreen or dummy driver where it finds no display: a window there is seen by nobody.
+    const struct {
+        const char* what;
+        std::string env;
+    } cases[] = {
+        {"no display, X11 only", kNoDisplay},
+        {"no display, SDL's own choice of driver", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "},
+        {"a Wayland socket that is not there",
+         "env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=busgame-no-such-socket XDG_RUNTIME_DIR=/tmp "},
+        {"SDL's offscreen driver", "SDL_VIDEODRIVER=offscreen "},
+        {"SDL's dummy driver", "SDL_VIDEODRIVER=dummy "},
+    };
+    // The saved game the window would have used: a folder of the test's own, so that a game being played on this
+    // machine does not hold it.
+    const std::string saves = freshDir("saves");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = runShell(c.env + "XDG_DATA_HOME=" + saves + " timeout 300 " + BUSGAME_BINARY);
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find("cannot open the window"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("playing the headless demo"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("busgame demo"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("city level 3 is now playable"), std::string::npos) << "the demo plays to its end";
+        EXPECT_EQ(r.out.find("the window is open"), std::string::npos) << r.out;
+    }
+    std::filesystem::remove_all(saves);
 }
 
 // The window, its sound, speech and the network transport are opened by the program when it needs them: the
@@ -105,6 +126,77 @@ TEST(DesktopSmoke, WindowOptionsFailClearlyWhereNoWindowCanServeThem) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/x.bmp"));
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's size and full screen: given on the command line, kept in the saved game, taken from there by the
+// next start. The virtual display is larger than any window here, so a full-screen picture is the display's size.
+TEST(DesktopWindow, SizeAndFullScreenAreSavedAndTheCommandLineWins) {
+    if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = freshDir("window");
+    const struct {
+        const char* args;
+        int w, h;
+    } runs[] = {
+        {"", 1280, 720},               // a first start: the default window
+        {"--size 800x600", 800, 600},  // --size
+        {"", 800, 600},                // remembered
+        {"--fullscreen", 1600, 900},   // full screen takes the display
+        {"", 1600, 900},               // remembered
+        {"--windowed", 800, 600},      // back to the window's last size
+        {"--size=1024x640 --fullscreen", 1600, 900},
+        {"--windowed", 1024, 640},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.args);
+        const std::string shot = dir + "/frame.bmp";
+        std::filesystem::remove(shot);
+        const Result run = runShell("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1600x900x24' " +
+                                    std::string(BUSGAME_BINARY) + " --data-dir " + dir + "/data --desktop-frames 5 " +
+                                    r.args + " --screenshot " + shot);
+        ASSERT_EQ(run.code, 0) << run.out;
+        test::Picture image;
+        std::string why;
+        ASSERT_TRUE(test::loadPicture(shot, image, why)) << why;
+        EXPECT_EQ(image.w, r.w);
+        EXPECT_EQ(image.h, r.h);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopOptions, ValuesComeAfterASpaceOrAnEqualsSign) {
+    const std::string bin = BUSGAME_BINARY;
+    const struct {
+        const char* what;
+        std::string args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"-v", "-v", 0, "busgame 0."},
+        {"--version", "--version", 0, "busgame 0."},
+        {"-h", "-h", 0, "--fullscreen"},
+        {"help names the folders' variables", "--help", 0, "BUSGAME_CONTENT"},
+        {"help names the data variable", "--help", 0, "BUSGAME_DATA"},
+        {"--seed=7", "--headless --seed=7 --script=- < /dev/null", 0, ""},
+        {"--seed 7", "--headless --seed 7 --script - < /dev/null", 0, ""},
+        {"--seed=", "--headless --seed= --script - < /dev/null", 2, "bad seed"},
+        {"a flag with a value", "--headless=yes", 2, "--headless takes no value"},
+        {"--size without x", "--size 1280 --desktop-frames 1", 2, "bad size 1280"},
+        {"--size too small", "--size=100x80 --desktop-frames 1", 2, "bad size 100x80"},
+        {"--size not a number", "--size 12ax400", 2, "bad size"},
+        {"--size with nothing", "--size", 2, "--size needs a size"},
+        {"--data-dir=", "--data-dir= --headless", 2, "--data-dir needs a folder"},
+        {"an unknown option", "--fulscreen", 2, "unknown option --fulscreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = runShell(bin + " " + c.args);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

@@ -2,23 +2,31 @@
 // what draws on top, and what the player's mouse does to buttons, sliders,
 // toggles and text fields. Dear ImGui runs without a window: frames are built
 // with a made-up mouse and never rendered.
+#include "app/core_services.h"
 #include "app/desktop/ads_overlay.h"
+#include "app/runner/autopilot.h"
+#include "app/runner/runner.h"
+#include "support/content_fixture.h"
 #include "app/desktop/widget_drawer.h"
 #include "app/desktop/widget_tree.h"
 #include "platform/system/ads.h"
 #include "platform/core/engine.h"
 #include "platform/media/input.h"
+#include "platform/physics/vehicle.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_file.h"
 #include "platform/ui/ui.h"
 
 using desktop::CanvasRect;
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -357,6 +365,46 @@ TEST_F(DesktopWidgetsTest, AHornSoundsFromTheMousePressUntilItsReleaseWhereverTh
     }
 }
 
+// The mouse is a finger on the pedals and steering arrows: held down on one, it holds it for as long as it stays
+// down there, and lets go as a lifted finger does.
+TEST_F(DesktopWidgetsTest, APedalIsHeldForAsLongAsTheMouseHoldsIt) {
+    const struct {
+        const char* what;
+        std::function<void(ImGuiHarness&, const std::function<void()>&)> end;
+    } cases[] = {
+        {"mouse button up", [](ImGuiHarness& g, const std::function<void()>& draw) {
+             ImGui::GetIO().MouseDown[0] = false;
+             g.frame(draw);
+         }},
+        {"pointer slid off", [](ImGuiHarness& g, const std::function<void()>& draw) { g.hover({60.f, 60.f}, draw); }},
+        {"window lost the focus", [](ImGuiHarness&, const std::function<void()>&) {}},
+        {"pedal hidden", [](ImGuiHarness& g, const std::function<void()>& draw) {
+             engine().find("Canvas/Gas")->setActive(false);
+             g.frame(draw);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(canvasScene(widget("Gas", R"("sizeDelta": [300, 300])",
+                                R"({ "type": "Image" }, { "type": "DrivingControl", "role": "throttle" })")));
+        DrivingControl* gas = engine().find("Canvas/Gas")->getComponent<DrivingControl>();
+        const std::function<void()> draw = [&] { drawAll(); };
+        imgui.hover({640.f, 360.f}, draw);
+        EXPECT_FALSE(gas->pressed) << "hovering is not pressing";
+        ImGui::GetIO().MouseDown[0] = true;
+        for (int i = 0; i < 30; ++i) {
+            imgui.frame(draw);
+            ASSERT_TRUE(gas->pressed) << "frame " << i << " of holding it";
+        }
+        EXPECT_TRUE(drawer.pointerOverUi()) << "the held mouse is the interface's, not the game's";
+        if (std::string(c.what) == "window lost the focus") drawer.letGo();
+        c.end(imgui, draw);
+        EXPECT_FALSE(gas->pressed);
+        ImGui::GetIO().MouseDown[0] = false;
+        imgui.frame(draw);
+    }
+}
+
 TEST_F(DesktopWidgetsTest, HigherCanvasTakesTheClickWhereverItIsListed) {
     load(R"({ "scene": "Two", "objects": [
       { "name": "Probe", "components": [ { "type": "DesktopProbe" } ] },
@@ -444,6 +492,30 @@ TEST_F(DesktopWidgetsTest, TextFieldSubmitsWhatWasTypedWhenEditingEnds) {
     EXPECT_EQ(name->text(), "Drive");
 }
 
+// Typing a name and then clicking the next field keeps the name: the click that ends one edit starts the other
+// in the same frame.
+TEST_F(DesktopWidgetsTest, WhatWasTypedStaysWhenTheNextFieldIsClicked) {
+    load(canvasScene(widget("Name", R"("anchoredPosition": [0, 150], "sizeDelta": [600, 90])",
+                            R"({ "type": "InputField" })") + "," +
+                     widget("Age", R"("anchoredPosition": [0, -150], "sizeDelta": [600, 90])",
+                            R"({ "type": "InputField" })")));
+    InputField* name = engine().find("Canvas/Name")->getComponent<InputField>();
+    InputField* age = engine().find("Canvas/Age")->getComponent<InputField>();
+    name->setTextWithoutNotify("Old");
+    const auto draw = [&] { drawAll(); };
+    imgui.click({640.f, 260.f}, draw);  // the name field: 150 canvas units above the middle
+    ImGui::GetIO().AddInputCharactersUTF8("Ada");
+    imgui.frame(draw);
+    imgui.click({640.f, 460.f}, draw);  // the age field
+    EXPECT_EQ(name->text(), "OldAda") << "the typed name is kept when the age field takes the click";
+    ImGui::GetIO().AddInputCharactersUTF8("42");
+    imgui.frame(draw);
+    EXPECT_EQ(name->text(), "OldAda");
+    imgui.click({60.f, 60.f}, draw);
+    EXPECT_EQ(age->text(), "42");
+    EXPECT_EQ(name->text(), "OldAda");
+}
+
 // ---- ads ----
 
 class DesktopAdsTest : public DesktopWidgetsTest {
@@ -494,6 +566,87 @@ TEST_F(DesktopAdsTest, CloseButtonEndsTheAdBeforeItsReward) {
     ads::pump(5.0);
     EXPECT_FALSE(rewarded) << "closed before the countdown ended";
     EXPECT_EQ(ads::countCalls(ads::AdKind::Rewarded, ads::Call::Closed), 1);
+}
+
+// A full-screen ad has the input while it is up: Escape closes it and nothing else, keys and clicks reach nothing
+// under it, and releases pass so that what was held before is let go.
+TEST_F(DesktopAdsTest, AFullScreenAdTakesTheInputWhileItIsUp) {
+    const auto key = [](Uint32 type, SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = k;
+        return e;
+    };
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    EXPECT_FALSE(overlay.takes(key(SDL_KEYDOWN, SDLK_ESCAPE))) << "no ad: Escape is the game's back key";
+    EXPECT_FALSE(overlay.takes(click));
+
+    bool rewarded = false;
+    auto ad = showRewarded(rewarded);
+    ASSERT_TRUE(overlay.fullScreen());
+    EXPECT_TRUE(overlay.takes(click));
+    EXPECT_TRUE(overlay.takes(key(SDL_KEYDOWN, SDLK_f)));
+    EXPECT_TRUE(overlay.fullScreen()) << "a key other than Escape leaves the ad up";
+    EXPECT_FALSE(overlay.takes(key(SDL_KEYUP, SDLK_UP))) << "a key let go comes up for the game";
+    EXPECT_TRUE(overlay.takes(key(SDL_KEYDOWN, SDLK_ESCAPE)));
+    EXPECT_FALSE(overlay.fullScreen()) << "Escape closes the ad";
+    ads::pump(1.5);
+    EXPECT_EQ(ads::countCalls(ads::AdKind::Rewarded, ads::Call::Closed), 1);
+    EXPECT_FALSE(overlay.takes(key(SDL_KEYDOWN, SDLK_ESCAPE))) << "the next Escape is the game's again";
+}
+
+// The chase's revive offer as a player answers it with the mouse, on the shipped scene: Continue shows a rewarded
+// ad, and its reward revives the bus into the same run; the next death of that run goes to the game over.
+class DesktopChaseReviveTest : public test::ContentFixture {
+protected:
+    DesktopChaseReviveTest() : ContentFixture("desktop-revive") {}
+    void SetUp() override {
+        ads::reset();
+        ContentFixture::SetUp();
+        eng::installCoreServices();
+    }
+    void TearDown() override {
+        runner::Autopilot::get().setEnabled(false);
+        ContentFixture::TearDown();
+        ads::reset();
+    }
+    int run(const std::string& script) {
+        runner::Runner r(out);
+        return r.run(script, "revive.txt");
+    }
+    std::ostringstream out;
+    ImGuiHarness imgui;
+    desktop::WidgetDrawer drawer{imgui.fonts};
+};
+
+TEST_F(DesktopChaseReviveTest, ContinueShowsARewardedAdAndItsRewardRevivesTheRun) {
+    ASSERT_EQ(run(R"(seed 11
+start
+frames 30
+static Modename "BusVsCops"
+load BusVsCops
+frames 1
+press MainMenuCanvas/Play
+until field @GameManager_CarvsCops._isPlaying == false within 60
+expect field @MenuManager._currentMenu == "ReviveMenu"
+)"), 0) << out.str();
+    const desktop::CanvasScale scale(kWindow);
+    Vec2 at;
+    ASSERT_TRUE(eng::ui::touchPoint(desktop::collectWidgets(scale), *engine().find("ReviveCanvas/Continue"), scale, at));
+    imgui.click(at, [&] { drawer.draw(scale); });
+    ASSERT_EQ(run("wait 0.5\n"), 0) << out.str();
+    EXPECT_TRUE(ads::showing().has_value()) << "Continue shows an ad";
+    if (ads::showing()) {
+        EXPECT_EQ(ads::showing()->kind, ads::AdKind::Rewarded);
+    }
+    EXPECT_EQ(run(R"(until field @GameManager_CarvsCops._isPlaying == true within 20
+expect field @MenuManager._currentMenu == "Gameplay"
+expect active Buses/Bus0
+until field @GameManager_CarvsCops._isPlaying == false within 60
+expect field @MenuManager._currentMenu == "Gameover"
+)"), 0) << out.str();
 }
 
 TEST_F(DesktopAdsTest, InterstitialNamesItselfWithoutAReward) {

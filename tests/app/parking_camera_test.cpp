@@ -1,7 +1,9 @@
-// The chase camera of a parking level on the game's own scene: from where it stands at the start, the bay and
-// the back wall of barriers behind it are in the picture and seen over the bus's roof, not hidden behind it.
+// The cameras of a parking level on the game's own scene: the chase camera close behind the bus, where the bus
+// hides the bay, and the level's view from above, from which the bay and the back wall of barriers behind it are
+// in the picture and seen over the bus's roof.
 #include "app/runner/app.h"
 #include "mission/game_manager.h"
+#include "mission/vehicle_calls.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -9,6 +11,7 @@
 #include "platform/media/camera.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/vehicle.h"
+#include "platform/ui/button.h"
 #include "platform/system/analytics.h"
 #include "state/handover.h"
 #include "support/content_fixture.h"
@@ -49,13 +52,15 @@ float clearanceOverTheBus(eng::Vec3 eye, eng::Vec3 p, const eng::SceneObject& bu
     return eye.y + t * (p.y - eye.y) - roof;
 }
 
-TEST_F(ParkingCameraTest, TheBayAndItsBackWallShowOverTheBusAtTheStart) {
+TEST_F(ParkingCameraTest, TheChaseStaysCloseAndTheViewFromAboveShowsTheBayAndItsBackWall) {
     struct Case {
         const char* what;
-        bool levelsOwn;  // the camera as the parking level sets it up; else the close view behind the bus
-        bool seen;
+        int toggles;  // presses of the view button
+        bool seen;    // the bay and the back wall are in the picture, over the bus
     };
-    const Case cases[] = {{"the parking camera", true, true}, {"eight metres back, three and a half up", false, false}};
+    const Case cases[] = {{"the chase camera, 8 m back and 3.5 m up", 0, false},
+                          {"the view from above", 1, true},
+                          {"the chase again", 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         eng::engine().reset();
@@ -67,21 +72,28 @@ TEST_F(ParkingCameraTest, TheBayAndItsBackWallShowOverTheBusAtTheStart) {
         ASSERT_NE(gm, nullptr);
         auto* chase = gm->PlayerCamera->getComponent<eng::ChaseCamera>();
         ASSERT_NE(chase, nullptr);
-        if (!c.levelsOwn) {
-            chase->distance = 8.f;
-            chase->height = 3.5f;
-            chase->lookAhead = 0.f;
-        }
-        chase->snap();
-        eng::SceneObject* bus = gm->Player.get();
-        eng::SceneObject* body = bus->find("Body");
-        ASSERT_NE(body, nullptr);
-        const auto* box = body->getComponent<eng::BoxCollider>();
-        ASSERT_NE(box, nullptr);
         eng::SceneObject* level = gm->LevelsParking[0].get();
         eng::SceneObject* bay = level->find("Bay");
         const auto& barriers = level->find("Barriers")->children();
         ASSERT_TRUE(bay && !barriers.empty());
+        // The bus on the lane's last straight, 14 m short of the bay: where the player judges the bay.
+        eng::SceneObject* bus = gm->Player.get();
+        const eng::Vec3 bayAt = bay->transform.position();
+        vehicle::place(*bus, eng::Vec3(bayAt.x, bus->transform.position().y, bayAt.z - 14.f), eng::Quat(1.f, 0.f, 0.f, 0.f));
+        eng::SceneObject* toggle = eng::engine().find("Canvas/Gear/TopView");
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_TRUE(toggle->activeInHierarchy());
+        for (int i = 0; i < c.toggles; ++i) ASSERT_TRUE(toggle->getComponent<eng::Button>()->click());
+        for (int i = 0; i < 3; ++i) eng::engine().frame(0.02f);
+        // Whatever the view, the chase camera keeps the level's own distance and height.
+        EXPECT_FLOAT_EQ(chase->distance, 8.f);
+        EXPECT_FLOAT_EQ(chase->height, 3.5f);
+        EXPECT_EQ(chase->enabled(), c.toggles % 2 == 0);
+        if (chase->enabled()) chase->snap();
+        eng::SceneObject* body = bus->find("Body");
+        ASSERT_NE(body, nullptr);
+        const auto* box = body->getComponent<eng::BoxCollider>();
+        ASSERT_NE(box, nullptr);
         const eng::Vec3 eye = gm->PlayerCamera->transform.position();
         const eng::Vec3 forward = gm->PlayerCamera->transform.forward();
         for (const eng::SceneObject* target : {bay, barriers.back()}) {

@@ -168,4 +168,29 @@ TEST(Runner, ASeededRunGivesTheSameOutputTwice) {
     EXPECT_NE(a.out.find("\n  Root/Same x2\n"), std::string::npos) << a.out;
 }
 
+// `show` on the game's own chase: the menus whose canvases the chase switched off are not on display, though
+// their objects are active.
+TEST(Runner, ShowListsOnlyTheMenusOnDisplay) {
+    const std::string dir = ::testing::TempDir();
+    const std::string file = dir + "/show_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(file) << "start BusVsCops\nframes 5\nshow\n";
+    const std::string cmd = std::string("BUSGAME_CONTENT=") + BUSGAME_CONTENT_DIR + " " + BUSGAME_BINARY +
+                            " --headless --data-dir " + dir + "/show_data_" + std::to_string(getpid()) + " --script " +
+                            file + " 2>/dev/null";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p)) out += buf.data();
+    const int status = pclose(p);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const size_t at = out.find("screens: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string screens = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(screens.find("Play"), std::string::npos) << screens;
+    for (const char* hidden : {"Question", "Continue", "Caught", "DevLabel", "Restart"}) {
+        EXPECT_EQ(screens.find(hidden), std::string::npos) << hidden << " is on a switched-off menu: " << screens;
+    }
+}
+
 }  // namespace

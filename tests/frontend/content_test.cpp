@@ -3,6 +3,8 @@
 #include "frontend/menu_manager_handler.h"
 #include "frontend/splash_loading.h"
 #include "frontend/splash_scene.h"
+#include "frontend/weather_mark.h"
+#include "state/handover.h"
 #include "frontend_fixture.h"
 
 #include <functional>
@@ -130,6 +132,50 @@ TEST_F(ShippedScenes, MenuButtonsPassTheNamesTheGameCompares) {
                                  &menu->LoadingPanel, &menu->adNotAvailable, &menu->AdLoading, &menu->FirstADLoading,
                                  &menu->CameraMain, &menu->campos2, &menu->busMainMenu, &menu->envMainMenu}) {
         EXPECT_TRUE(*r);
+    }
+}
+
+// What the menu's grid tells a player: the weather picked shows as picked (also when the menu comes back with it),
+// the mode that leads to the slalom says so, and the off-road grid shows off-road pictures, not the city's.
+TEST_F(ShippedScenes, MenuGridShowsWhatWasPickedAndWhereEachButtonLeads) {
+    handover::weathername = "Snow";
+    load("MainMenu");
+    eng::engine().find("Canvas")->find("LevelSelectionCity")->setActive(true);
+    eng::engine().frame(0.02f);
+    const auto marked = [&](const char* weather) {
+        for (SceneObject* o : allObjects()) {
+            if (o->name == weather && o->getComponent<WeatherMark>() && o->childCount() > 0) return o->child(0)->activeSelf();
+        }
+        ADD_FAILURE() << "no weather button " << weather;
+        return false;
+    };
+    EXPECT_TRUE(marked("Snow")) << "the weather handed over before the menu came back";
+    EXPECT_FALSE(marked("Sunny"));
+    auto* menu = eng::engine().findObjectOfType<MenuManagerHandler>();
+    ASSERT_NE(menu, nullptr);
+    menu->SelectWeather("raining");
+    eng::engine().frame(0.02f);
+    EXPECT_TRUE(marked("Rain"));
+    EXPECT_FALSE(marked("Snow")) << "one weather marked at a time";
+    handover::weathername = "sunny";
+
+    for (SceneObject* o : allObjects()) {
+        auto* b = o->getComponent<eng::Button>();
+        auto* label = o->getComponent<eng::Text>();
+        if (!b || !label) continue;
+        for (const auto& binding : b->onClick.bindings) {
+            if (binding.op == "SelectMode" && binding.arg.asString() == "LotParkingMode") {
+                EXPECT_EQ(label->text, "Slalom") << "the lot-parking mode leads to the slalom levels";
+            }
+        }
+    }
+    for (const eng::ObjRef& level : menu->OffroadLevels) {
+        ASSERT_TRUE(level);
+        ASSERT_GT(level->childCount(), 1);
+        auto* picture = level->child(1)->getComponent<eng::Image>();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(picture->sprite);
+        EXPECT_EQ(picture->sprite->name, "offroad_thumbnail") << level->path();
     }
 }
 

@@ -221,7 +221,7 @@ TEST_F(Customization, AnOwnedItemIsKeptForFreeWhenSelected) {
     EXPECT_EQ(pref(keys::kHorn), 2) << "saved at once";
     EXPECT_FALSE(active("UI/BuyHorn"));
     EXPECT_FALSE(lockShown("HornList", 2));
-    EXPECT_EQ(text("UI/Price"), "250");
+    EXPECT_EQ(text("UI/Price"), "") << "an owned item shows no price";
     call("SelectSticker", 3);
     EXPECT_EQ(pref("StickerTexture1"), 3);
     EXPECT_EQ(material("TSticker", 1)->mainTexture()->name, "TSticker_3");
@@ -248,8 +248,11 @@ TEST_F(Customization, ColourPreviewIsUndoneOnLeavingUnlessBought) {
     expectColor(eng::loadColor("BodyColor1"), Color(0.8f, 0.1f, 0.1f, 1));
 
     call("SelectColor", 2);
+    EXPECT_EQ(text("UI/Price"), "400");
     call("BuyColor");
     EXPECT_EQ(pref(keys::kCash), 600);
+    EXPECT_EQ(text("UI/Price"), "") << "bought: its price goes with its padlock";
+    EXPECT_FALSE(active("UI/BuyColor"));
     call("backfromColor");
     expectColor(material("TBody", 1)->color(), Color(0, 1, 0, 1));
     expectColor(eng::loadColor("BodyColor1"), Color(0, 1, 0, 1));

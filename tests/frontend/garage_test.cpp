@@ -222,6 +222,12 @@ TEST_F(Garage, BuyingWithCash) {
         EXPECT_EQ(active("UI/NoCash"), !c.bought);
         EXPECT_EQ(c.bought ? busOwnedOnScreen() : busLockedOnScreen(), true);
         EXPECT_EQ(text("UI/Cash"), std::to_string(c.cashAfter));
+        // Bought, its price and its selector's padlock go at once; not bought, both stay.
+        EXPECT_EQ(text("UI/Price"), c.bought ? "" : "3000");
+        EXPECT_EQ(obj("UI/Buttons/B3")->child(3)->activeSelf(), !c.bought);
+        call("SelectTruck", 4);
+        call("SelectTruck", 3);
+        EXPECT_EQ(text("UI/Price"), c.bought ? "" : "3000") << "shown again";
     }
 }
 

@@ -196,6 +196,21 @@ TEST_F(Menu, LevelGridsFollowTheStoredKeys) {
     }
 }
 
+// A route level's stars (child 3) show only once it has been driven: none on a fresh install, every level's once
+// the last one is done.
+TEST_F(Menu, StarsShowOnFinishedLevelsOnly) {
+    for (int stored : {0, 3, 10}) {
+        SCOPED_TRACE("CityLevel = " + std::to_string(stored));
+        eng::prefs().deleteAll();
+        eng::prefs().setInt(keys::kCityLevel, stored);
+        openMenu();
+        for (int k = 0; k < kButtons; ++k) {
+            EXPECT_EQ(childShown("City", k, 3), k < stored) << "level " << k;
+            EXPECT_FALSE(childShown("Offroad", k, 3)) << "off-road level " << k << " was never driven";
+        }
+    }
+}
+
 TEST_F(Menu, UnlockNextLevelRewardRaisesOnlyTheCurrentModesKey) {
     const struct {
         const char* mode;

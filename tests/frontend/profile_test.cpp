@@ -128,6 +128,37 @@ TEST_F(Profile, SavingAnEmptyNameStoresTheEmptyString) {
     EXPECT_EQ(text("Main/Name"), "");
 }
 
+// Characters that turn the direction of text would make the name (and what is drawn after it) read otherwise
+// than it was typed: a saved name, and a name stored by an older run, keep the letters only.
+TEST_F(Profile, DirectionControlsAndControlCharactersAreStrippedFromTheName) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Ann\u202Egpj.exe", "Anngpj.exe"},      // right-to-left override
+        {"\u2067Bo\u2069b", "Bob"},              // isolates
+        {"\u200FZo\u200E\u202Ae\u202C", "Zoe"},  // marks and embeddings
+        {"Al\u061Ci", "Ali"},                    // Arabic letter mark
+        {"Tab\tNew\nline\x7f", "TabNewline"},
+        {"Zoë 李 \u05D0", "Zoë 李 \u05D0"},  // letters of any script stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(PlayerProfile::cleanName(c.typed), c.kept);
+    }
+    startMenu();
+    ASSERT_TRUE(field("Name").submit("Ann\u202Egpj.exe"));
+    profile().SaveProfile();
+    EXPECT_EQ(eng::prefs().getString(keys::kDriverName), "Anngpj.exe");
+    EXPECT_EQ(text("Main/Name"), "Anngpj.exe");
+
+    eng::prefs().setString(keys::kDriverName, "\u202EOld");
+    startMenu();
+    EXPECT_EQ(field("Name").text(), "Old");
+    EXPECT_EQ(text("Main/Name"), "Old");
+}
+
 TEST_F(Profile, WithoutAnOnScreenKeyboardTheTypedAgeStands) {
     eng::ScreenKeyboard::setSupported(false);
     startMenu();

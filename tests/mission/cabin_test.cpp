@@ -133,6 +133,27 @@ TEST_F(CabinTest, ThrottleEmptiesTheGaugeTo0Point2In160SecondsWhereItStaysAndThe
     EXPECT_EQ(find("Canvas/FuelBtn")->transform.localScale(), eng::Vec3(1.f));
 }
 
+TEST_F(CabinTest, AFuelButtonWithoutItsAnimatorIsReportedOnceAndTheGaugeStillWorks) {
+    std::string scene = kCabinScene;
+    const std::string animator = R"([{"type": "Animator", "states": ["pulse"], "defaultState": "pulse",
+                                         "enabled": false}])";
+    const size_t at = scene.find(animator);
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, animator.size(), "[]");
+    useContent({{"GamePlay", scene}}, {"Splash", "MainMenu", "GamePlay"});
+    handover::Modename = "CityMode";
+    loadScene(scene, "GamePlay");
+    frames(1);
+    GameManager* gm = GameManager::Instance.get();
+    ASSERT_NE(gm, nullptr);
+    gm->FuelIcon->setFillAmount(0.1f);
+    seconds(1.f);
+    gm->FuelIcon->setFillAmount(0.9f);
+    seconds(1.f);
+    EXPECT_EQ(eng::log::count(eng::LogLevel::Error, "\"Canvas/FuelBtn\" has no animator"), 1);
+    EXPECT_EQ(find("Canvas/FuelBtn")->transform.localScale(), eng::Vec3(1.f));
+}
+
 TEST_F(CabinTest, ThePumpTakes3500CashOrNothingAndTheBarClosesThePanel) {
     for (const int before : {3499, 3500, 10000}) {
         GameManager* gm = start();

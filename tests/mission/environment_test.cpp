@@ -108,7 +108,9 @@ TEST_F(EnvironmentLoaderTest, AMissingDamagedOrWrongFileIsOneErrorAndTheLevelGoe
         const char* templateName;
         const char* message;
     } cases[] = {
-        {"no file", {}, "Env", "cityenvload: cannot open"},
+        // A missing pack names its file and the command that builds it.
+        {"no file", {}, "Env", "cityenvload is missing"},
+        {"no file, how to build it", {}, "Env", "--target env_packs"},
         {"foreign", std::vector<std::uint8_t>(300, 'z'), "Env", "not a packed asset file"},
         {"damaged", damaged, "Env", "damaged"},
         {"no such template", packtest::sampleFile(), "Nope", "holds no template named \"Nope\""},

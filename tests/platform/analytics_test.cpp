@@ -217,4 +217,29 @@ TEST_F(Analytics, TheSecondServiceRecordsEachInitialisationWithOneInfoLine) {
     EXPECT_EQ(analytics::eventCount(), 0u) << "it receives no events";
 }
 
+// The record is cut like the log: analytics.jsonl becomes .1, the older ones move up to .3 and the oldest goes;
+// memory keeps the newest events, and a cursor taken before keeps counting across what it dropped.
+TEST_F(Analytics, TheRecordIsCutAtItsSizeAndMemoryKeepsTheNewestEvents) {
+    analytics::setRecordSizeLimitForTests(2000);
+    const std::size_t cursor = analytics::eventCount();
+    for (int i = 0; i < 10000; ++i) analytics::logEvent("event_" + std::to_string(i));
+    analytics::setRecordSizeLimitForTests(4u << 20);
+    const std::string record = analytics::recordPath();
+    for (const char* suffix : {"", ".1", ".2", ".3"}) {
+        ASSERT_TRUE(fs::exists(record + suffix)) << suffix;
+        EXPECT_LE(fs::file_size(record + suffix), 2100u) << suffix;
+    }
+    EXPECT_FALSE(fs::exists(record + ".4"));
+    EXPECT_NE(readLines(record).back().find("event_9999"), std::string::npos);
+
+    const std::vector<analytics::Event> kept = analytics::events();
+    EXPECT_LE(kept.size(), 4096u);
+    EXPECT_GE(kept.size(), 3072u);
+    EXPECT_EQ(kept.back().name, "event_9999");
+    EXPECT_EQ(analytics::eventCount(), cursor + 10000);
+    const std::vector<analytics::Event> newest = analytics::eventsSince(cursor + 9990);
+    ASSERT_EQ(newest.size(), 10u);
+    EXPECT_EQ(newest.front().name, "event_9990");
+}
+
 }  // namespace

@@ -37,4 +37,24 @@ TEST(LogFile, IsCutAtItsSizeLimitKeepingTheThreeNewestOldFiles) {
     EXPECT_LE(fs::file_size(dir.file("busgame.log")), 10200u);
 }
 
+// Memory keeps a window of the newest lines: a long run does not grow with its log, and a reader that counts lines
+// from dropped() keeps its place across the drops.
+TEST(LogMemory, KeepsTheNewestLinesAndCountsThoseItDropped) {
+    eng::log::setEcho(false);
+    eng::log::clearMemory();
+    eng::log::setMemoryLimit(1000);
+    const std::size_t start = eng::log::dropped();
+    for (int i = 0; i < 5000; ++i) eng::log::info("line " + std::to_string(i));
+    const auto& lines = eng::log::lines();
+    EXPECT_LE(lines.size(), 1000u);
+    EXPECT_GE(lines.size(), 750u);
+    EXPECT_EQ(lines.back().text, "line 4999");
+    // The line at index i of the window is the (dropped() - start + i)th written.
+    const std::size_t first = eng::log::dropped() - start;
+    EXPECT_EQ(lines.front().text, "line " + std::to_string(first));
+    EXPECT_EQ(first + lines.size(), 5000u);
+    eng::log::setMemoryLimit(4096);
+    eng::log::clearMemory();
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <random>
 #include <thread>
 
@@ -235,6 +236,43 @@ TEST(PackedFile, ATemplateIsPlacedWithItsMeshAndMaterialAndUnloadingForgetsThem)
     EXPECT_EQ(eng::meshes::find("tri")->triangleCount(), 0);
     EXPECT_FALSE(eng::asset<eng::Material>("Paint")->mainTexture());
     eng::engine().reset();
+}
+
+// A pack is held to the same cap on what a load makes as a scene file: valid checksums do not make a template that
+// copies a long string thousands of times any less of a blow-up.
+TEST(PackedFile, ATemplateThatCopiesALongStringThousandsOfTimesIsRefusedNamingThePack) {
+    std::string json = R"({"templates": [{"name": "T0", "components": [{"type": "Transform", "label": ")" +
+                       std::string(50000, 'x') + R"("}]})";
+    for (int i = 1; i < 5; ++i) {
+        json += R"(, {"name": ")" + (i == 4 ? std::string("Env") : "T" + std::to_string(i)) + R"(", "children": [)";
+        for (int k = 0; k < 9; ++k)
+            json += std::string(k ? ", " : "") + R"({"template": "T)" + std::to_string(i - 1) + R"("})";
+        json += "]}";
+    }
+    json += "]}";
+    PackWriter w;
+    w.add(TemplateData{"Env", json, {}});
+    std::vector<std::uint8_t> bytes;
+    std::string err;
+    ASSERT_TRUE(w.bytes(bytes, err)) << err;
+    auto reader = PackReader::fromBytes(std::move(bytes), "copies.pack", err);
+    ASSERT_TRUE(reader) << err;
+    eng::PackedFile file(std::move(reader));
+    EXPECT_FALSE(file.loadTemplate("Env", err));
+    EXPECT_EQ(err.rfind("copies.pack", 0), 0u) << err;
+    EXPECT_NE(err.find("MB of definitions"), std::string::npos) << err;
+}
+
+// The checksum is what docs/packed_assets.md says: the FNV-1a step from 1469598103934665603, which every pack
+// built so far carries.
+TEST(PackedAssets, TheChecksumIsTheFnvStepFromTheDocumentedStart) {
+    EXPECT_EQ(checksum(nullptr, 0), 1469598103934665603ull);
+    const std::uint8_t a[] = {'a'};
+    EXPECT_EQ(checksum(a, 1), (1469598103934665603ull ^ 'a') * 1099511628211ull);
+    std::ifstream doc(std::string(BUSGAME_SOURCE_DIR) + "/docs/packed_assets.md");
+    std::stringstream text;
+    text << doc.rdbuf();
+    EXPECT_NE(text.str().find("1469598103934665603"), std::string::npos) << "the doc names the start value";
 }
 
 TEST(PackedFile, OpeningOnAWorkerFinishesAndReportsAMissingFile) {

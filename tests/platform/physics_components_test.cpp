@@ -436,6 +436,70 @@ TEST_F(PhysicsComponents, MeshCollidersFromFieldsOrANamedAsset) {
     EXPECT_NEAR(hit->point.y, 3.f, 1e-3f);
 }
 
+// The height of the triangles under (x, z), worked out from the triangles themselves (world space).
+bool triangleHeight(const std::vector<Vec3>& v, const std::vector<int>& idx, float x, float z, float& out) {
+    for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const Vec3 a = v[idx[t]], b = v[idx[t + 1]], c = v[idx[t + 2]];
+        const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+        if (std::fabs(d) < 1e-9f) continue;
+        const float l0 = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+        const float l1 = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+        const float l2 = 1.f - l0 - l1;
+        if (l0 >= -1e-5f && l1 >= -1e-5f && l2 >= -1e-5f) {
+            out = l0 * a.y + l1 * b.y + l2 * c.y;
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(PhysicsComponents, TerrainCollidesWithTheHeightsOfItsOwnTriangles) {
+    // Uneven on purpose: every cell is warped, so a diagonal split the other way would be off by metres.
+    load(R"({"name": "Hills", "position": [-6, 1, -4], "components": [{"type": "TerrainCollider",
+                 "columns": 5, "rows": 4, "spacingX": 3, "spacingZ": 2.5,
+                 "heights": [0, 4, 0, 3, 1,  5, 0, 6, 0, 2,  0, 7, 1, 5, 0,  2, 0, 3, 0, 4]}]},
+            {"name": "Crate", "position": [0.5, 12, -0.5], "components": [{"type": "Rigidbody", "drag": 1, "angularDrag": 5},
+                 {"type": "BoxCollider", "size": [0.6, 0.6, 0.6]}]},
+            {"name": "Broken", "position": [40, 0, 0], "components": [{"type": "TerrainCollider",
+                 "columns": 3, "rows": 3, "heights": [0, 0, 0]}]})");
+    auto* terrain = get<TerrainCollider>("Hills");
+    ASSERT_NE(terrain, nullptr);
+    std::vector<Vec3> v;
+    std::vector<int> idx;
+    ASSERT_TRUE(terrain->appendTriangles(v, idx));
+    ASSERT_EQ(idx.size(), 4u * 3u * 6u);
+    int checked = 0;
+    for (float x = -5.7f; x < 5.9f; x += 0.83f) {
+        for (float z = -3.8f; z < 3.4f; z += 0.61f) {
+            float want = 0.f;
+            ASSERT_TRUE(triangleHeight(v, idx, x, z, want)) << x << ", " << z;
+            auto hit = Physics::raycast(Vec3(x, 10.f, z), Vec3(0.f, -1.f, 0.f));
+            ASSERT_TRUE(hit) << x << ", " << z;
+            EXPECT_EQ(hit->object->name, "Hills");
+            EXPECT_NEAR(hit->point.y, want, 0.02f) << x << ", " << z;
+            float local = 0.f;
+            ASSERT_TRUE(terrain->heightAt(x + 6.f, z + 4.f, local));
+            EXPECT_NEAR(local + 1.f, want, 1e-3f);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+    // Off the grid there is no ground.
+    EXPECT_FALSE(Physics::raycast(Vec3(-7.f, 30.f, 0.f), Vec3(0.f, -1.f, 0.f)));
+    float unused = 0.f;
+    EXPECT_FALSE(terrain->heightAt(-0.5f, 1.f, unused));
+    // A crate dropped on it lands on the ground under it, not on a flat floor at the object's height.
+    run(2.f);
+    const Vec3 crate = obj("Crate")->transform.position();
+    float ground = 0.f;
+    ASSERT_TRUE(triangleHeight(v, idx, crate.x, crate.z, ground)) << "slid off the grid";
+    EXPECT_GT(crate.y, ground);
+    EXPECT_LT(crate.y, ground + 1.2f);
+    // Heights that do not fill the grid are refused, named, and nothing enters the world.
+    EXPECT_EQ(log::count(LogLevel::Warning, "TerrainCollider on \"Broken\" has no usable shape"), 1);
+    EXPECT_FALSE(Physics::raycast(Vec3(41.f, 10.f, 1.f), Vec3(0.f, -1.f, 0.f)));
+}
+
 TEST_F(PhysicsComponents, TheCharacterControllerWalksFallsAndStopsAtWalls) {
     load(std::string(kGround) + R"(,
             {"name": "Wall", "position": [0, 1, 5], "components": [{"type": "BoxCollider", "size": [10, 2, 1]}]},

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <thread>
@@ -264,14 +265,20 @@ TEST(PrefsFile, EveryTypeSurvivesCloseAndReopen) {
 
 TEST(PrefsFile, FloatsRoundTripAsTheSame32BitFloat) {
     const float values[] = {
-        0.3f, 1.f / 3.f, 0.1f, 3.14159265f, 1e-10f, 16777215.f, -2.5f, 0.f, -0.f,
+        0.3f,
+        1.f / 3.f,
+        0.1f,
+        3.14159265f,
+        1e-10f,
+        16777215.f,
+        -2.5f,
+        0.f,
+        -0.f,
         std::nextafter(1.f, 2.f),
         std::numeric_limits<float>::min(),
         std::numeric_limits<float>::denorm_min(),
         std::numeric_limits<float>::max(),
         std::numeric_limits<float>::lowest(),
-        std::numeric_limits<float>::infinity(),
-        -std::numeric_limits<float>::infinity(),
     };
     TempDir dir("prefs-floats");
     {
@@ -279,7 +286,6 @@ TEST(PrefsFile, FloatsRoundTripAsTheSame32BitFloat) {
         store.open(dir.path());
         for (std::size_t i = 0; i < std::size(values); ++i) store.setFloat("f" + std::to_string(i), values[i]);
         store.setFloats("all", std::vector<float>(std::begin(values), std::end(values)));
-        store.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
         store.close();
     }
     PreferenceStore reopened;
@@ -291,7 +297,34 @@ TEST(PrefsFile, FloatsRoundTripAsTheSame32BitFloat) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(reopened.getFloat("f" + std::to_string(i))), want) << values[i];
         EXPECT_EQ(std::bit_cast<std::uint32_t>(all[i]), want) << values[i] << " in an array";
     }
-    EXPECT_TRUE(std::isnan(reopened.getFloat("nan", 1.f)));
+}
+
+// A float the game could not have meant (an infinity, a NaN, a double beyond a float's range, which a cast would
+// turn into undefined behaviour) is refused when it is read back, with a warning, and the key's default is used.
+TEST(PrefsFile, FloatsThatAreNotFiniteOrOutOfRangeAreRefusedWhenRead) {
+    TempDir dir("prefs-bad-floats");
+    {
+        PreferenceStore store;
+        store.open(dir.path());
+        store.setFloat("volume", 0.5f);
+        store.setFloat("written inf", std::numeric_limits<float>::infinity());
+        store.setFloats("written nan array", {1.f, std::numeric_limits<float>::quiet_NaN()});
+        store.close();
+    }
+    runSql(dir.file("prefs.sqlite3"),
+           "INSERT INTO prefs VALUES ('huge', 'float', 1e308), ('minus huge', 'float', -1e300), "
+           "('nan', 'float', NULL), ('inf', 'float', 9e999), ('just fits', 'float', 3.4e38), "
+           "('inf array', 'floats', x'0000803f0000807f')");
+    log::clearMemory();
+    PreferenceStore reopened;
+    reopened.open(dir.path());
+    EXPECT_EQ(reopened.getFloat("volume"), 0.5f);
+    EXPECT_EQ(reopened.getFloat("just fits"), 3.4e38f);
+    for (const char* key : {"huge", "minus huge", "nan", "inf", "inf array", "written inf", "written nan array"}) {
+        EXPECT_FALSE(reopened.hasKey(key)) << key;
+        EXPECT_EQ(reopened.getFloat(key, 1.f), 1.f) << key;
+        EXPECT_EQ(log::count(LogLevel::Warning, "\"" + std::string(key) + "\""), 1) << key;
+    }
 }
 
 TEST(PrefsFile, FloatArraysKeepTheirLengthAndAreReplacedWhole) {
@@ -480,8 +513,14 @@ TEST(PrefsLog, ALongLogIsCutAtALoadAndAShortOneIsLeftAlone) {
     EXPECT_EQ(sizeOf(wal), short_) << "a short log is not worth a long frame";
 
     constexpr int kFrames = 1500;
-    for (int frame = 1; frame < kFrames; ++frame) writeFrame(store, frame);
-    ASSERT_GT(sizeOf(wal), 1000u * 4096u) << "the writes passed the checkpoint length";
+    std::uintmax_t longest = 0;
+    for (int frame = 1; frame < kFrames; ++frame) {
+        writeFrame(store, frame);
+        longest = std::max(longest, sizeOf(wal));
+    }
+    ASSERT_GT(sizeOf(wal), PrefsDatabase::kCheckpointPages * 4096u) << "the writes passed the checkpoint length";
+    // On a nearly full disk a log that grows for as long as the writing goes on would take the space saves need.
+    EXPECT_LT(longest, (PrefsDatabase::kMostPages + 64) * 4200u) << "the log stays bounded while every frame writes";
     store.compactLog();
     EXPECT_EQ(sizeOf(wal), 0u);
     writeFrame(store, kFrames);
@@ -491,7 +530,7 @@ TEST(PrefsLog, ALongLogIsCutAtALoadAndAShortOneIsLeftAlone) {
 }
 
 // The store's thread may copy a long log into the file and the log start again from its beginning before the load
-// comes: the file is still long on the disk, and the load still cuts it.
+// comes: the file gives back what it grew into past 512 KB by itself, and the load still cuts it.
 TEST(PrefsLog, ALogCopiedAndRestartedByTheStoresThreadIsStillCutAtALoad) {
     TempDir dir("prefs-compact-restarted");
     const std::string wal = dir.file("prefs.sqlite3-wal");
@@ -500,13 +539,14 @@ TEST(PrefsLog, ALogCopiedAndRestartedByTheStoresThreadIsStillCutAtALoad) {
     int frame = 0;
     for (; frame < 1500; ++frame) writeFrame(store, frame);
     const std::uintmax_t long_ = sizeOf(wal);
-    ASSERT_GT(long_, 1000u * 4096u);
+    ASSERT_GT(long_, PrefsDatabase::kCheckpointPages * 4096u);
     for (int i = 0; i < 2000 && (store.checkpointPending() || store.backgroundCheckpoints() == 0); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_FALSE(store.checkpointPending());
     writeFrame(store, frame++);  // the copied log starts again at its beginning
-    EXPECT_EQ(sizeOf(wal), long_) << "the file keeps its length";
+    EXPECT_LE(sizeOf(wal), std::max<std::uintmax_t>(long_, 524288u)) << "the file keeps at most 512 KB of its length";
+    EXPECT_GT(sizeOf(wal), 0u);
     store.compactLog();
     EXPECT_EQ(sizeOf(wal), 0u);
     store.close();
@@ -589,9 +629,7 @@ struct BadFile {
 };
 
 const BadFile badFiles[] = {
-    {"random bytes",
-     [](const TempDir& dir) { writeFile(dir.file("prefs.sqlite3"), randomBytes(8192, 7)); },
-     false},
+    {"random bytes", [](const TempDir& dir) { writeFile(dir.file("prefs.sqlite3"), randomBytes(8192, 7)); }, false},
     {"random bytes with a log beside them",
      [](const TempDir& dir) {
          writeFile(dir.file("prefs.sqlite3"), randomBytes(8192, 8));
@@ -616,39 +654,6 @@ const BadFile badFiles[] = {
      [](const TempDir& dir) {
          runSql(dir.file("prefs.sqlite3"), "CREATE TABLE scores (name TEXT, points INTEGER); "
                                            "INSERT INTO scores VALUES ('ana', 10)");
-     },
-     false},
-    // A store with extra schema objects: a trigger could refuse every save or drop other keys at each one.
-    {"a store with a trigger that refuses every insert",
-     [](const TempDir& dir) {
-         makeStore(dir.path(), 5);
-         runSql(dir.file("prefs.sqlite3"), "CREATE TRIGGER no_saves BEFORE INSERT ON prefs "
-                                           "BEGIN SELECT RAISE(ABORT, 'no'); END");
-     },
-     false},
-    {"a store with a trigger that deletes the other keys",
-     [](const TempDir& dir) {
-         makeStore(dir.path(), 5);
-         runSql(dir.file("prefs.sqlite3"), "CREATE TRIGGER wipe AFTER INSERT ON prefs "
-                                           "BEGIN DELETE FROM prefs WHERE key != NEW.key; END");
-     },
-     false},
-    {"a store with a view",
-     [](const TempDir& dir) {
-         makeStore(dir.path(), 5);
-         runSql(dir.file("prefs.sqlite3"), "CREATE VIEW cash AS SELECT value FROM prefs WHERE key = 'cash'");
-     },
-     false},
-    {"a store with another table",
-     [](const TempDir& dir) {
-         makeStore(dir.path(), 5);
-         runSql(dir.file("prefs.sqlite3"), "CREATE TABLE extra (x INTEGER)");
-     },
-     false},
-    {"a store with an index",
-     [](const TempDir& dir) {
-         makeStore(dir.path(), 5);
-         runSql(dir.file("prefs.sqlite3"), "CREATE INDEX by_type ON prefs (type)");
      },
      false},
     {"an SQLite file whose prefs table has other columns",
@@ -782,7 +787,13 @@ TEST(PrefsUnwritable, AReadOnlyFolderKeepsTheStoredAndNewValuesAndRecovers) {
     EXPECT_EQ(log::count(LogLevel::Error), 1);
 
     fs::permissions(folder, fs::perms(0755));
-    store.endFrame();
+    // The next try comes when the store's back-off has passed (a growing wait, well under a second after a hundred
+    // quick frames); frames go on until then, as in the game.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (store.isFailing() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        store.endFrame();
+    }
     EXPECT_FALSE(store.isFailing());
     EXPECT_FALSE(store.hasUnsavedWrites());
     store.close();

@@ -7,6 +7,7 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -356,6 +357,45 @@ TEST_F(RemoteConfig, AnonymousSignInKeepsOnePlayerIdAcrossRuns) {
     remote::signInAnonymously();
     eng::drainMainThreadQueue();
     EXPECT_EQ(remote::playerId(), id);
+}
+
+// A FIFO or a device where the cache or the player id should be, or a cache that is not only JSON, counts as no
+// file: nothing hangs and nothing is read whole. A temporary file a killed run left behind is removed at start.
+TEST_F(RemoteConfig, HostileCacheAndPlayerIdFilesAreRefusedAndStaleTemporariesRemoved) {
+    const std::string cache = remote::cacheFile();
+    const std::string id = cache_.path() + "/player-id";
+    for (const char* what : {"fifo", "device"}) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(cache);
+        std::filesystem::remove(id);
+        if (std::string_view(what) == "fifo") {
+            ASSERT_EQ(mkfifo(cache.c_str(), 0600), 0);
+            ASSERT_EQ(mkfifo(id.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", cache);
+            std::filesystem::create_symlink("/dev/zero", id);
+        }
+        newRun(deadUrl());
+        EXPECT_EQ(fetch().origin, remote::ConfigOrigin::Default);
+        remote::initializeServices();
+        eng::drainMainThreadQueue();
+        remote::signInAnonymously();
+        eng::drainMainThreadQueue();
+        EXPECT_EQ(remote::playerId().size(), 32u) << "a new id replaces what was there";
+    }
+    // JSON followed by NUL bytes (a file cut short by a crash and padded) is no cache.
+    std::filesystem::remove(cache);
+    std::ofstream(cache, std::ios::binary) << std::string("{\"mode\": 3}\0\0\0", 14);
+    newRun(deadUrl());
+    EXPECT_EQ(fetch().origin, remote::ConfigOrigin::Default);
+    EXPECT_EQ(eng::log::count(eng::LogLevel::Warning, "bytes after the end of the JSON document"), 1);
+
+    const std::string stale = cache + ".tmp-999999999";
+    std::ofstream(stale) << "{";
+    newRun(deadUrl());
+    remote::initializeServices();
+    eng::drainMainThreadQueue();
+    EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 }  // namespace

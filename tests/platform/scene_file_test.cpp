@@ -225,3 +225,65 @@ TEST(SceneFileLimits, DeepNestingAndRunawayTemplatesAreRefusedNamingTheFile) {
     EXPECT_TRUE(eng::parseScene(nested(40), "deep.json", err)) << "a deep but sane scene still loads: " << err;
     EXPECT_TRUE(eng::parseScene(doubling(12), "wide.json", err)) << err;
 }
+
+namespace {
+
+// A small file whose templates copy a long string (or a long list) into many objects: `levels` levels of
+// templates, each holding `fanOut` copies of the one below, the lowest a component with `field`.
+std::string copyingScene(const std::string& field, int levels, int fanOut) {
+    std::string s = R"({"templates": [{"name": "T0", "components": [{"type": "Fields", )" + field + "}]}";
+    for (int i = 1; i < levels; ++i) {
+        s += R"(, {"name": "T)" + std::to_string(i) + R"(", "children": [)";
+        for (int k = 0; k < fanOut; ++k) {
+            s += std::string(k ? ", " : "") + R"({"template": "T)" + std::to_string(i - 1) + R"("})";
+        }
+        s += "]}";
+    }
+    return s + R"(], "objects": [{"template": "T)" + std::to_string(levels - 1) + R"("}]})";
+}
+
+}  // namespace
+
+// The bytes a load makes are what is capped, not only the objects: a 60 KB file whose templates copy a 50 KB
+// string 9^4 times would make 330 MB.
+TEST(SceneFileLimits, TemplatesCopyingLongStringsOrListsAreRefusedBeforeTheyExhaustMemory) {
+    const std::string longLabel = "\"label\": \"" + std::string(50000, 'x') + "\"";
+    std::string longList = "\"prices\": [";
+    for (int i = 0; i < 5000; ++i) longList += std::string(i ? "," : "") + "1";
+    longList += "]";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a 50 KB string copied 6,561 times", copyingScene(longLabel, 5, 9), false},
+        {"a 5,000-number list copied 6,561 times", copyingScene(longList, 5, 9), false},
+        {"the same string copied 81 times", copyingScene(longLabel, 3, 9), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LT(c.text.size(), 70000u);
+        std::string err;
+        const bool loaded = eng::parseScene(c.text, "copies.json", err) != nullptr;
+        EXPECT_EQ(loaded, c.loads) << err;
+        if (!c.loads) {
+            EXPECT_EQ(err.rfind("copies.json", 0), 0u) << err;
+            EXPECT_NE(err.find("MB of definitions"), std::string::npos) << err;
+        }
+    }
+}
+
+// Every scene the game ships loads with an eighth of the cap: the cap is far from what real scenes make.
+TEST(SceneFileLimits, TheShippedScenesLoadWellInsideTheCap) {
+    const std::size_t cap = eng::sceneByteCap();
+    eng::setSceneByteCapForTests(cap / 8);
+    for (const auto& e : std::filesystem::directory_iterator(std::string(BUSGAME_CONTENT_DIR) + "/scenes")) {
+        SCOPED_TRACE(e.path().string());
+        std::string err;
+        eng::clearSceneCache();
+        EXPECT_TRUE(eng::readSceneFile(e.path().string(), err)) << err;
+    }
+    eng::setSceneByteCapForTests(cap);
+    eng::clearSceneCache();
+}

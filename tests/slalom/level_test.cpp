@@ -30,6 +30,44 @@ TEST_F(SlalomTest, TheClockWaitsForTheStartDelayThenCountsDownAsTheBarEmpties) {
     EXPECT_NEAR(gm->elapsedTime, 5.f, 0.1f);
 }
 
+// The player's time starts when the intro's words have gone: after the start delay and the intro's end, whichever
+// comes later; a retry (the intro hidden) starts after the delay alone.
+TEST_F(SlalomTest, TheClockWaitsForTheIntroToGo) {
+    const struct {
+        const char* what;
+        int lines;
+        bool retry;
+        bool next;        // the player moves the intro on at 1 s, line by line
+        float startsAt;   // seconds after the scene's start
+    } cases[] = {
+        {"three lines of 2.5 s", 3, false, false, 7.5f},
+        {"one line, shorter than the delay", 1, false, false, 3.f},
+        {"moved on by the player", 3, false, true, 3.f},
+        {"retry", 3, true, false, 3.f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameManagerSlalom::IsRetry = c.retry;
+        std::string lines;
+        for (int i = 0; i < c.lines; ++i) {
+            lines += std::string(i ? ", " : "") + R"({"name": "L)" + std::to_string(i) +
+                     R"(", "active": false, "components": [{"type": "Text"}, {"type": "DialogueText", "text": "hello"}]})";
+        }
+        load({3.f, 10.f, 2}, R"(, {"name": "Intro", "components": [{"type": "Dialogue", "lineSeconds": 2.5},
+                                  {"type": "DisableOnRetry"}], "children": [)" + lines + "]}");
+        gm->introDialogue = eng::Ref<Dialogue>(find("Intro")->getComponent<Dialogue>());
+        if (c.next) {
+            run(1.f);
+            for (int i = 0; i < c.lines; ++i) find("Intro")->getComponent<Dialogue>()->Next();
+        }
+        run(c.startsAt - (c.next ? 1.f : 0.f) - 0.1f);
+        EXPECT_FALSE(gm->countdown->isRunning) << "still waiting just before " << c.startsAt << " s";
+        EXPECT_EQ(clock(), "00:10:00");
+        run(0.2f);
+        EXPECT_TRUE(gm->countdown->isRunning) << "running just after " << c.startsAt << " s";
+    }
+}
+
 TEST_F(SlalomTest, TakingTheLastPickUpWinsOnceAndStopsClockBarAndVehicle) {
     load({0.f, 10.f, 2});
     int complete = 0, fail = 0;

@@ -33,6 +33,9 @@ using eng::pack::TextureData;
 using json = nlohmann::json;
 
 constexpr float kPi = 3.14159265f;
+// How far out from the road's edge a level ends, m: the city's blocks, the off-road fence.
+constexpr float kCityEdge = 19.f;
+constexpr float kOffroadEdge = 26.f;
 
 // ---- small helpers ----
 
@@ -203,6 +206,153 @@ void wallAlong(MeshData& m, const Line& line, float side, float y0, float y1, fl
     }
 }
 
+// ---- where a level ends ----
+//
+// A level is the corridor of `edge` metres either side of its road. Beyond it stands scenery that reads as an
+// edge and stops the bus: building blocks in the city, a fence in front of rising hills off-road.
+
+// Points `distance` metres from the line all round it: down its right side, round the far end, back up the left
+// side and round the start. Points nearer than that to another part of the road are left out, which cuts the
+// ring into runs; each run is a piece of the edge, its points in order, stretched by `overlap` metres at both
+// ends so that two runs meeting at an inner corner close the gap between them.
+std::vector<std::vector<Vec2>> edgeRuns(const Line& line, float distance, float step, float overlap) {
+    std::vector<Vec2> ring;
+    const float len = line.cum.back();
+    const int capSteps = std::max(4, static_cast<int>(kPi * distance / step));
+    for (float d = 0.f; d < len; d += step) {
+        const auto [p, f] = line.at(d);
+        ring.push_back(p + Line::right(f) * distance);
+    }
+    {
+        const auto [p, f] = line.at(len);
+        const Vec2 r = Line::right(f);
+        for (int k = 0; k <= capSteps; ++k) {
+            const float a = kPi * static_cast<float>(k) / static_cast<float>(capSteps);
+            ring.push_back(p + (r * std::cos(a) + f * std::sin(a)) * distance);
+        }
+    }
+    for (float d = len; d > 0.f; d -= step) {
+        const auto [p, f] = line.at(d);
+        ring.push_back(p - Line::right(f) * distance);
+    }
+    {
+        const auto [p, f] = line.at(0.f);
+        const Vec2 r = Line::right(f);
+        for (int k = 0; k <= capSteps; ++k) {
+            const float a = kPi * static_cast<float>(k) / static_cast<float>(capSteps);
+            ring.push_back(p - (r * std::cos(a) + f * std::sin(a)) * distance);
+        }
+    }
+    std::vector<bool> keep(ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i) keep[i] = line.distance(ring[i]) > distance - 0.3f;
+    std::vector<std::vector<Vec2>> runs;
+    std::vector<Vec2> run;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        if (keep[i]) {
+            run.push_back(ring[i]);
+        } else if (!run.empty()) {
+            runs.push_back(std::move(run));
+            run.clear();
+        }
+    }
+    if (!run.empty()) {
+        if (!runs.empty() && keep.front()) {
+            // The ring closes: its last run goes on into its first.
+            run.insert(run.end(), runs.front().begin(), runs.front().end());
+            runs.front() = std::move(run);
+        } else {
+            if (keep.front() && keep.back()) run.push_back(run.front());
+            runs.push_back(std::move(run));
+        }
+    }
+    for (auto& r : runs) {
+        if (r.size() < 2) continue;
+        const bool closed = glm::length(r.front() - r.back()) < 1e-3f;
+        if (closed) continue;
+        const Vec2 a = glm::normalize(r[0] - r[1]), b = glm::normalize(r.back() - r[r.size() - 2]);
+        r.insert(r.begin(), r.front() + a * overlap);
+        r.push_back(r.back() + b * overlap);
+    }
+    std::erase_if(runs, [](const std::vector<Vec2>& r) { return r.size() < 2; });
+    return runs;
+}
+
+// A run cut into straight pieces of about `length` metres.
+std::vector<std::pair<Vec2, Vec2>> pieces(const std::vector<Vec2>& run, float length) {
+    std::vector<std::pair<Vec2, Vec2>> out;
+    Vec2 from = run.front();
+    float along = 0.f;
+    for (std::size_t i = 1; i < run.size(); ++i) {
+        along += glm::length(run[i] - run[i - 1]);
+        if (along >= length || i + 1 == run.size()) {
+            if (glm::length(run[i] - from) > 0.5f) out.emplace_back(from, run[i]);
+            from = run[i];
+            along = 0.f;
+        }
+    }
+    return out;
+}
+
+// Of the two sides of the piece from a to b, the unit normal of the one away from the road.
+Vec2 awayFromRoad(const Line& line, Vec2 a, Vec2 b) {
+    const Vec2 n = Line::right(glm::normalize(b - a));
+    const Vec2 mid = (a + b) * 0.5f;
+    return line.distance(mid + n) >= line.distance(mid - n) ? n : -n;
+}
+
+// A vertical quad over the ground line from p to q, between heights y0 and y1 at each end, showing towards `facing`.
+void wallFacing(MeshData& m, Vec2 p, Vec2 q, Vec2 y0, Vec2 y1, Vec2 facing, float tile, Color col = Color(1.f)) {
+    if (glm::dot(Line::right(q - p), facing) < 0.f) {
+        std::swap(p, q);
+        std::swap(y0.x, y0.y);
+        std::swap(y1.x, y1.y);
+    }
+    const float len = glm::length(q - p) / tile;
+    quad(m, Vec3(p.x, y0.x, p.y), Vec3(p.x, y1.x, p.y), Vec3(q.x, y1.y, q.y), Vec3(q.x, y0.y, q.y), {0, y0.x / tile},
+         {0, y1.x / tile}, {len, y1.y / tile}, {len, y0.y / tile}, col);
+}
+
+// Triangles for a mesh collider, written as its component.
+struct Solid {
+    std::vector<Vec3> vertices;
+    std::vector<int> indices;
+    void quadAt(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+        const int base = static_cast<int>(vertices.size());
+        for (const Vec3& v : {a, b, c, d}) vertices.push_back(v);
+        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+    }
+    // A wall over the ground line from p to q, from y0 to y1.
+    void wall(Vec2 p, Vec2 q, float y0, float y1) {
+        quadAt(Vec3(p.x, y0, p.y), Vec3(p.x, y1, p.y), Vec3(q.x, y1, q.y), Vec3(q.x, y0, q.y));
+    }
+    json component() const {
+        auto r = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+        json v = json::array();
+        for (const Vec3& p : vertices) v.push_back({r(p.x), r(p.y), r(p.z)});
+        return {{"type", "MeshCollider"}, {"vertices", std::move(v)}, {"indices", indices}};
+    }
+};
+
+// A block standing on the ground with its front on the line from a to b and its back `depth` metres along n.
+void block(MeshData& m, Solid* solid, Vec2 a, Vec2 b, Vec2 n, float depth, float height, float tile, float solidTop) {
+    const Vec2 c = b + n * depth, d = a + n * depth, along = glm::normalize(b - a);
+    const Vec2 y0(0.f), y1(height);
+    wallFacing(m, a, b, y0, y1, -n, tile);
+    wallFacing(m, d, c, y0, y1, n, tile);
+    wallFacing(m, a, d, y0, y1, -along, tile);
+    wallFacing(m, b, c, y0, y1, along, tile);
+    Vec3 A(a.x, height, a.y), B(b.x, height, b.y), C(c.x, height, c.y), D(d.x, height, d.y);
+    if (glm::cross(B - A, C - A).y < 0.f) std::swap(B, D);
+    quad(m, A, B, C, D, {0, 0}, {0, 0}, {0, 0}, {0, 0}, Color(0.55f, 0.55f, 0.58f, 1.f));
+    if (solid) {
+        const float top = std::min(height, solidTop);
+        solid->wall(a, b, -1.f, top);
+        solid->wall(b, c, -1.f, top);
+        solid->wall(c, d, -1.f, top);
+        solid->wall(d, a, -1.f, top);
+    }
+}
+
 // ---- the pack being built ----
 
 struct Pack {
@@ -228,6 +378,8 @@ struct Pack {
         return name;
     }
 };
+
+constexpr int kPolesLayer = 7;
 
 json renderer(const std::string& mesh, const std::string& material) {
     return {{"type", "MeshRenderer"}, {"mesh", mesh}, {"materials", json::array({material})}};
@@ -344,6 +496,49 @@ json cityLevel(Pack& p, const json& lv) {
         ++n;
     }
 
+    // The level's edge: a row of solid blocks where the corridor ends, a taller skyline behind it (under the
+    // flying sections' height), and paving out to both.
+    {
+        const float edge = hw + kCityEdge;
+        std::vector<MeshData> rows;
+        for (int i = 0; i < 5; ++i) rows.push_back(named(pre + "edge" + std::to_string(i)));
+        Solid solid;
+        int e = 0;
+        for (const auto& run : edgeRuns(line, edge, 2.f, 4.f)) {
+            for (const auto& [a, b] : pieces(run, 9.f)) {
+                const float ht = 8.f + 9.f * hash(level, e, 51);
+                block(rows[static_cast<std::size_t>(hash(level, e, 52) * 5.f) % 5], &solid, a, b,
+                      awayFromRoad(line, a, b), 16.f, ht, 3.f, 12.f);
+                ++e;
+            }
+        }
+        for (const auto& run : edgeRuns(line, edge + 40.f, 4.f, 0.f)) {
+            for (const auto& [a, b] : pieces(run, 14.f)) {
+                const float ht = 15.f + 7.f * hash(level, e, 53);
+                block(rows[static_cast<std::size_t>(hash(level, e, 54) * 5.f) % 5], nullptr, a, b,
+                      awayFromRoad(line, a, b), 14.f, ht, 3.f, 0.f);
+                ++e;
+            }
+        }
+        for (int i = 0; i < 5; ++i) {
+            const std::string mat = "city/Facade" + std::to_string(i);
+            if (rows[static_cast<std::size_t>(i)].indices.empty()) continue;
+            children.push_back(object("Edge" + std::to_string(i), Vec3(0.f), 0.f,
+                                      json::array({renderer(p.mesh(std::move(rows[static_cast<std::size_t>(i)]), mat), mat)})));
+        }
+        json edgeObject = object("EdgeWalls", Vec3(0.f), 0.f, json::array({solid.component()}));
+        edgeObject["tag"] = "Environment";
+        children.push_back(std::move(edgeObject));
+        Vec2 lo(1e9f), hi(-1e9f);
+        for (const Vec2& q : line.pts) lo = glm::min(lo, q), hi = glm::max(hi, q);
+        lo -= Vec2(edge + 80.f), hi += Vec2(edge + 80.f);
+        MeshData ground = named(pre + "ground");
+        quad(ground, {lo.x, -0.03f, lo.y}, {lo.x, -0.03f, hi.y}, {hi.x, -0.03f, hi.y}, {hi.x, -0.03f, lo.y}, {0, 0},
+             {0, (hi.y - lo.y) / 4.f}, {(hi.x - lo.x) / 4.f, (hi.y - lo.y) / 4.f}, {(hi.x - lo.x) / 4.f, 0});
+        children.push_back(
+            object("Ground", Vec3(0.f), 0.f, json::array({renderer(p.mesh(ground, "city/Pavement"), "city/Pavement")})));
+    }
+
     // Street lights and trees along both pavements, clear of the stops.
     std::vector<Vec2> stops;
     for (const auto& s : lv["stops"]) stops.emplace_back(s[0].get<float>(), s[1].get<float>());
@@ -358,9 +553,11 @@ json cityLevel(Pack& p, const json& lv) {
             for (const Vec2& s : stops) nearStop = nearStop || glm::length(s - lamp) < 12.f;
             if (nearStop) continue;
             if (line.distance(lamp) > hw + 0.5f) {
-                children.push_back(object("Light" + std::to_string(lights++), Vec3(lamp.x, 0.15f, lamp.y),
-                                          h + (side > 0 ? 0.f : 180.f),
-                                          json::array({renderer("city/streetlight", "city/Metal")})));
+                json pole = object("Light" + std::to_string(lights++), Vec3(lamp.x, 0.15f, lamp.y),
+                                   h + (side > 0 ? 0.f : 180.f), json::array({renderer("city/streetlight", "city/Metal")}));
+                // The poles' layer: the mission camera draws it only so far, by the device's memory.
+                pole["layer"] = kPolesLayer;
+                children.push_back(std::move(pole));
             }
             if (line.distance(tree) > hw + 2.f) {
                 children.push_back(object("Tree" + std::to_string(trees++), Vec3(tree.x, 0.15f, tree.y), 0.f,
@@ -447,6 +644,65 @@ void offroadTextures(Pack& p) {
     }
 }
 
+// The off-road ground as heights on a grid, level-local: sample (i, j) at lo + (i * spacingX, j * spacingZ).
+// Heights are whole centimetres, so the pack's text carries them exactly.
+struct Grid {
+    Vec2 lo{0.f};
+    int columns = 0, rows = 0;
+    float spacingX = 8.f, spacingZ = 8.f;
+    std::vector<float> heights;
+    float h(int i, int j) const { return heights[static_cast<std::size_t>(j * columns + i)]; }
+    Vec3 point(int i, int j) const {
+        return Vec3(lo.x + spacingX * static_cast<float>(i), h(i, j), lo.y + spacingZ * static_cast<float>(j));
+    }
+    // On the triangles the mesh and the collider are made of.
+    float heightAt(Vec2 q) const {
+        const float u = std::clamp((q.x - lo.x) / spacingX, 0.f, static_cast<float>(columns - 1) - 1e-4f);
+        const float v = std::clamp((q.y - lo.y) / spacingZ, 0.f, static_cast<float>(rows - 1) - 1e-4f);
+        const int i = static_cast<int>(u), j = static_cast<int>(v);
+        const float fu = u - static_cast<float>(i), fv = v - static_cast<float>(j);
+        if (fu >= fv) return h(i, j) + (h(i + 1, j) - h(i, j)) * fu + (h(i + 1, j + 1) - h(i + 1, j)) * fv;
+        return h(i, j) + (h(i, j + 1) - h(i, j)) * fv + (h(i + 1, j + 1) - h(i, j + 1)) * fu;
+    }
+};
+
+Grid terrainGrid(const Line& line, float hw, float edge, int level, const json& water) {
+    Grid g;
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (const Vec2& q : line.pts) lo = glm::min(lo, q), hi = glm::max(hi, q);
+    lo -= Vec2(edge + 110.f), hi += Vec2(edge + 110.f);
+    const int nx = std::max(2, static_cast<int>((hi.x - lo.x) / 8.f)), nz = std::max(2, static_cast<int>((hi.y - lo.y) / 8.f));
+    g.lo = lo;
+    g.columns = nx + 1;
+    g.rows = nz + 1;
+    g.spacingX = (hi.x - lo.x) / static_cast<float>(nx);
+    g.spacingZ = (hi.y - lo.y) / static_cast<float>(nz);
+    for (int j = 0; j <= nz; ++j) {
+        for (int i = 0; i <= nx; ++i) {
+            const Vec2 q = lo + Vec2(g.spacingX * static_cast<float>(i), g.spacingZ * static_cast<float>(j));
+            const float dist = line.distance(q);
+            const float away = std::clamp((dist - hw - 14.f) / 30.f, 0.f, 1.f);
+            float h = away * away * 14.f * smoothNoise(q.x / 40.f + static_cast<float>(level) * 7.f, q.y / 40.f, 3);
+            // Out of the corridor the ground banks up into hills that hide the plain beyond.
+            const float out = std::clamp((dist - edge) / 45.f, 0.f, 1.f);
+            h += out * out * (3.f - 2.f * out) * (16.f + 16.f * smoothNoise(q.x / 55.f, q.y / 55.f + static_cast<float>(level), 5));
+            const float rim = std::min({q.x - lo.x, hi.x - q.x, q.y - lo.y, hi.y - q.y});
+            h *= std::clamp(rim / 50.f, 0.f, 1.f);
+            // Ponds lie flat.
+            for (const auto& w : water) {
+                const float a = w[2].get<float>() * kPi / 180.f;
+                const Vec2 d = q - Vec2(w[0].get<float>(), w[1].get<float>());
+                const float along = d.x * std::sin(a) + d.y * std::cos(a), across = d.x * std::cos(a) - d.y * std::sin(a);
+                if (std::abs(across) < w[3].get<float>() / 2.f + 6.f && std::abs(along) < w[5].get<float>() / 2.f + 6.f) {
+                    h = 0.f;
+                }
+            }
+            g.heights.push_back(static_cast<float>(std::round(static_cast<double>(0.02f + h) * 100.0) / 100.0));
+        }
+    }
+    return g;
+}
+
 json offroadLevel(Pack& p, const json& lv) {
     const int level = lv["level"].get<int>();
     const std::string pre = "offroad/L" + std::to_string(level) + "/";
@@ -463,35 +719,65 @@ json offroadLevel(Pack& p, const json& lv) {
     ribbon(road, line, -hw, hw, 0.05f, 8.f);
     put("Road", std::move(road), "Road");
 
-    // Terrain: a grid around the road, flat near it and rising into hills away from it.
-    Vec2 lo(1e9f), hi(-1e9f);
-    for (const Vec2& q : line.pts) lo = glm::min(lo, q), hi = glm::max(hi, q);
-    lo -= Vec2(70.f), hi += Vec2(70.f);
-    const int nx = std::max(2, static_cast<int>((hi.x - lo.x) / 8.f)), nz = std::max(2, static_cast<int>((hi.y - lo.y) / 8.f));
+    // Terrain: flat along the road, rising into hills out of the corridor and back down to the plain at the rim
+    // of the grid far out. Its collider takes the very samples its mesh is made of.
+    const float edge = hw + kOffroadEdge;
+    const Grid grid = terrainGrid(line, hw, edge, level, lv["water"]);
+    const int nx = grid.columns - 1, nz = grid.rows - 1;
     MeshData terrain = named(pre + "terrain");
-    std::vector<float> height(static_cast<std::size_t>((nx + 1) * (nz + 1)));
     for (int j = 0; j <= nz; ++j) {
         for (int i = 0; i <= nx; ++i) {
-            const Vec2 q(lo.x + (hi.x - lo.x) * static_cast<float>(i) / static_cast<float>(nx),
-                         lo.y + (hi.y - lo.y) * static_cast<float>(j) / static_cast<float>(nz));
-            const float away = std::clamp((line.distance(q) - hw - 14.f) / 30.f, 0.f, 1.f);
-            height[static_cast<std::size_t>(j * (nx + 1) + i)] =
-                0.02f + away * away * 14.f * smoothNoise(q.x / 40.f + static_cast<float>(level) * 7.f, q.y / 40.f, 3);
+            const float dx = grid.h(std::min(i + 1, nx), j) - grid.h(std::max(i - 1, 0), j);
+            const float dz = grid.h(i, std::min(j + 1, nz)) - grid.h(i, std::max(j - 1, 0));
+            terrain.positions.push_back(grid.point(i, j));
+            terrain.normals.push_back(glm::normalize(Vec3(-dx / (2.f * grid.spacingX), 1.f, -dz / (2.f * grid.spacingZ))));
+            terrain.uvs.emplace_back(static_cast<float>(i) / 2.f, static_cast<float>(j) / 2.f);
+            terrain.colors.emplace_back(1.f);
         }
     }
+    // Each cell split from sample (i, j) to (i + 1, j + 1), as the collider splits it.
     for (int j = 0; j < nz; ++j) {
         for (int i = 0; i < nx; ++i) {
-            auto P = [&](int a, int b) {
-                return Vec3(lo.x + (hi.x - lo.x) * static_cast<float>(a) / static_cast<float>(nx),
-                            height[static_cast<std::size_t>(b * (nx + 1) + a)],
-                            lo.y + (hi.y - lo.y) * static_cast<float>(b) / static_cast<float>(nz));
-            };
-            const Vec2 uv0(static_cast<float>(i) / 2.f, static_cast<float>(j) / 2.f);
-            quad(terrain, P(i, j), P(i, j + 1), P(i + 1, j + 1), P(i + 1, j), uv0, uv0 + Vec2(0, 0.5f),
-                 uv0 + Vec2(0.5f, 0.5f), uv0 + Vec2(0.5f, 0));
+            const auto a = static_cast<std::uint32_t>(j * grid.columns + i), b = a + 1,
+                       c = a + static_cast<std::uint32_t>(grid.columns), d = c + 1;
+            for (std::uint32_t v : {a, c, d, a, d, b}) terrain.indices.push_back(v);
         }
     }
     put("Terrain", std::move(terrain), "Terrain");
+    {
+        json heights = json::array();
+        for (float h : grid.heights) heights.push_back(std::round(static_cast<double>(h) * 100.0) / 100.0);
+        json ground = object("Ground", Vec3(grid.lo.x, 0.f, grid.lo.y), 0.f,
+                             json::array({json{{"type", "TerrainCollider"}, {"columns", grid.columns},
+                                               {"rows", grid.rows}, {"spacingX", grid.spacingX},
+                                               {"spacingZ", grid.spacingZ}, {"heights", std::move(heights)}}}));
+        ground["tag"] = "Road";
+        children.push_back(std::move(ground));
+    }
+    // The edge: a fence on the ground where the corridor ends, solid higher than it is drawn so that no bus
+    // climbs it.
+    {
+        MeshData fence = named(pre + "edgefence");
+        Solid solid;
+        for (const auto& run : edgeRuns(line, edge, 3.f, 3.f)) {
+            for (std::size_t i = 0; i + 1 < run.size(); ++i) {
+                const Vec2 a = run[i], b = run[i + 1];
+                const float ya = grid.heightAt(a), yb = grid.heightAt(b);
+                const Vec2 facing = awayFromRoad(line, a, b);
+                for (float y : {0.35f, 0.8f, 1.25f}) {
+                    wallFacing(fence, a, b, Vec2(ya + y - 0.12f, yb + y - 0.12f), Vec2(ya + y + 0.12f, yb + y + 0.12f),
+                               facing, 1.f);
+                    wallFacing(fence, a, b, Vec2(ya + y - 0.12f, yb + y - 0.12f), Vec2(ya + y + 0.12f, yb + y + 0.12f),
+                               -facing, 1.f);
+                }
+                box(fence, Vec3(a.x, ya + 0.75f, a.y), Vec3(0.18f, 1.6f, 0.18f));
+                solid.wall(a, b, std::min(ya, yb) - 1.f, std::max(ya, yb) + 3.2f);
+            }
+        }
+        put("EdgeFence", std::move(fence), "Fence");
+        json walls = object("EdgeWalls", Vec3(0.f), 0.f, json::array({solid.component()}));
+        children.push_back(std::move(walls));
+    }
 
     // Rocks from the description (they keep their colliders).
     int n = 0;
@@ -599,8 +885,9 @@ json offroadLevel(Pack& p, const json& lv) {
     }
     // Far hills around the level.
     MeshData outer = named(pre + "outer");
-    const Vec2 c = (lo + hi) * 0.5f;
-    const float r = glm::length(hi - lo) * 0.5f + 60.f;
+    const Vec2 gridHi = grid.lo + Vec2(grid.spacingX * static_cast<float>(nx), grid.spacingZ * static_cast<float>(nz));
+    const Vec2 c = (grid.lo + gridHi) * 0.5f;
+    const float r = glm::length(gridHi - grid.lo) * 0.5f + 40.f;
     for (int i = 0; i < 10; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / 10.f;
         frustum(outer, Vec3(c.x + std::sin(a) * r, -1.f, c.y + std::cos(a) * r), 45.f + 20.f * hash(i, level, 41), 0.f,

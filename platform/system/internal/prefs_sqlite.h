@@ -47,8 +47,12 @@ public:
     PrefsDatabase(const PrefsDatabase&) = delete;
     PrefsDatabase& operator=(const PrefsDatabase&) = delete;
 
-    // The file was created (or replaced) by connect, so it holds no keys.
+    // The file was created (or replaced) by connect, so it holds no keys but those of takeCarried().
     bool fresh() const { return fresh_; }
+
+    // The keys of a store that connect set aside because its schema could change or refuse saves (a trigger, a
+    // CHECK): they are the saved game, to be written into the fresh file. Empty after the first call.
+    PrefRows takeCarried() { return std::move(carried_); }
 
     // Every stored key; rows with an unknown type or a bad value are skipped with a warning.
     std::optional<PrefRows> readAll(std::string& error);
@@ -78,8 +82,12 @@ public:
     // store's thread has copied and that has started again from its beginning is still this long on the disk.
     int logPages() const { return logPages_; }
 
-    // The log length from which the store's thread is asked to copy it into the file: SQLite's own default.
-    static constexpr int kCheckpointPages = 1000;
+    // The log length from which the store's thread is asked to copy it into the file: 64 pages (256 KB), far
+    // below SQLite's own 1000 (4 MB), so that on a nearly full disk the log never grows into the space it needs.
+    static constexpr int kCheckpointPages = 64;
+    // The longest the log may grow while the store's thread cannot catch up (1 MB): past it the commit copies the
+    // log itself.
+    static constexpr int kMostPages = 4 * kCheckpointPages;
 
 private:
     explicit PrefsDatabase(sqlite3* db);
@@ -98,6 +106,7 @@ private:
     bool fresh_ = false;
     bool lastFull_ = false;
     int logPages_ = 0;
+    PrefRows carried_;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
