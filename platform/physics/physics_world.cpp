@@ -140,7 +140,13 @@ bool PairFilterCallback::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBr
 
 PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
     if (settings.substeps < 1) settings.substeps = 1;
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools sized for the contacts a level has at once (a bus, its wheels, a few cars and pedestrians), not
+    // Bullet's 4096 of each: every element of a pool is touched when it is made, which cost a tenth of a scene
+    // load. Past the pool Bullet takes memory from the heap as it needs it.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->m_deferedcollide = true;
