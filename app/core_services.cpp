@@ -42,7 +42,7 @@ private:
 
 void installCoreServices() {
     static CoreServices services;
-    engine().addService(&services);
+    engine().addService(&services, ServiceOrder::Posted);
     // Without a clock every recorded event would read game time 0.
     analytics::setClock([] { return engine().time(); });
     installPhysics();

@@ -7,6 +7,9 @@
 #include "platform/system/browser.h"
 #include "platform/core/prefs.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
+
+using eng::setText;
 
 namespace chase {
 
@@ -15,9 +18,6 @@ ENG_REGISTER(CreditMenu)
 ENG_REGISTER(ExitMenu)
 
 namespace {
-void setText(const eng::Ref<eng::Text>& label, const std::string& s) {
-    if (eng::Text* t = label.get()) t->setText(s);
-}
 void setClickable(const eng::Ref<eng::Button>& b, bool on) {
     if (eng::Button* button = b.get()) button->setInteractable(on);
 }

@@ -41,6 +41,18 @@ function(busgame_layer_link_checks)
     add_executable(layercheck_${layer} ${stub})
     busgame_link_whole(layercheck_${layer} ${layer})
   endforeach()
+  # The platform's folders by the same rule: each folder's objects with only those of the folders below it
+  # (core <- system <- media <- ui, physics) make a whole program.
+  foreach(rule "core|core" "system|core|system" "media|core|system|media" "ui|core|system|media|ui"
+               "physics|core|system|media|physics")
+    string(REPLACE "|" ";" folders "${rule}")
+    list(POP_FRONT folders name)
+    list(JOIN folders "|" alternatives)
+    add_executable(layercheck_platform_${name} ${stub}
+      "$<FILTER:$<TARGET_OBJECTS:busgame_platform>,INCLUDE,/platform/(${alternatives})/>")
+    target_link_libraries(layercheck_platform_${name} PRIVATE
+      $<TARGET_PROPERTY:busgame_platform,INTERFACE_LINK_LIBRARIES>)
+  endforeach()
   # Every project include must point down the layer graph.
   file(GLOB_RECURSE checked CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/platform/*.cpp

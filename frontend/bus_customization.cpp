@@ -7,8 +7,11 @@
 #include "platform/physics/vehicle.h"
 #include "services/admob_ad_manager.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
 
 #include <string>
+
+using eng::setActive;
 
 namespace {
 
@@ -29,10 +32,6 @@ constexpr int kDriverTab = 6;
 constexpr int kColorLock = 0;
 constexpr int kHighlight = 0;
 constexpr int kLock = 2;
-
-void setActive(const eng::ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 void setChildActive(const eng::ObjRef& o, int index, bool on) {
     if (!o) return;

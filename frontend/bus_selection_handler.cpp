@@ -10,8 +10,12 @@
 #include "platform/ui/tween.h"
 #include "services/admob_ad_manager.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
 
 #include <string>
+
+using eng::setActive;
+using eng::setText;
 
 namespace {
 
@@ -28,17 +32,9 @@ constexpr int kHighlight = 0;
 constexpr int kOwnedMark = 2;
 constexpr int kLockMark = 3;
 
-void setActive(const eng::ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
-
 void setChildActive(const eng::ObjRef& o, int index, bool on) {
     if (!o) return;
     if (eng::SceneObject* c = o->child(index)) c->setActive(on);
-}
-
-void setText(const eng::Ref<eng::Text>& t, std::string s) {
-    if (t) t->setText(std::move(s));
 }
 
 int adsNeeded(int n) { return n < kFirstTwoAdBus ? 1 : 2; }

@@ -3,6 +3,9 @@
 #include "platform/core/prefs.h"
 #include "platform/media/render.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
+
+using eng::setActive;
 
 namespace {
 
@@ -18,10 +21,6 @@ constexpr float kFirstVolume = 0.3f;
 void setMark(const eng::ObjRef& entry, bool on) {
     if (!entry) return;
     if (eng::SceneObject* mark = entry->child(0)) mark->setActive(on);
-}
-
-void setActive(const eng::ObjRef& o, bool on) {
-    if (o) o->setActive(on);
 }
 
 }  // namespace

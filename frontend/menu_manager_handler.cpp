@@ -7,16 +7,19 @@
 #include "platform/core/prefs.h"
 #include "platform/core/quit.h"
 #include "platform/core/time.h"
+#include "platform/physics/vehicle.h"
 #include "services/admob_ad_manager.h"
 #include "services/firebase_manager.h"
 #include "state/mode.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
 
 #include <algorithm>
 #include <functional>
 
-namespace {
+using eng::setActive;
 
+namespace {
 
 constexpr const char* kGamePlayScene = "GamePlay";
 constexpr const char* kOffroadScene = "OffroadGameplay";
@@ -40,10 +43,6 @@ constexpr int kParkingNextMarker = 2;
 // The ad manager is created by an earlier scene; every ad call of the menu is skipped while none exists.
 AdmobAdManager* adManager() { return AdmobAdManager::instance.get(); }
 
-void setActive(const eng::ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
-
 void setChildActive(eng::SceneObject& button, int index, bool on) {
     if (eng::SceneObject* c = button.child(index)) c->setActive(on);
 }
@@ -52,26 +51,6 @@ void setInteractable(eng::SceneObject& button, bool on) {
     if (auto* b = button.getComponent<eng::Button>()) b->setInteractable(on);
 }
 
-// Sets a registered field of a component by value, for package components reached by name.
-bool setFieldByName(eng::Component& c, std::string_view field, const eng::Value& v) {
-    struct NoPaths : eng::FieldContext {
-        eng::SceneObject* resolveObject(const std::string& p, std::string& e) override {
-            e = "no paths here (" + p + ")";
-            return nullptr;
-        }
-        eng::ObjectTemplate resolveTemplate(const std::string& n, std::string& e) override {
-            e = "no templates here (" + n + ")";
-            return {};
-        }
-    } ctx;
-    const eng::FieldInfo* f = c.classInfo().field(field);
-    std::string err;
-    if (!f || !f->set(&c, v, ctx, err)) {
-        eng::log::warning("Menu: cannot set " + c.typeName() + "." + std::string(field) + (err.empty() ? "" : ": " + err));
-        return false;
-    }
-    return true;
-}
 
 // The vehicle controller's indicator mode that lights every indicator.
 constexpr int kIndicatorsAll = 3;
@@ -93,9 +72,7 @@ void MenuManagerHandler::start() {
         ads->ShowAdMobBannerTopRight();
     }
     if (busMainMenu) {
-        if (eng::Component* car = busMainMenu->getComponent("CarController")) {
-            setFieldByName(*car, "indicatorMode", eng::Value(kIndicatorsAll));
-        }
+        if (auto* car = busMainMenu->getComponent<eng::CarController>()) car->SetIndicator(kIndicatorsAll);
     }
     setActive(indiCator, true);
     // A gameplay scene may have been left paused.
@@ -147,7 +124,7 @@ void MenuManagerHandler::PlayClick() {
 
 void MenuManagerHandler::CamScript() {
     if (CameraMain) {
-        if (eng::Component* orbit = CameraMain->getComponent("OrbitCamera")) orbit->setEnabled(true);
+        if (auto* orbit = CameraMain->getComponent<eng::OrbitCamera>()) orbit->setEnabled(true);
     }
     campos = false;
 }

@@ -3,9 +3,12 @@
 #include "platform/core/list.h"
 #include "platform/core/prefs.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
 
 #include <algorithm>
 #include <string>
+
+using eng::setActive;
 
 namespace {
 
@@ -20,10 +23,6 @@ constexpr int kAdsTarget = 10;
 constexpr int kParkingTarget = 5;
 
 constexpr float kCounterStep = 0.3f;
-
-void setActive(const eng::ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 }  // namespace
 

@@ -5,15 +5,14 @@
 #include "platform/core/prefs.h"
 #include "services/admob_ad_manager.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
+
+using eng::setText;
 
 namespace {
 
 void show(const eng::Ref<eng::Image>& image, const std::shared_ptr<eng::Sprite>* sprite) {
     if (image && sprite) image->sprite = *sprite;
-}
-
-void setText(const eng::Ref<eng::Text>& label, const std::string& text) {
-    if (label) label->setText(text);
 }
 
 }  // namespace

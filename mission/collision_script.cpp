@@ -12,19 +12,18 @@
 #include "platform/ui/tween.h"
 #include "services/admob_ad_manager.h"
 #include "state/handover.h"
+#include "platform/ui/scene_refs.h"
 
 #include <cmath>
 #include <string_view>
+
+using eng::setActive;
 
 using eng::ObjRef;
 
 ENG_REGISTER(CollisionScript)
 
 namespace {
-
-void setActive(const ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 void play(const eng::Ref<eng::AudioSource>& s) {
     if (s) s->play();

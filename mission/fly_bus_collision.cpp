@@ -5,14 +5,13 @@
 #include "platform/media/audio.h"
 #include "platform/physics/physics.h"
 #include "state/handover.h"
+#include "platform/ui/scene_refs.h"
+
+using eng::setActive;
 
 ENG_REGISTER(FlyBusCollision)
 
 namespace {
-
-void setActive(const eng::ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 }  // namespace
 

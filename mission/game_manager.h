@@ -246,6 +246,10 @@ public:
     void applyQuality();
 
 private:
+    // The horn's and the weather's rewarded change: the ad, then the loading card for 3 s, then the change.
+    void rewardedChange(void (GameManager::*onReward)());
+    void showRewardLoading(void (GameManager::*timeUp)());
+    void hideRewardLoading();
     struct StartState {
         eng::ObjRef object;
         bool active = true;

@@ -15,18 +15,17 @@
 #include "services/admob_ad_manager.h"
 #include "state/handover.h"
 #include "state/keys.h"
+#include "platform/ui/scene_refs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+using eng::setActive;
+
 using eng::ObjRef;
 
 namespace {
-
-void setActive(const ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 void setChildActive(const ObjRef& o, int index, bool on) {
     if (!o) return;
@@ -272,22 +271,30 @@ void GameManager::Horn3Clicked() {
     HornAdsCheck();
 }
 
-void GameManager::HornAdsCheck() {
+void GameManager::rewardedChange(void (GameManager::*onReward)()) {
     if (AdmobAdManager* a = ads()) {
-        a->ShowRewardedInterstitialAd([this] { HornChangeGamePlay(); }, [this] { AdFailGamePlay(); }, this);
+        a->ShowRewardedInterstitialAd([this, onReward] { (this->*onReward)(); }, [this] { AdFailGamePlay(); }, this);
     }
 }
 
-void GameManager::HornChangeGamePlay() {
+void GameManager::showRewardLoading(void (GameManager::*timeUp)()) {
     setActive(LoadingPanel, true);
-    invoke(&GameManager::GetHornRewardTimeUp, 3.f);
+    invoke(timeUp, 3.f);
     if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
 }
 
-void GameManager::GetHornRewardTimeUp() {
-    SetHorn(HornButton);
+void GameManager::hideRewardLoading() {
     setActive(LoadingPanel, false);
     if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
+}
+
+void GameManager::HornAdsCheck() { rewardedChange(&GameManager::HornChangeGamePlay); }
+
+void GameManager::HornChangeGamePlay() { showRewardLoading(&GameManager::GetHornRewardTimeUp); }
+
+void GameManager::GetHornRewardTimeUp() {
+    SetHorn(HornButton);
+    hideRewardLoading();
 }
 
 void GameManager::SetHorn(int hornButton) {
@@ -324,22 +331,13 @@ void GameManager::OnSunSetButtonClicked() {
     WeatherAdsCheck();
 }
 
-void GameManager::WeatherAdsCheck() {
-    if (AdmobAdManager* a = ads()) {
-        a->ShowRewardedInterstitialAd([this] { WeatherChangeGamePlay(); }, [this] { AdFailGamePlay(); }, this);
-    }
-}
+void GameManager::WeatherAdsCheck() { rewardedChange(&GameManager::WeatherChangeGamePlay); }
 
-void GameManager::WeatherChangeGamePlay() {
-    setActive(LoadingPanel, true);
-    invoke(&GameManager::GetRewardTimeUp, 3.f);
-    if (AdmobAdManager* a = ads()) a->ShowAdMobRectangleBannerBottomLeft();
-}
+void GameManager::WeatherChangeGamePlay() { showRewardLoading(&GameManager::GetRewardTimeUp); }
 
 void GameManager::GetRewardTimeUp() {
     SetWeather(WeatherButton);
-    setActive(LoadingPanel, false);
-    if (AdmobAdManager* a = ads()) a->HideAdmobBottomLeftBanner();
+    hideRewardLoading();
 }
 
 void GameManager::SetWeather(int weatherButton) {

@@ -3,21 +3,15 @@
 #pragma once
 
 #include "platform/core/log.h"
-#include "platform/core/object.h"
-#include "platform/ui/text.h"
+#include "platform/ui/scene_refs.h"
 
 #include <string>
 #include <string_view>
 
 namespace mission {
 
-inline void setActive(const eng::ObjRef& o, bool on) {
-    if (o) o->setActive(on);
-}
-
-inline void setText(const eng::Ref<eng::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
-}
+using eng::setActive;
+using eng::setText;
 
 // The component T on a scene object that a field names as carrying one. The field left empty skips the step; an
 // object without the component is a fault of the scene, told as an error naming the owner and the field.

@@ -1,6 +1,7 @@
 #include "mission/weather_system.h"
 
 #include "platform/core/log.h"
+#include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/media/scene_render_settings.h"
 #include "state/handover.h"
@@ -79,13 +80,6 @@ void WeatherSystem::apply(const std::shared_ptr<eng::Material>& sky, Rig rig, co
 namespace weather {
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 struct NamedColor {
     const char* name;
     float r, g, b;
@@ -125,7 +119,7 @@ std::optional<eng::Color> parseHtmlColor(std::string_view text) {
     for (std::size_t i = 0; i < n / per; ++i) {
         int v = 0;
         for (std::size_t k = 0; k < per; ++k) {
-            const int d = hexDigit(hex[i * per + k]);
+            const int d = eng::hexDigit(hex[i * per + k]);
             if (d < 0) return std::nullopt;
             v = v * 16 + d;
         }

@@ -5,10 +5,13 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/ui/scene_refs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+using eng::setActive;
 
 namespace ads = eng::ads;
 
@@ -26,10 +29,6 @@ std::string amountText(double amount) {
 
 std::string loadErrorText(const std::optional<ads::LoadAdError>& error) {
     return error ? error->description() : std::string("no ad and no error");
-}
-
-void setActive(const eng::ObjRef& object, bool on) {
-    if (object) object->setActive(on);
 }
 
 // A caller's callback that runs only while the component it belongs to lives. A show outlives scene loads,

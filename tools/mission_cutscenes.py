@@ -114,17 +114,24 @@ def mid_scene(name, level_path, p, h, width):
     under it."""
     scene = name + "Play"
     path = "%s/%s" % (level_path, scene)
-    cam = offset(p, h, -7.0, -4.0)
+    # Up behind the held bus, over its roof, so that the road ahead and the tree beside it are in the picture.
+    cam = offset(p, h, -9.0, -12.0)
     tree = offset(p, h, width / 2 + 3.0, 14.0)
     volume = obj(name, [{"type": "BoxCollider", "isTrigger": True, "size": [width, 4.0, 2.0], "center": [0, 1.6, 0]},
-                         {"type": "MidLevelCutscene", "Cutscene": path, "Camera": path + "/SceneCamera",
+                         {"type": "MidLevelCutscene", "Cutscene": path, "Camera": path + "/SceneRig/SceneCamera",
                           "objanim": path + "/Tree"}],
                  tag="Untagged", static=True, position=_pos(p, 0.4), rotation=[0, round(h, 3), 0])
     play = obj(scene, children=[
-        obj("SceneCamera", [{"type": "Camera", "depth": 2}, {"type": "ShakeOurCamera", "enabled": False}],
-             tag="MainCamera", position=_pos(cam, 4.0), rotation=[10, round(heading(cam, tree), 3), 0]),
-        obj("Tree", [{"type": "Animator", "enabled": False, "states": ["Fall"], "defaultState": "Fall"},
-                      {"type": "MeshRenderer", "mesh": "box"}], position=_pos(tree), scale=[0.8, 9.0, 0.8]),
+        # The shake moves the camera about its own place under the rig (x and y, a few centimetres).
+        obj("SceneRig", children=[
+            obj("SceneCamera", [{"type": "Camera", "depth": 2}, {"type": "ShakeOurCamera", "enabled": False}],
+                tag="MainCamera")],
+            position=_pos(cam, 10.0), rotation=[20, round(heading(cam, tree), 3), 0]),
+        # Standing on its foot; its animator topples it across the road ahead of the bus.
+        obj("Tree", [{"type": "Animator", "enabled": False, "states": ["Fall"], "defaultState": "Fall",
+                      "turns": [{"state": "Fall", "seconds": 1.8, "to": [0, round(h, 3), 82]}]}], [
+            obj("Trunk", [{"type": "MeshRenderer", "mesh": "box"}], position=[0, 4.5, 0], scale=[0.8, 9.0, 0.8])],
+            position=_pos(tree), rotation=[0, round(h, 3), 0]),
     ], active=False)
     return [volume, play]
 

@@ -112,25 +112,37 @@ bool Controls::press(eng::Button& button, const std::string& key) {
     return button.click();
 }
 
-bool Controls::act(const std::string& action, const std::string& key, const std::vector<Widget>& widgets) {
-    const Binding* b = binding(action);
-    if (!b) return false;
-    lastAction_ = action;
-    if (eng::Button* button = pressable(*b, widgets)) {
-        eng::log::info("desktop: " + action + " presses " + button->object().path());
+bool Controls::act(const Binding& b, const std::string& key, const std::vector<Widget>& widgets) {
+    lastAction_ = b.action;
+    if (eng::Button* button = pressable(b, widgets)) {
+        eng::log::info("desktop: " + b.action + " presses " + button->object().path());
         return press(*button, key);
     }
     // Where the scene has no button for it, the bus's own switch.
     eng::CarController* bus = playerBus();
-    if (!bus) return false;
-    if (action == "StartEngine") bus->StartEngine();
-    else if (action == "GearUp") bus->GearUp();
-    else if (action == "GearDown") bus->ShiftDown();
-    else if (action == "IndicatorLeft") bus->SetIndicator(bus->indicatorMode == 2 ? 0 : 2);
-    else if (action == "IndicatorRight") bus->SetIndicator(bus->indicatorMode == 1 ? 0 : 1);
-    else return false;
+    if (!bus || !b.onBus) return false;
+    b.onBus(*bus);
     return true;
 }
+
+bool Controls::perform(Action action, const std::vector<Widget>& widgets) {
+    const Binding& b = binding(action);
+    return !b.isAxis() && act(b, "action:" + b.action, widgets);
+}
+
+namespace {
+
+// Outside driving a drive key walks the buttons: right and down to the next one, left and up to the previous.
+int menuStep(const std::string& key) {
+    const Binding& steer = binding(Action::Steer);
+    const Binding& drive = binding(Action::Drive);
+    auto in = [&](const std::vector<std::string>& keys) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    if (in(steer.keys) || in(drive.keysNegative)) return 1;
+    if (in(steer.keysNegative) || in(drive.keys)) return -1;
+    return 0;
+}
+
+}  // namespace
 
 void Controls::apply(const std::vector<std::string>& pressed, const std::vector<Widget>& widgets) {
     const bool driving = drivenBus() != nullptr;
@@ -140,47 +152,44 @@ void Controls::apply(const std::vector<std::string>& pressed, const std::vector<
     for (const std::string& p : pressed) {
         const bool pad = p.rfind("pad:", 0) == 0;
         const std::string name = pad ? p.substr(4) : p;
-        if (!pad && driving && (name == "Up" || name == "Down" || name == "Left" || name == "Right" || name == "W" ||
-                                name == "A" || name == "S" || name == "D")) {
-            focused_.reset();
+        if (!pad && !driving) {
+            if (const int step = menuStep(name)) {
+                move(step, widgets);
+                continue;
+            }
         }
-        // Outside driving the arrows walk the buttons as the d-pad does.
-        if (!pad && !driving && (name == "Down" || name == "Right")) {
-            move(1, widgets);
-            continue;
-        }
-        if (!pad && !driving && (name == "Up" || name == "Left")) {
-            move(-1, widgets);
-            continue;
-        }
+        // Driving, a drive key takes the highlight away.
+        if (!pad && driving && menuStep(name) != 0) focused_.reset();
         if (name == "Shift+Tab") {
             move(-1, widgets);
             continue;
         }
         const Binding* b = pad ? bindingForPad(name) : bindingForKey(name);
         if (!b) continue;
-        if (b->action == "Next") {
-            move(1, widgets);
-        } else if (b->action == "Previous") {
-            move(-1, widgets);
-        } else if (b->action == "Press") {
-            if (eng::Button* f = focused_.get(); f && highlight(widgets)) {
-                lastAction_ = b->action;
-                press(*f, p);
-            } else if (const std::vector<eng::Button*> front = frontButtons(widgets); front.size() == 1) {
-                // A card with one button (OK, Start) takes Return without a highlight first.
-                lastAction_ = b->action;
-                press(*front.front(), p);
-            }
-        } else if (pad && driving && (b->action == "IndicatorLeft" || b->action == "IndicatorRight" ||
-                                      b->action == "Lights")) {
-            act(b->action, p, widgets);
-        } else if (pad && !driving && (b->action == "IndicatorLeft" || b->action == "Lights")) {
-            move(-1, widgets);  // the d-pad walks the menus
-        } else if (pad && !driving && b->action == "IndicatorRight") {
-            move(1, widgets);
-        } else {
-            act(b->action, p, widgets);
+        switch (b->id) {
+            case Action::Next: move(1, widgets); break;
+            case Action::Previous: move(-1, widgets); break;
+            case Action::Press:
+                if (eng::Button* f = focused_.get(); f && highlight(widgets)) {
+                    lastAction_ = b->action;
+                    press(*f, p);
+                } else if (const std::vector<eng::Button*> front = frontButtons(widgets); front.size() == 1) {
+                    // A card with one button (OK, Start) takes Return without a highlight first.
+                    lastAction_ = b->action;
+                    press(*front.front(), p);
+                }
+                break;
+            // Outside driving the d-pad walks the menus.
+            case Action::IndicatorLeft:
+            case Action::Lights:
+                if (pad && !driving) move(-1, widgets);
+                else act(*b, p, widgets);
+                break;
+            case Action::IndicatorRight:
+                if (pad && !driving) move(1, widgets);
+                else act(*b, p, widgets);
+                break;
+            default: act(*b, p, widgets); break;
         }
     }
 }

@@ -4,6 +4,7 @@
 // the player could press, so menus work without a mouse.
 #pragma once
 
+#include "app/desktop/bindings.h"
 #include "app/desktop/widget_tree.h"
 #include "platform/core/handle.h"
 
@@ -29,6 +30,9 @@ public:
     void release(const std::vector<std::string>& released);
     // The highlighted button's rectangle while it is still on screen and usable.
     std::optional<ScreenRect> highlight(const std::vector<Widget>& widgets) const;
+    // Does what the action's key does now (for other devices than keys and pads: a touch, a click on a help
+    // card); false when nothing could be done.
+    bool perform(Action action, const std::vector<Widget>& widgets);
     // The action of the last binding used (for tests); empty when none.
     const std::string& lastAction() const { return lastAction_; }
 
@@ -38,7 +42,7 @@ public:
 private:
     void move(int step, const std::vector<Widget>& widgets);
     bool press(eng::Button& button, const std::string& key);
-    bool act(const std::string& action, const std::string& key, const std::vector<Widget>& widgets);
+    bool act(const Binding& b, const std::string& key, const std::vector<Widget>& widgets);
     eng::Ref<eng::Button> focused_;
     // The press-and-release buttons held by a key or pad button, by its name, with the button to tap on release.
     std::map<std::string, std::pair<eng::Ref<eng::PointerTrigger>, eng::Ref<eng::Button>>> held_;

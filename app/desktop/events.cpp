@@ -1,5 +1,6 @@
 #include "app/desktop/events.h"
 
+#include "app/desktop/bindings.h"
 #include "platform/system/ads.h"
 #include "platform/core/engine.h"
 #include "platform/media/input.h"
@@ -253,39 +254,63 @@ void EventPump::controller(const SDL_Event& e) {
             SDL_GameController* c = it->second.first;
             const int axis = e.caxis.axis;
             if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-                const bool held = static_cast<float>(e.caxis.value) / 32767.f > kTriggerPressed;
-                // The triggers are the pedals: right drives, left brakes and backs up.
-                const float pedals = stickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) -
-                                     stickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-                eng::input::setAxis("Vertical", pedals);
-                bool& was = triggersHeld_[{slot, axis}];
-                if (held == was) return;
-                was = held;
-                const char* name = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? "LeftTrigger" : "RightTrigger";
-                if (held) {
-                    eng::input::gamepadButtonDown(slot, name);
-                } else {
-                    eng::input::gamepadButtonUp(slot, name);
-                }
-                return;
+                trigger(slot, axis, static_cast<float>(e.caxis.value) / 32767.f > kTriggerPressed);
+            } else {
+                // SDL's stick y grows downwards; the game's grows upwards.
+                const bool left = axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY;
+                const SDL_GameControllerAxis ax = left ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX;
+                const SDL_GameControllerAxis ay = left ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY;
+                eng::input::setGamepadStick(slot, left ? 0 : 1,
+                                            eng::Vec2(stickValue(SDL_GameControllerGetAxis(c, ax)),
+                                                      -stickValue(SDL_GameControllerGetAxis(c, ay))));
             }
-            // SDL's stick y grows downwards; the game's grows upwards.
-            const bool left = axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY;
-            const SDL_GameControllerAxis ax = left ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX;
-            const SDL_GameControllerAxis ay = left ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY;
-            const eng::Vec2 v(stickValue(SDL_GameControllerGetAxis(c, ax)),
-                              -stickValue(SDL_GameControllerGetAxis(c, ay)));
-            eng::input::setGamepadStick(slot, left ? 0 : 1, v);
-            if (left) {
-                // The left stick steers and, without the triggers, drives.
-                eng::input::setAxis("Horizontal", v.x);
-                const float pedals = stickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) -
-                                     stickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-                eng::input::setAxis("Vertical", pedals != 0.f ? pedals : v.y);
-            }
+            driveAxes(c);
             break;
         }
         default: break;
+    }
+}
+
+void EventPump::trigger(int slot, int axis, bool held) {
+    bool& was = triggersHeld_[{slot, axis}];
+    if (held == was) return;
+    was = held;
+    const char* name = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? "LeftTrigger" : "RightTrigger";
+    if (held) {
+        eng::input::gamepadButtonDown(slot, name);
+    } else {
+        eng::input::gamepadButtonUp(slot, name);
+    }
+}
+
+namespace {
+
+float padAxisValue(const std::string& name, const PadAxes& pad) {
+    if (name == "LeftX") return pad.leftX;
+    if (name == "LeftY") return pad.leftY;
+    if (name == "RightX") return pad.rightX;
+    if (name == "RightY") return pad.rightY;
+    if (name == "Triggers") return pad.rightTrigger - pad.leftTrigger;
+    return 0.f;
+}
+
+}  // namespace
+
+float driveAxisValue(const Binding& b, const PadAxes& pad) {
+    // The first of its controls that is off centre moves it: without the triggers, the left stick drives.
+    for (const std::string& name : b.pad) {
+        if (const float v = padAxisValue(name, pad); v != 0.f) return v;
+    }
+    return 0.f;
+}
+
+void EventPump::driveAxes(SDL_GameController* c) {
+    auto read = [c](SDL_GameControllerAxis a) { return stickValue(SDL_GameControllerGetAxis(c, a)); };
+    const PadAxes pad{read(SDL_CONTROLLER_AXIS_LEFTX),       -read(SDL_CONTROLLER_AXIS_LEFTY),
+                      read(SDL_CONTROLLER_AXIS_RIGHTX),      -read(SDL_CONTROLLER_AXIS_RIGHTY),
+                      read(SDL_CONTROLLER_AXIS_TRIGGERLEFT), read(SDL_CONTROLLER_AXIS_TRIGGERRIGHT)};
+    for (const Binding& b : bindings()) {
+        if (b.isAxis()) eng::input::setAxis(b.axis, driveAxisValue(b, pad));
     }
 }
 

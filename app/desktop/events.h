@@ -18,6 +18,15 @@ const char* keyName(SDL_Keycode key);
 // The game's name for a gamepad button ("South", "DpadUp"...); nullptr for one it has no name for.
 const char* gamepadButtonName(int sdlButton);
 
+struct Binding;
+
+// One gamepad's axes now: sticks -1..1 with y up, triggers 0..1, each past its dead zone.
+struct PadAxes {
+    float leftX = 0.f, leftY = 0.f, rightX = 0.f, rightY = 0.f, leftTrigger = 0.f, rightTrigger = 0.f;
+};
+// What a drive axis of the binding table reads from a gamepad's axes.
+float driveAxisValue(const Binding& b, const PadAxes& pad);
+
 // Feeds one window's events to platform/input.h and the engine's app pause.
 class EventPump {
 public:
@@ -58,6 +67,8 @@ private:
     void key(const SDL_KeyboardEvent& k, bool down, Ownership ui);
     void mouseButton(const SDL_MouseButtonEvent& b, bool down, Ownership ui);
     void controller(const SDL_Event& e);
+    void trigger(int slot, int axis, bool held);
+    void driveAxes(SDL_GameController* c);
 
     int windowHeight_ = 720;
     bool focused_ = true;

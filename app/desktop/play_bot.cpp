@@ -5,6 +5,7 @@
 #include "app/desktop/controls.h"
 #include "app/runner/autopilot.h"
 #include "platform/core/engine.h"
+#include "platform/media/input.h"
 #include "platform/core/log.h"
 #include "platform/core/quit.h"
 #include "platform/system/ads.h"
@@ -112,7 +113,7 @@ void PlayBot::modeMoments(const std::string& scene) {
     ++modeFrames_;
     // Under way for a while: in the air for the flying section, at speed on the ground for the rest.
     const bool worth = plan_ == "flying" ? a.flying && modeFrames_ > 200
-                                          : modeFrames_ > 300 && (plan_ == "chase" || std::fabs(a.speed) > 3.f);
+                                         : modeFrames_ > 300 && (plan_ == "chase" || std::fabs(a.speed) > 3.f);
     if (worth) {
         modeShot_ = true;
         moment_ = plan_;
@@ -184,17 +185,13 @@ void PlayBot::drive() {
     }
     key(SDLK_e, false);
     key(SDLK_q, false);
+    // A steering key moves the wheel as a stick's travel: held while the wheel is short of where the advice
+    // wants it, let go once it is there, as a player watching the wheel steers.
     const float steer = a.steer;
-    bool right = false, left = false;
-    if (steer >= 0.f) {
-        right = pulse(steer, steerDebt_);
-    } else {
-        float d = -steerDebt_;
-        left = pulse(-steer, d);
-        steerDebt_ = -d;
-    }
-    key(SDLK_RIGHT, right);
-    key(SDLK_LEFT, left);
+    const float wheel = eng::input::axis("Horizontal");
+    constexpr float kStraight = 0.02f;
+    key(SDLK_RIGHT, steer > kStraight && wheel < steer);
+    key(SDLK_LEFT, steer < -kStraight && wheel > steer);
     // At a standstill the brake would back up an automatic bus: let go instead.
     const bool stopping = a.brake > 0.f && std::fabs(a.speed) < 0.3f;
     key(SDLK_UP, pulse(a.throttle, throttleDebt_));
@@ -376,7 +373,8 @@ void PlayBot::step(const std::vector<Widget>& widgets, eng::Vec2 windowSize, boo
         }
         // The driving picture: the bus under way between the stops, its controls on screen.
         if (plan_.empty() && !drivingShot_ && phase_ == Phase::City && drivingFrames_ > 300 && a.speed > 5.f &&
-            runner::Autopilot::get().state() == runner::Autopilot::State::Driving && visible("RigCanvas/Pause", widgets)) {
+            runner::Autopilot::get().state() == runner::Autopilot::State::Driving &&
+            visible("RigCanvas/Pause", widgets)) {
             drivingShot_ = true;
             moment_ = "driving";
             drivingShotAt_ = drivingFrames_;

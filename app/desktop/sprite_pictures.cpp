@@ -223,7 +223,8 @@ void offroadThumb(const Canvas& c) {
     c.list->AddCircleFilled(c.at(0.22f, 0.62f), c.w() * 0.34f, c.col(0.3f, 0.5f, 0.24f), 32);
     c.list->AddCircleFilled(c.at(0.8f, 0.66f), c.w() * 0.38f, c.col(0.36f, 0.56f, 0.27f), 32);
     c.list->AddRectFilled(c.at(0.f, 0.6f), c.hi, c.col(0.42f, 0.6f, 0.3f));
-    c.list->AddQuadFilled(c.at(0.47f, 0.6f), c.at(0.55f, 0.6f), c.at(0.35f, 1.f), c.at(0.08f, 1.f), c.col(0.6f, 0.45f, 0.28f));
+    c.list->AddQuadFilled(c.at(0.47f, 0.6f), c.at(0.55f, 0.6f), c.at(0.35f, 1.f), c.at(0.08f, 1.f),
+                          c.col(0.6f, 0.45f, 0.28f));
     c.list->AddTriangleFilled(c.at(0.68f, 0.78f), c.at(0.78f, 0.6f), c.at(0.9f, 0.8f), c.col(0.5f, 0.48f, 0.45f));
 }
 
@@ -263,7 +264,31 @@ void backdrop(const Canvas& c) {
                                     c.col(0.03f, 0.05f, 0.1f), c.col(0.03f, 0.05f, 0.1f));
 }
 
-enum class Kind { None, Avatar, Flag, Steering, Dashboard, Lock, Highlight, Owned, Stars, Gift, Promo, Backdrop, Cash, Swatch, Shade, Tile, CityThumb, OffroadThumb, ParkingTile, Frame, Empty, Bus, Open };
+enum class Kind {
+    None,
+    Avatar,
+    Flag,
+    Steering,
+    Dashboard,
+    Lock,
+    Highlight,
+    Owned,
+    Stars,
+    Gift,
+    Promo,
+    Backdrop,
+    Cash,
+    Swatch,
+    Shade,
+    Tile,
+    CityThumb,
+    OffroadThumb,
+    ParkingTile,
+    Frame,
+    Empty,
+    Bus,
+    Open
+};
 
 Kind kindOf(std::string_view name) {
     if (name.starts_with("avatar_")) return Kind::Avatar;

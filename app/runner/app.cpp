@@ -1,6 +1,7 @@
 #include "app/runner/app.h"
 #include "platform/core/file_open.h"
 
+#include "app/runner/registered_types.h"
 #include "platform/system/browser.h"
 #include "platform/media/screen_keyboard.h"
 #include "platform/system/remote_config.h"
@@ -108,9 +109,18 @@ bool lockSavedGame(const std::string& dir, std::string& err) {
 }
 
 bool init(const Options& o) {
+    // A layer linked without its whole archive loses its component types, and every scene naming one fails.
+    if (const std::vector<std::string> missing = runner::missingTypes(runner::expectedTypes()); !missing.empty()) {
+        std::string list;
+        for (const std::string& m : missing) list += "\n  " + m;
+        std::fprintf(stderr, "busgame: %zu component types are missing from this program:%s\n", missing.size(),
+                     list.c_str());
+        return false;
+    }
     if (!o.dataDir.empty()) {
         eng::paths::setDataDir(o.dataDir);
         eng::paths::setStateDir(o.dataDir + "/state");
+        eng::paths::setConfigDir(o.dataDir + "/config");
         // The remote configuration's cache belongs with the saves it was fetched for.
         eng::remote::setCacheDir(o.dataDir + "/cache");
     }

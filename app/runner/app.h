@@ -24,7 +24,8 @@ struct Options {
 bool lockSavedGame(const std::string& dir, std::string& err);
 
 // Points the folders at the data folder, takes its lock, opens the store and the log, reads the build list.
-// False with a message on standard error when the build list cannot be read or another game holds the lock.
+// False with a message on standard error when a layer's component types are missing from the program, the build
+// list cannot be read or another game holds the lock.
 bool init(const Options& o);
 // Loads a scene by name (or build index 0 when empty) at once. False with the
 // loader's message when it does not load.

@@ -63,7 +63,7 @@ void Autopilot::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
     if (on) {
-        if (!registered_) eng::engine().addService(this);
+        if (!registered_) eng::engine().addService(this, eng::ServiceOrder::Tools);
         registered_ = true;
         forget();
         enter(State::NoLevel);
@@ -201,7 +201,7 @@ void Autopilot::physicsStep(float) {
     if (!enabled_) return;
     if (driveSlalom()) return;
     // A flying bus in the air has the controls, whatever the road bus is doing.
-    if (auto* drone = eng::engine().findObjectOfType<DroneMovement>(); drone && drone->enabled()) {
+    if (DroneMovement* drone = DroneMovement::Flying.get(); drone && drone->isActiveAndEnabled()) {
         fly(*drone);
         return;
     }
@@ -251,14 +251,8 @@ void Autopilot::drive(GameManager& gm, eng::SceneObject& bus, eng::CarController
     hands.speed = car.forwardSpeedKmh() / 3.6f;
     if (!car.engineRunning()) {
         hands.startEngine = true;
-        // The cabin's start button where the level has one, else the key.
-        if (advisory) {
-            // The player bot presses the key.
-        } else if (gm.classInfo().operation("StartEngine")) {
-            eng::callOperation(gm, "StartEngine");
-        } else {
-            car.StartEngine();
-        }
+        // What the cabin's start button does; the player bot presses the key instead.
+        if (!advisory) gm.StartEngine();
     }
     if (!eng::VehiclePackage::automaticGear && car.gear() < 1) {
         hands.gearUp = true;

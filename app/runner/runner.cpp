@@ -859,7 +859,7 @@ struct Runner::SceneWatch {
 };
 
 Runner::Runner(std::ostream& out) : out_(out), sceneWatch_(std::make_unique<SceneWatch>()) {
-    eng::engine().addService(&sceneWatch_->watch);
+    eng::engine().addService(&sceneWatch_->watch, eng::ServiceOrder::Tools);
 }
 
 Runner::~Runner() { eng::engine().removeService(&sceneWatch_->watch); }

@@ -109,15 +109,23 @@ void Engine::reset() {
     phase_ = Phase::Idle;
 }
 
-void Engine::addService(EngineService* s) {
-    if (std::find(impl_->services.begin(), impl_->services.end(), s) == impl_->services.end()) {
-        impl_->services.push_back(s);
-    }
+void Engine::addService(EngineService* s, ServiceOrder order) {
+    auto& v = impl_->services;
+    if (std::any_of(v.begin(), v.end(), [s](const auto& e) { return e.second == s; })) return;
+    const auto at = std::upper_bound(v.begin(), v.end(), order, [](ServiceOrder o, const auto& e) { return o < e.first; });
+    v.insert(at, {order, s});
 }
 
 void Engine::removeService(EngineService* s) {
     auto& v = impl_->services;
-    v.erase(std::remove(v.begin(), v.end(), s), v.end());
+    v.erase(std::remove_if(v.begin(), v.end(), [s](const auto& e) { return e.second == s; }), v.end());
+}
+
+std::vector<EngineService*> Engine::services() const {
+    std::vector<EngineService*> out;
+    out.reserve(impl_->services.size());
+    for (const auto& e : impl_->services) out.push_back(e.second);
+    return out;
 }
 
 // ---- object lifetime ----
@@ -275,7 +283,7 @@ void Engine::destroyNow(SceneObject* o) {
         }
     }
     for (SceneObject* x : subtree) {
-        for (EngineService* s : e.impl().services) s->objectDestroyed(*x);
+        for (const auto& entry : e.impl().services) entry.second->objectDestroyed(*x);
     }
     if (o->parent_) {
         auto& sib = o->parent_->children_;
@@ -762,7 +770,7 @@ void Engine::frame(float realDelta) {
     gameTime_ += delta_;
 
     phase_ = Phase::BeginFrame;
-    for (EngineService* s : std::vector<EngineService*>(m.services)) s->beginFrame();
+    for (EngineService* s : services()) s->beginFrame();
 
     phase_ = Phase::Start;
     runPendingStarts();
@@ -777,7 +785,7 @@ void Engine::frame(float realDelta) {
         ++steps;
         inFixedStep_ = true;
         m.fixedUpdates.run();
-        for (EngineService* s : std::vector<EngineService*>(m.services)) s->physicsStep(fixedDeltaTime);
+        for (EngineService* s : services()) s->physicsStep(fixedDeltaTime);
         inFixedStep_ = false;
         runPendingStarts();
     }
@@ -818,7 +826,7 @@ void Engine::frame(float realDelta) {
     m.lateUpdates.run();
 
     phase_ = Phase::Render;
-    for (EngineService* s : std::vector<EngineService*>(m.services)) s->render();
+    for (EngineService* s : services()) s->render();
 
     phase_ = Phase::EndOfFrame;
     {
@@ -847,7 +855,7 @@ void Engine::frame(float realDelta) {
     phase_ = Phase::Load;
     applyLoads();
 
-    for (EngineService* s : std::vector<EngineService*>(m.services)) s->endFrame();
+    for (EngineService* s : services()) s->endFrame();
     phase_ = Phase::Idle;
 }
 

@@ -50,6 +50,12 @@ public:
     virtual void sceneLoaded() {}
 };
 
+// Where a service stands among the others: in every phase of a frame the services run in this order (and in the
+// order they were added within one place), whichever of them the game happened to use first. Input is latched
+// before the actions read it, posted work and the ad network's callbacks arrive before the physics steps, and the
+// renderer and the sound see the frame's final state.
+enum class ServiceOrder : int { Input, InputActions, Posted, Physics, Animation, Audio, Rendering, Game, Tools };
+
 class Engine {
 public:
     // The one engine of the process.
@@ -70,8 +76,10 @@ public:
     // would before anything else (the headless runner shows a freshly swapped
     // scene with its start steps done).
     void runStartSteps() { runPendingStarts(); }
-    void addService(EngineService* s);
+    void addService(EngineService* s, ServiceOrder order = ServiceOrder::Game);
     void removeService(EngineService* s);
+    // The services in the order their hooks run.
+    std::vector<EngineService*> services() const;
 
     // ---- objects ----
     // A new active root object in the active scene.

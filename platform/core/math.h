@@ -43,4 +43,12 @@ Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta);
 // Linear interpolation with t clamped to 0..1.
 float lerp(float a, float b, float t);
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+constexpr int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace eng

@@ -10,6 +10,7 @@ namespace {
 struct Folders {
     std::string data;
     std::string state;
+    std::string config;
     std::string content;
     std::string readOnlyData;
 };
@@ -62,6 +63,14 @@ std::string stateDir() {
 }
 
 void setStateDir(const std::string& dir) { folders().state = dir; }
+
+std::string configDir() {
+    Folders& f = folders();
+    if (f.config.empty()) f.config = xdg("XDG_CONFIG_HOME", ".config");
+    return f.config;
+}
+
+void setConfigDir(const std::string& dir) { folders().config = dir; }
 
 std::string contentDir() {
     Folders& f = folders();

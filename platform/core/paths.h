@@ -15,6 +15,11 @@ void setDataDir(const std::string& dir);
 std::string stateDir();
 void setStateDir(const std::string& dir);
 
+// Folder of the player's own settings files (the key bindings), XDG config. Follows the data folder when it was
+// overridden.
+std::string configDir();
+void setConfigDir(const std::string& dir);
+
 // The content folder (scenes, game data): BUSGAME_CONTENT, else share/busgame/content beside an installed
 // program's bin/ folder, else the source tree's.
 std::string contentDir();

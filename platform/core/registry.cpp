@@ -108,6 +108,11 @@ bool Registry::announce(const char* name, const ClassInfo& (*build)(), const std
     return true;
 }
 
+bool Registry::isAnnounced(std::string_view name) {
+    std::lock_guard lock(registryMutex());
+    return announced().contains(name) || table().contains(name);
+}
+
 const ClassInfo* Registry::find(std::string_view name) {
     const ClassInfo& (*build)() = nullptr;
     {

@@ -308,6 +308,8 @@ public:
     // `all`, or by the type's staticClass()), so that starting the program does not build every type's fields.
     // The type announced first under a name keeps it.
     static bool announce(const char* name, const ClassInfo& (*build)(), const std::type_info& type);
+    // Whether a type was announced under that name (without building its entry).
+    static bool isAnnounced(std::string_view name);
 
     template <class T>
     static const ClassInfo& define(const char* name) {

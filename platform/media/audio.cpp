@@ -22,7 +22,7 @@ public:
         // Never destroyed: the engine may still hold the pointer at exit.
         static AudioBackend* b = [] {
             auto* p = new AudioBackend();
-            engine().addService(p);
+            engine().addService(p, ServiceOrder::Audio);
             return p;
         }();
         return *b;

@@ -109,6 +109,38 @@ struct PadDevice {
     std::array<Vec2, kSticks> sticks{};
 };
 
+// Keys that move an axis as a stick's travel: a held key pushes the travel out at kTravelOut per second, a let-go
+// one lets it spring back at kTravelBack, and the axis reads the travel squared (with its sign), as a stick's
+// response curve gives fine control near the centre. A short tap steers a little; a held key reaches full lock
+// in half a second.
+constexpr float kTravelOut = 2.f;
+constexpr float kTravelBack = 4.f;
+
+struct KeyTravel {
+    std::vector<int> negative, positive;  // key codes
+    float travel = 0.f;                   // -1..1
+    float target(const std::bitset<kKeyCount>& held) const {
+        auto any = [&](const std::vector<int>& keys) {
+            return std::any_of(keys.begin(), keys.end(), [&](int k) { return held[static_cast<size_t>(k)]; });
+        };
+        return (any(positive) ? 1.f : 0.f) - (any(negative) ? 1.f : 0.f);
+    }
+    void advance(const std::bitset<kKeyCount>& held, float dt) {
+        const float want = target(held);
+        // Turning the other way starts from the centre, as a stick let go and pushed the other way does.
+        if (want * travel < 0.f) travel = 0.f;
+        const float rate = std::fabs(want) > std::fabs(travel) ? kTravelOut : kTravelBack;
+        travel = want > travel ? std::min(want, travel + rate * dt) : std::max(want, travel - rate * dt);
+    }
+    float value() const { return travel * std::fabs(travel); }
+};
+
+// The keys of one named axis: held keys read at once (the pedals) or as a stick's travel (steering).
+struct AxisKeys {
+    std::vector<int> negative, positive;
+    bool ramped = false;
+};
+
 struct PadFrame {
     bool connected = false;
     unsigned serial = 0;
@@ -140,8 +172,44 @@ public:
     bool cursorLocked = false;
     int height = 1080;
     std::set<std::string, std::less<>> reportedAxes;
+    std::array<AxisKeys, 2> axisKeys = defaultAxisKeys();  // Horizontal, Vertical
+    std::vector<KeyTravel> travels;                        // advanced every frame; found by their keys
+    long advancedFrame = -1;                               // the frame whose latch advanced them last
 
-    void beginFrame() override { latch(); }
+    static std::array<AxisKeys, 2> defaultAxisKeys() {
+        auto codes = [](std::initializer_list<const char*> names) {
+            std::vector<int> out;
+            for (const char* n : names) out.push_back(keyCode(n));
+            return out;
+        };
+        return {AxisKeys{codes({"Left", "A"}), codes({"Right", "D"}), true},
+                AxisKeys{codes({"Down", "S"}), codes({"Up", "W"}), false}};
+    }
+
+    KeyTravel& travelOf(const std::vector<int>& negative, const std::vector<int>& positive) {
+        for (KeyTravel& t : travels) {
+            if (t.negative == negative && t.positive == positive) return t;
+        }
+        travels.push_back({negative, positive, 0.f});
+        // One first read after this frame's latch (an action's) catches up with the frame, as if it had been there.
+        if (advancedFrame == engine().frameCount()) travels.back().advance(keys.held, engine().deltaTime());
+        return travels.back();
+    }
+
+    float keysValue(const AxisKeys& k) {
+        if (k.ramped) return travelOf(k.negative, k.positive).value();
+        return KeyTravel{k.negative, k.positive, 0.f}.target(keys.held);
+    }
+
+    void beginFrame() override {
+        latch();
+        const float dt = engine().deltaTime();
+        // The steering axis's travel is there from the first frame, whoever reads it first.
+        const AxisKeys& steer = axisKeys[static_cast<size_t>(Axis::Horizontal)];
+        travelOf(steer.negative, steer.positive);
+        for (KeyTravel& t : travels) t.advance(keys.held, dt);
+        advancedFrame = engine().frameCount();
+    }
 
     void latch() {
         keys.newFrame();
@@ -222,7 +290,7 @@ InputService& service() {
     // Never destroyed: the engine may still hold the pointer at exit.
     static InputService* s = [] {
         auto* p = new InputService();
-        engine().addService(p);
+        engine().addService(p, ServiceOrder::Input);
         return p;
     }();
     return *s;
@@ -280,16 +348,43 @@ float axis(std::string_view name) {
         return 0.f;
     }
     float v = s.axes[static_cast<size_t>(a)];
-    auto held = [&](const char* k) { return s.keys.held[static_cast<size_t>(keyCode(k))]; };
-    if (a == static_cast<int>(Axis::Horizontal)) {
-        v += (held("Right") || held("D") ? 1.f : 0.f) - (held("Left") || held("A") ? 1.f : 0.f);
-        return std::clamp(v, -1.f, 1.f);
-    }
-    if (a == static_cast<int>(Axis::Vertical)) {
-        v += (held("Up") || held("W") ? 1.f : 0.f) - (held("Down") || held("S") ? 1.f : 0.f);
+    if (a == static_cast<int>(Axis::Horizontal) || a == static_cast<int>(Axis::Vertical)) {
+        v += s.keysValue(s.axisKeys[static_cast<size_t>(a)]);
         return std::clamp(v, -1.f, 1.f);
     }
     return v;
+}
+
+float steerKeys(std::string_view negative, std::string_view positive) {
+    const int n = keyCode(negative), p = keyCode(positive);
+    if (n < 0 || p < 0) {
+        log::error("input: unknown steering keys \"" + std::string(negative) + "\", \"" + std::string(positive) + "\"");
+        return 0.f;
+    }
+    return service().travelOf({n}, {p}).value();
+}
+
+bool setAxisKeys(std::string_view name, const std::vector<std::string>& negative,
+                 const std::vector<std::string>& positive) {
+    const int a = axisCode(name);
+    if (a != static_cast<int>(Axis::Horizontal) && a != static_cast<int>(Axis::Vertical)) {
+        log::error("input: axis \"" + std::string(name) + "\" takes no keys");
+        return false;
+    }
+    AxisKeys keys;
+    keys.ramped = a == static_cast<int>(Axis::Horizontal);
+    for (auto [names, codes] : {std::pair{&negative, &keys.negative}, std::pair{&positive, &keys.positive}}) {
+        for (const std::string& k : *names) {
+            const int code = keyCode(k);
+            if (code < 0) {
+                log::error("input: unknown key \"" + k + "\" for axis \"" + std::string(name) + "\"");
+                return false;
+            }
+            codes->push_back(code);
+        }
+    }
+    service().axisKeys[static_cast<size_t>(a)] = std::move(keys);
+    return true;
 }
 
 Vec3 acceleration() { return service().tilt; }
@@ -331,6 +426,7 @@ int screenHeight() { return service().height; }
 // ---- feeding ----
 
 bool isKeyName(std::string_view key) { return keyCode(key) >= 0; }
+bool isGamepadButtonName(std::string_view button) { return padButton(button) >= 0; }
 
 namespace {
 bool queueKey(std::string_view key, EventKind kind) {
@@ -453,6 +549,9 @@ void reset() {
     s.height = 1080;
     s.cursorLocked = false;
     s.reportedAxes.clear();
+    s.axisKeys = InputService::defaultAxisKeys();
+    s.travels.clear();
+    s.advancedFrame = -1;
 }
 
 void setCursorLocked(bool locked) { service().cursorLocked = locked; }

@@ -60,10 +60,15 @@ bool mouseHeld(int button);
 bool mousePressed(int button);
 bool mouseReleased(int button);
 
-// A named axis: "Horizontal" and "Vertical" (-1..1, the set value plus the
-// arrow and WASD keys), "Mouse X" and "Mouse Y" (the set value). An unknown
-// name reads 0 with one error line.
+// A named axis: "Horizontal" and "Vertical" (-1..1, the set value plus their
+// keys: by default the arrows and WASD), "Mouse X" and "Mouse Y" (the set
+// value). An unknown name reads 0 with one error line. Steering keys move
+// "Horizontal" as a stick's travel, out over half a second and springing
+// back faster, so that a short tap steers a little; the pedal keys of
+// "Vertical" read at once.
 float axis(std::string_view name);
+// Two keys as one steering axis (-1..1), moving as "Horizontal"'s keys do.
+float steerKeys(std::string_view negative, std::string_view positive);
 
 // Acceleration of the device in g (x right, y up, z out of the screen); a
 // phone lying flat reads (0, 0, -1).
@@ -94,6 +99,7 @@ int screenHeight();
 bool keyDown(std::string_view key);
 bool keyUp(std::string_view key);
 bool isKeyName(std::string_view key);
+bool isGamepadButtonName(std::string_view button);
 
 // A finger goes down (or moves, when it is already down) at a pixel position, or lifts.
 void touchDown(float x, float y, int finger = 0);
@@ -105,6 +111,10 @@ void mouseUp(int button);
 
 // Sets a named axis (see axis()); false with an error line for an unknown name.
 bool setAxis(std::string_view name, float value);
+// The keys that move "Horizontal" or "Vertical" towards -1 and +1 (the player's bindings); false with an error
+// line, and the keys left as they were, for another axis or an unknown key name.
+bool setAxisKeys(std::string_view name, const std::vector<std::string>& negative,
+                 const std::vector<std::string>& positive);
 void setTilt(Vec3 acceleration);
 void setScreen(int width, int height);
 
@@ -116,7 +126,8 @@ bool gamepadButtonDown(int slot, std::string_view button);
 bool gamepadButtonUp(int slot, std::string_view button);
 void setGamepadStick(int slot, int stick, Vec2 value);
 
-// Forgets every key, touch, axis, gamepad and queued change; screen back to 1920 x 1080.
+// Forgets every key, touch, axis, gamepad and queued change; axis keys back to the arrows and WASD; screen back
+// to 1920 x 1080.
 void reset();
 
 }  // namespace eng::input

@@ -54,12 +54,13 @@ bool readBinding(std::string_view path, Vec2& out) {
     out = Vec2(0.f);
     if (startsWith(p, "keyboard/")) {
         const std::string key = p.substr(9);
+        // Sideways the four keys steer as the bus's steering keys do: as a stick's travel.
         if (key == "wasd") {
-            out = keyPair("A", "D", "S", "W");
+            out = Vec2(input::steerKeys("A", "D"), keyPair("A", "D", "S", "W").y);
             return true;
         }
         if (key == "arrows") {
-            out = keyPair("Left", "Right", "Down", "Up");
+            out = Vec2(input::steerKeys("Left", "Right"), keyPair("Left", "Right", "Down", "Up").y);
             return true;
         }
         if (!input::isKeyName(key)) return false;
@@ -118,10 +119,8 @@ public:
 
 ActionService& service() {
     static ActionService* s = [] {
-        // The device state must be latched before the actions read it: the input service goes first.
-        (void)input::gamepadCount();
         auto* p = new ActionService();
-        engine().addService(p);
+        engine().addService(p, ServiceOrder::InputActions);
         return p;
     }();
     return *s;

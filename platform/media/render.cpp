@@ -33,7 +33,7 @@ public:
         // Never destroyed: the engine may still hold the pointer at exit.
         static RenderBackend* b = [] {
             auto* p = new RenderBackend();
-            engine().addService(p);
+            engine().addService(p, ServiceOrder::Rendering);
             return p;
         }();
         return *b;

@@ -74,7 +74,7 @@ PhysicsService& PhysicsService::get() {
     // Never destroyed: the engine may still hold the pointer at exit.
     static PhysicsService* s = [] {
         auto* p = new PhysicsService();
-        engine().addService(p);
+        engine().addService(p, ServiceOrder::Physics);
         return p;
     }();
     return *s;

@@ -15,6 +15,7 @@ void Animator::bind(ClassBuilder<Animator>& b) {
         .field("defaultState", &Animator::defaultState)
         .field("events", &Animator::events)
         .field("scales", &Animator::scales)
+        .field("turns", &Animator::turns)
         .op("Play", &Animator::playOperation);
 }
 
@@ -25,6 +26,7 @@ void Animator::play(std::string_view state) {
     }
     current_ = std::string(state);
     stateTime_ = 0.f;
+    turnFrom_ = object().transform.localRotation();
     ++plays_;
 }
 
@@ -57,6 +59,10 @@ void AnimationScale::bind(RecordBuilder<AnimationScale>& b) {
         .field("to", &AnimationScale::to);
 }
 
+void AnimationTurn::bind(RecordBuilder<AnimationTurn>& b) {
+    b.field("state", &AnimationTurn::state).field("seconds", &AnimationTurn::seconds).field("to", &AnimationTurn::to);
+}
+
 void Animator::update() {
     const float before = stateTime_;
     stateTime_ += engine().deltaTime();
@@ -65,6 +71,11 @@ void Animator::update() {
         const float phase = std::fmod(stateTime_, s.period) / s.period;
         const float k = 0.5f - 0.5f * std::cos(phase * 6.2831853f);
         object().transform.setLocalScale(Vec3(s.from + (s.to - s.from) * k));
+    }
+    for (const AnimationTurn& t : turns) {
+        if (t.state != current_) continue;
+        const float k = t.seconds > 0.f ? std::min(1.f, stateTime_ / t.seconds) : 1.f;
+        object().transform.setLocalRotation(glm::slerp(turnFrom_, fromEuler(t.to), k * k));
     }
     if (events.empty()) return;
     // An event's binding may play another state: the events of the state that was playing stop there.

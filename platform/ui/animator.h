@@ -1,10 +1,11 @@
 // Animators: play named animation states on an object and keep its bool
-// parameters. Only a state's scale swing moves its object; the state last
+// parameters. Only a state's scale swing or turn moves its object; the state last
 // played, how long it has played and the parameters stay readable for tests
 // and the runner.
 #pragma once
 
 #include "platform/core/binding.h"
+#include "platform/core/math.h"
 #include "platform/core/registry.h"
 
 #include <map>
@@ -34,6 +35,16 @@ struct AnimationScale {
     static void bind(RecordBuilder<AnimationScale>& b);
 };
 
+// A state that turns its object, from the rotation it had as the state began to the local Euler angles `to`
+// (degrees), over `seconds`, quicker and quicker (a tree that falls), and holds it there.
+struct AnimationTurn {
+    static constexpr const char* kRecordName = "AnimationTurn";
+    std::string state;
+    float seconds = 1.f;
+    Vec3 to{0.f};
+    static void bind(RecordBuilder<AnimationTurn>& b);
+};
+
 // The animation controller of one object. Disabling it freezes its state;
 // enabling it enters the default state again (when it has one).
 class Animator : public Component {
@@ -47,6 +58,8 @@ public:
     std::vector<AnimationEvent> events;
     // The states that move the object's scale while they play.
     std::vector<AnimationScale> scales;
+    // The states that turn the object while they play.
+    std::vector<AnimationTurn> turns;
 
     // Enters a state from its beginning. An unknown state is a warning and changes nothing.
     void play(std::string_view state);
@@ -70,6 +83,7 @@ public:
 private:
     void playOperation(std::string state) { play(state); }
     std::string current_;
+    Quat turnFrom_{1.f, 0.f, 0.f, 0.f};  // the local rotation as the current state began
     int plays_ = 0;
     float stateTime_ = 0.f;
     std::map<std::string, bool, std::less<>> bools_;

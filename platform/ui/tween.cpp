@@ -138,7 +138,7 @@ public:
         // Never destroyed: the engine keeps the pointer until exit.
         static TweenService* s = [] {
             auto* p = new TweenService();
-            engine().addService(p);
+            engine().addService(p, ServiceOrder::Animation);
             return p;
         }();
         return *s;

@@ -13,7 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -36,25 +43,151 @@ public:
 };
 ENG_REGISTER(BindingProbe)
 
-TEST(DesktopBindings, EveryLevelActionBoundOnceWithRealNames) {
+TEST(DesktopBindings, EveryActionBoundOnceWithRealNames) {
     std::map<std::string, std::string> keyOwner, padOwner;
     for (const desktop::Binding& b : desktop::bindings()) {
-        for (const std::string& k : b.keys) {
-            EXPECT_TRUE(input::isKeyName(k)) << k;
-            EXPECT_TRUE(keyOwner.emplace(k, b.action).second) << k << " is bound twice";
+        for (const auto* keys : {&b.keys, &b.keysNegative}) {
+            for (const std::string& k : *keys) {
+                EXPECT_TRUE(input::isKeyName(k)) << k;
+                EXPECT_TRUE(keyOwner.emplace(k, b.action).second) << k << " is bound twice";
+            }
         }
-        for (const std::string& p : b.pad) EXPECT_TRUE(padOwner.emplace(p, b.action).second) << p << " is bound twice";
-    }
-    for (const char* action : {"StartEngine", "Horn", "IndicatorLeft", "IndicatorRight", "Lights", "Door", "GearUp",
-                               "GearDown", "Camera", "Back", "Next", "Press"}) {
-        const desktop::Binding* b = desktop::binding(action);
-        ASSERT_NE(b, nullptr) << action;
-        EXPECT_FALSE(b->keys.empty() && b->pad.empty()) << action << " has neither a key nor a pad button";
+        for (const std::string& p : b.pad) {
+            const auto& axes = desktop::padAxisNames();
+            EXPECT_TRUE(b.isAxis() ? std::find(axes.begin(), axes.end(), p) != axes.end() : input::isGamepadButtonName(p))
+                << p;
+            EXPECT_TRUE(padOwner.emplace(p, b.action).second) << p << " is bound twice";
+        }
+        if (b.id != desktop::Action::Previous) {
+            EXPECT_FALSE(b.keys.empty() && b.pad.empty()) << b.action << " has neither a key nor a pad control";
+        }
+        EXPECT_EQ(&desktop::binding(b.id), &b);
+        EXPECT_EQ(desktop::binding(b.action), &b);
     }
     EXPECT_EQ(desktop::bindingForKey("Escape")->action, "Back");
     EXPECT_EQ(desktop::bindingForPad("Start")->action, "Back");
-    // The arrows and WASD drive: no binding takes them.
+    // The drive keys move the axes: no button action takes them.
     for (const char* k : {"Up", "Down", "Left", "Right", "W", "A", "S", "D"}) EXPECT_EQ(desktop::bindingForKey(k), nullptr) << k;
+}
+
+// Every object path of the table is a button in the game's scenes; those of the level's rig in both levels.
+TEST(DesktopBindings, EveryButtonTheTableNamesIsInTheScenesThatUseIt) {
+    std::map<std::string, std::vector<std::string>> buttonsOf;  // scene -> its button paths
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(BUSGAME_CONTENT_DIR) + "/scenes")) {
+        std::ifstream in(entry.path());
+        const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(scene.is_discarded()) << entry.path();
+        std::vector<std::string>& out = buttonsOf[entry.path().stem().string()];
+        std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& list,
+                                                                                 const std::string& prefix) {
+            for (const nlohmann::json& o : list) {
+                const std::string path = prefix + o.value("name", std::string());
+                for (const nlohmann::json& c : o.value("components", nlohmann::json::array())) {
+                    if (c.value("type", std::string()) == "Button") out.push_back(path);
+                }
+                walk(o.value("children", nlohmann::json::array()), path + "/");
+            }
+        };
+        walk(scene.value("objects", nlohmann::json::array()), "");
+    }
+    auto has = [&](const std::string& scene, const std::string& tail) {
+        for (const std::string& p : buttonsOf[scene]) {
+            if (p == tail || (p.size() > tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0 &&
+                              p[p.size() - tail.size() - 1] == '/')) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const desktop::Binding& b : desktop::bindings()) {
+        for (const std::string& tail : b.buttons) {
+            const bool rig = tail.rfind("RigCanvas/", 0) == 0 || tail.rfind("Gear/", 0) == 0 ||
+                             tail.rfind("startEnginePanel/", 0) == 0;
+            if (rig) {
+                for (const char* level : {"GamePlay", "OffroadGameplay"}) EXPECT_TRUE(has(level, tail)) << tail << " in " << level;
+            } else {
+                bool anywhere = false;
+                for (const auto& [scene, list] : buttonsOf) anywhere |= has(scene, tail);
+                EXPECT_TRUE(anywhere) << b.action << ": no scene has a button " << tail;
+            }
+        }
+    }
+}
+
+class DesktopBindingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log::clearMemory();
+        desktop::resetBindings();
+    }
+    void TearDown() override {
+        desktop::resetBindings();
+        input::reset();
+    }
+    std::vector<std::string> load(const std::string& text) {
+        std::ofstream(file) << text;
+        return desktop::loadBindings(file);
+    }
+    test::TempDir dir{"bindings-file"};
+    std::string file = dir.path() + "/bindings.json";
+};
+
+TEST_F(DesktopBindingsFile, ThePlayersKeysReplaceTheDefaultsAndTheDriveKeysReachTheAxes) {
+    const auto problems = load(R"({"IndicatorLeft": {"keys": ["Z"], "pad": ["West"]}, "Door": {"pad": []},
+                                   "Steer": {"keys": ["K"], "keysNegative": ["J"], "pad": ["RightX"]}})");
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(desktop::bindingForKey("Z")->action, "IndicatorLeft");
+    EXPECT_EQ(desktop::bindingForKey("Q"), nullptr);
+    EXPECT_EQ(desktop::bindingForPad("West")->action, "IndicatorLeft") << "the door gave its pad button up";
+    EXPECT_EQ(desktop::bindingForKey("O")->action, "Door") << "a list left out keeps its default";
+    EXPECT_EQ(desktop::binding(desktop::Action::Steer).pad, std::vector<std::string>{"RightX"});
+    engine().reset();
+    input::reset();
+    desktop::applyDriveKeys();
+    input::keyDown("J");
+    for (int i = 0; i < 40; ++i) engine().frame(1.f / 60);
+    EXPECT_FLOAT_EQ(input::axis("Horizontal"), -1.f);
+    input::keyUp("J");
+    input::keyDown("Left");
+    for (int i = 0; i < 40; ++i) engine().frame(1.f / 60);
+    EXPECT_FLOAT_EQ(input::axis("Horizontal"), 0.f) << "the arrow no longer steers";
+}
+
+TEST_F(DesktopBindingsFile, BadEntriesAreReportedAndIgnoredAndTheRestStillApply) {
+    struct Case {
+        const char* text;
+        const char* reported;  // part of the one problem line
+    };
+    const Case cases[] = {
+        {R"({"Jump": {"keys": ["J"]}, "Door": {"keys": ["P"]}})", "no action is called \"Jump\""},
+        {R"({"Horn": {"keys": ["Hooter"]}, "Door": {"keys": ["P"]}})", "\"Hooter\" is no key"},
+        {R"({"Horn": {"keys": ["Q"]}, "Door": {"keys": ["P"]}})", "\"Q\" is IndicatorLeft's"},
+        {R"({"Horn": {"keys": "H"}, "Door": {"keys": ["P"]}})", "keys is not a list"},
+        {R"({"Horn": {"pad": ["LeftX"]}, "Door": {"keys": ["P"]}})", "\"LeftX\" is no gamepad control"},
+        {R"({"Horn": {"keysNegative": ["J"]}, "Door": {"keys": ["P"]}})", "keysNegative belongs to an axis"},
+        {R"({"Horn": [1, 2], "Door": {"keys": ["P"]}})", "not an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        desktop::resetBindings();
+        const auto problems = load(c.text);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.reported), std::string::npos) << problems[0];
+        EXPECT_EQ(desktop::bindingForKey("H")->action, "Horn") << "the bad entry changed nothing";
+        EXPECT_EQ(desktop::bindingForKey("P")->action, "Door") << "the good one still applies";
+    }
+}
+
+TEST_F(DesktopBindingsFile, AFileThatCannotBeUsedLeavesTheDefaults) {
+    for (const std::string& text : {std::string("{ not json"), std::string("[1, 2]"), std::string(70000, ' ') + "{}"}) {
+        desktop::resetBindings();
+        const auto problems = load(text);
+        ASSERT_EQ(problems.size(), 1u) << text.substr(0, 20);
+        EXPECT_EQ(desktop::bindingForKey("Q")->action, "IndicatorLeft");
+    }
+    std::filesystem::remove(file);
+    EXPECT_TRUE(desktop::loadBindings(file).empty()) << "no file, no complaint";
+    EXPECT_EQ(log::count(LogLevel::Warning, "bindings:"), 3);
 }
 
 TEST(DesktopBindings, TheReadmeListsTheTable) {

@@ -136,11 +136,13 @@ TEST_F(DesktopInputTest, ArrowsAndWasdDriveTheAxes) {
     pump.handle(keyEvent(SDLK_w, true), kGame);
     frame();
     EXPECT_TRUE(input::keyHeld("Left"));
-    EXPECT_FLOAT_EQ(input::axis("Horizontal"), -1.f);
+    EXPECT_LT(input::axis("Horizontal"), 0.f);
     EXPECT_FLOAT_EQ(input::axis("Vertical"), 1.f);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_FLOAT_EQ(input::axis("Horizontal"), -1.f) << "half a second's hold is full lock";
     pump.handle(keyEvent(SDLK_LEFT, false), kGame);
     pump.handle(keyEvent(SDLK_w, false), kGame);
-    frame();
+    for (int i = 0; i < 20; ++i) frame();
     EXPECT_FLOAT_EQ(input::axis("Horizontal"), 0.f);
     EXPECT_FLOAT_EQ(input::axis("Vertical"), 0.f);
 }

@@ -118,8 +118,8 @@ TEST_F(DesktopLayoutSizes, TheRectangleBannerLeavesTheSteeringArrowsFree) {
             const auto* c = w.object->getComponent<eng::DrivingControl>();
             if (!c || (c->role != eng::DrivingControlRole::Left && c->role != eng::DrivingControlRole::Right)) continue;
             ++arrows;
-            EXPECT_EQ(overlap(w.rect, banner), 0.f) << size.x << "x" << size.y << ": the banner covers "
-                                                    << w.object->path();
+            EXPECT_EQ(overlap(w.rect, banner), 0.f)
+                << size.x << "x" << size.y << ": the banner covers " << w.object->path();
         }
         EXPECT_EQ(arrows, 2) << size.x << "x" << size.y;
     }

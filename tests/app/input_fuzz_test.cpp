@@ -110,7 +110,9 @@ TEST_F(InputFuzzTest, EscapeAlwaysReachesThePausePanel) {
     for (const char* k : {"Up", "Down", "Left", "Right", "W", "A", "S", "D", "Shift+Tab"}) keys.emplace_back(k);
 
     std::mt19937 rng(20270104);
-    const auto pick = [&rng](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    const auto pick = [&rng](size_t n) {
+        return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng));
+    };
     int checks = 0, reloads = 0, frames = 0;
     while (frames < 4000) {
         if (over()) {
@@ -143,8 +145,10 @@ TEST_F(InputFuzzTest, EscapeAlwaysReachesThePausePanel) {
                 if (!pedals.empty()) {
                     eng::DrivingControl* c = pedals[pick(pedals.size())];
                     note("pedal " + c->object().name);
-                    if (c->pressed) c->Release();
-                    else c->Press();
+                    if (c->pressed)
+                        c->Release();
+                    else
+                        c->Press();
                 }
                 frame();
             }
@@ -185,7 +189,9 @@ press Canvas/PrivacyPanel/Accept
 until scene MainMenu within 10
 until inactive @MenuManagerHandler.FirstADLoading within 2
 expect active Canvas/ProfileSetup/PlayerProfile
-)"), 0) << out.str();
+)"),
+              0)
+        << out.str();
     const std::vector<desktop::Widget> shown = widgets();
     const std::vector<eng::Button*> buttons = desktop::pressableButtons(shown);
     ASSERT_FALSE(buttons.empty());
@@ -204,6 +210,27 @@ expect active Canvas/ProfileSetup/PlayerProfile
     EXPECT_TRUE(done.max.y <= play.min.y || done.min.y >= play.max.y || done.max.x <= play.min.x ||
                 done.min.x >= play.max.x)
         << "Done lies over Play";
+}
+
+}  // namespace
+
+namespace {
+
+// In a level: Return answers the objective card's only button, a Tab highlight on the rig goes away as soon as
+// the player drives, and Space then presses nothing (it used to press the highlighted pause button).
+TEST_F(InputFuzzTest, DrivingTakesTheHighlightAwaySoSpacePressesNothing) {
+    ASSERT_EQ(run(std::string("seed 5\nstart\nframes 30\n") + kLevel + "expect active Canvas/StatementPanel\n"), 0)
+        << out.str();
+    key("Return");
+    EXPECT_FALSE(engine().find("Canvas/StatementPanel")) << "Return pressed the card's Ok";
+    ASSERT_NE(desktop::Controls::drivenBus(), nullptr);
+    key("Tab");
+    ASSERT_TRUE(controls.highlight(widgets())) << "Tab highlights a rig button";
+    key("Up");
+    EXPECT_FALSE(controls.highlight(widgets())) << "driving takes the highlight away";
+    key("Space");
+    for (int f = 0; f < 10; ++f) frame();
+    EXPECT_FALSE(paused()) << "Space pressed a button by the way";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // level's scenery stands, and a bus that gets out of the world anyway (or
 // drops through it) is put back at its last checkpoint with a word.
 #include "mission/asset_bundle_manager.h"
+#include "mission/drive_hud.h"
+#include "mission/route_aids.h"
 #include "mission/game_manager.h"
 #include "mission/play_area.h"
 #include "platform/core/engine.h"
@@ -221,6 +223,68 @@ TEST_F(WorldEdgesTest, ABusOutOfTheWorldIsPutBackAtItsLastCheckpointWithAWord) {
         for (int i = 0; i < 200; ++i) eng::engine().frame(0.02f);
         EXPECT_FALSE(card->activeSelf()) << c.mode;
         EXPECT_LT(glm::distance(bus->transform.position(), checkpoint->transform.position()), 3.f) << c.mode;
+    }
+}
+
+TEST_F(WorldEdgesTest, TheGuidanceDistanceFallsSmoothlyAlongTheRoadToTheGoal) {
+    // The bus is carried along the route a metre at a time; the distance read out falls by about a metre a step
+    // (the road's length, not the straight line across its bends) and only jumps when the goal moves on.
+    for (int level : {0, 5, 9}) {
+        open("CityMode", level);
+        if (HasFatalFailure()) return;
+        eng::SceneObject* bus = gm->Player.get();
+        bus->setActive(true);
+        DriveHud* hud = eng::engine().findObjectOfType<DriveHud>();
+        ASSERT_NE(hud, nullptr);
+        const std::vector<eng::Vec3> pts = route();
+        NextStopMarker* marker =
+            gm->LevelsCity[static_cast<std::size_t>(level)]->getComponentInChildren<NextStopMarker>();
+        ASSERT_NE(marker, nullptr);
+        std::string goal;
+        float last = -1.f, along = 0.f;
+        int steps = 0, jumps = 0, roundBends = 0;
+        float start = 0.f;  // metres along the route where this leg of it starts
+        for (std::size_t i = 0; i + 1 < pts.size() && start < 400.f; start += glm::length(pts[i + 1] - pts[i]), ++i) {
+            const float len = glm::length(pts[i + 1] - pts[i]);
+            if (len < 0.01f) continue;
+            const eng::Quat facing = glm::quatLookAt(-glm::normalize(pts[i + 1] - pts[i]), eng::Vec3(0, 1, 0));
+            for (float d = 0.f; d < len; d += 1.f) {
+                along = start + d;
+                const eng::Vec3 at = pts[i] + (pts[i + 1] - pts[i]) * (d / len) + eng::Vec3(0.f, 0.4f, 0.f);
+                vehicle::place(*bus, at, facing);
+                eng::engine().frame(0.02f);
+                hud->Refresh();
+                // A stop the bus was carried into pulls it onto its own place: the next step starts afresh.
+                if (glm::distance(bus->transform.position(), at) > 0.5f) {
+                    last = -1.f;
+                    continue;
+                }
+                if (hud->goal.empty()) continue;
+                // What is left of the road to the goal: where the goal lies along the route, less where the bus is.
+                for (const eng::ObjRef& stop : marker->stops) {
+                    if (!stop || !stop->activeInHierarchy()) continue;
+                    const eng::Vec3 g = stop->transform.position();
+                    const float left = DriveHud::arcAlong(pts, g) - along;
+                    EXPECT_NEAR(hud->goalDistance, left, 3.f) << "level " << level << " at " << along << " m";
+                    roundBends += left - glm::length(eng::Vec2(g.x - at.x, g.z - at.z)) > 10.f ? 1 : 0;
+                    break;
+                }
+                if (hud->goal == goal && last >= 0.f) {
+                    ++steps;
+                    const float change = last - hud->goalDistance;
+                    if (change < 0.f || change > 1.6f) {
+                        ++jumps;
+                        ADD_FAILURE() << "level " << level << " at " << along << " m: " << last << " m to "
+                                      << hud->goalDistance << " m";
+                    }
+                }
+                goal = hud->goal;
+                last = hud->goalDistance;
+                if (jumps > 3) return;
+            }
+        }
+        EXPECT_GT(steps, 100) << "level " << level;
+        EXPECT_GT(roundBends, 20) << "level " << level << ": the goal lay round a bend for a while";
     }
 }
 

@@ -144,7 +144,8 @@ TEST_F(ShippedScenes, MenuGridShowsWhatWasPickedAndWhereEachButtonLeads) {
     eng::engine().frame(0.02f);
     const auto marked = [&](const char* weather) {
         for (SceneObject* o : allObjects()) {
-            if (o->name == weather && o->getComponent<WeatherMark>() && o->childCount() > 0) return o->child(0)->activeSelf();
+            if (o->name == weather && o->getComponent<WeatherMark>() && o->childCount() > 0)
+                return o->child(0)->activeSelf();
         }
         ADD_FAILURE() << "no weather button " << weather;
         return false;

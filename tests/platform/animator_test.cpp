@@ -133,3 +133,40 @@ TEST(AnimationEvents, EachRunsOnceAsItsStatePassesItsTimeAndAgainOnTheNextEntry)
 }
 
 }  // namespace
+
+// A state that moves its object: a scale that swings and comes back each period, and a turn that ends where it
+// is told and holds there; another state leaves the object where it was.
+TEST(AnimatorMotion, ScaleSwingsAndTurnsHoldOnlyWhileTheirStatePlays) {
+    engine().reset();
+    std::string err;
+    auto def = parseScene(R"({"objects": [
+        {"name": "Button", "components": [{"type": "Animator", "states": ["Pulse", "Rest"], "defaultState": "Pulse",
+            "scales": [{"state": "Pulse", "period": 0.5, "from": 1, "to": 1.5}]}]},
+        {"name": "Tree", "rotation": [0, 90, 0], "components": [{"type": "Animator", "states": ["Fall", "Stand"],
+            "defaultState": "Stand", "turns": [{"state": "Fall", "seconds": 1, "to": [0, 90, 80]}]}]}]})",
+                          "animator_motion.json", err);
+    ASSERT_TRUE(def) << err;
+    ASSERT_TRUE(engine().loadSceneFromDef(def)) << engine().lastLoadError();
+    SceneObject* button = engine().find("Button");
+    SceneObject* tree = engine().find("Tree");
+    frames(15);  // a quarter of a second: the top of the swing
+    EXPECT_NEAR(button->transform.localScale().x, 1.5f, 0.02f);
+    frames(15);
+    EXPECT_NEAR(button->transform.localScale().x, 1.f, 0.02f);
+    button->getComponent<Animator>()->play("Rest");
+    frames(7);
+    EXPECT_NEAR(button->transform.localScale().x, 1.f, 0.02f) << "another state leaves the scale alone";
+
+    frames(30);
+    EXPECT_LT(glm::angle(tree->transform.localRotation() * glm::inverse(fromEuler(Vec3(0.f, 90.f, 0.f)))), 1e-3f);
+    tree->getComponent<Animator>()->play("Fall");
+    frames(30);
+    const float halfway = glm::degrees(glm::angle(tree->transform.localRotation() *
+                                                  glm::inverse(fromEuler(Vec3(0.f, 90.f, 0.f)))));
+    EXPECT_GT(halfway, 5.f);
+    EXPECT_LT(halfway, 40.f) << "slow at first, quicker and quicker";
+    frames(60);
+    EXPECT_LT(glm::degrees(glm::angle(tree->transform.localRotation() * glm::inverse(fromEuler(Vec3(0.f, 90.f, 80.f))))),
+              0.5f);
+    engine().reset();
+}

@@ -712,6 +712,14 @@ TEST_F(EngineTest, CachedWorldPosesFollowEveryChangeAboveAndOnlyThose) {
             EXPECT_EQ(root->transform.version(), rootBefore) << "a change below does not reach up";
         }
     }
+    // Set again to what it already is, nothing has moved: what skips unmoved things by the version still skips.
+    const std::uint64_t handBefore = hand->transform.version();
+    const std::uint64_t rootBefore = root->transform.version();
+    root->transform.setLocalPosition(root->transform.localPosition());
+    root->transform.setLocalRotation(root->transform.localRotation());
+    root->transform.setLocalScale(root->transform.localScale());
+    EXPECT_EQ(root->transform.version(), rootBefore);
+    EXPECT_EQ(hand->transform.version(), handBefore);
 }
 
 // ---- per-frame hooks of many types ----
@@ -936,6 +944,75 @@ TEST_F(EngineTest, OnlyStartedComponentsWhoseTypeOverridesAHookAreRunForIt) {
         << "a registered subclass runs its base's hooks; one that reports its base's entry still runs its own";
     EXPECT_EQ(engine().find("S")->getComponent<Stepper>()->fixedSteps, 2);
     EXPECT_EQ(engine().find("Q")->getComponent<Stepper>()->fixedSteps, 2);
+}
+
+
+// Records the phase each of its hooks runs in, with a routine that resumes every frame and a delayed call.
+class PhaseProbe : public Component {
+    ENG_COMPONENT(PhaseProbe)
+public:
+    void start() override { startRoutine(everyFrame()); }
+    void fixedUpdate() override { g_events.push_back("fixed update"); }
+    void update() override {
+        g_events.push_back("update");
+        invoke("Delayed", 0.f);
+    }
+    void lateUpdate() override { g_events.push_back("late update"); }
+    void Delayed() { g_events.push_back(engine().phase() == Engine::Phase::Timers ? "delayed call" : "delayed call?"); }
+    Routine everyFrame() {
+        for (;;) {
+            co_await NextFrame{};
+            g_events.push_back(engine().phase() == Engine::Phase::Timers ? "routine" : "routine?");
+        }
+    }
+    static void bind(ClassBuilder<PhaseProbe>& b) { b.op("Delayed", &PhaseProbe::Delayed); }
+};
+ENG_REGISTER(PhaseProbe)
+
+// A service of one place in the order, recording its hooks under its name.
+class PhaseService : public EngineService {
+public:
+    explicit PhaseService(std::string name) : name_(std::move(name)) {}
+    void beginFrame() override { g_events.push_back(name_ + " begins"); }
+    void physicsStep(float) override { g_events.push_back(name_ + " steps"); }
+    void render() override { g_events.push_back(name_ + " renders"); }
+
+private:
+    std::string name_;
+};
+
+TEST_F(EngineTest, AFrameRunsItsPhasesInOrderAndTheServicesInTheirPlacesWhateverTheOrderTheyCameIn) {
+    // Added last to first: the order they run in is their places', not their arrival's.
+    PhaseService tools("tools"), render("renderer"), physics("physics"), input("input");
+    const std::vector<std::pair<PhaseService*, ServiceOrder>> added = {
+        {&tools, ServiceOrder::Tools}, {&render, ServiceOrder::Rendering}, {&physics, ServiceOrder::Physics},
+        {&input, ServiceOrder::Input}};
+    for (const auto& [s, order] : added) engine().addService(s, order);
+    load(R"({"scene": "T", "objects": [{"name": "P", "components": [{"type": "PhaseProbe"}]}]})");
+    frames(1, 0.02f);  // starts the probe, its routine and its delayed call
+    take();
+    frames(1, 0.02f);
+    const std::vector<std::string> frame = take();
+    for (const auto& [s, order] : added) engine().removeService(s);
+    auto only = [&](std::initializer_list<const char*> names) {
+        std::vector<std::string> out;
+        for (const std::string& e : frame) {
+            for (const char* n : names) {
+                if (e == n) out.push_back(e);
+            }
+        }
+        return out;
+    };
+    // The phases of a frame, each service's hooks in its phase and in the services' order.
+    EXPECT_EQ(only({"input begins", "physics begins", "renderer begins", "tools begins", "fixed update",
+                    "input steps", "physics steps", "renderer steps", "tools steps", "update", "delayed call",
+                    "routine", "late update", "input renders", "physics renders", "renderer renders",
+                    "tools renders"}),
+              (std::vector<std::string>{"input begins", "physics begins", "renderer begins", "tools begins",
+                                        "fixed update", "input steps", "physics steps", "renderer steps",
+                                        "tools steps", "update", "delayed call", "routine", "late update",
+                                        "input renders", "physics renders", "renderer renders", "tools renders"}))
+        << ::testing::PrintToString(frame);
 }
 
 }  // namespace

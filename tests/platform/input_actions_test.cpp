@@ -123,13 +123,13 @@ TEST_F(InputActionsTest, AValueActionReportsEveryChangeAndCancelsAtRest) {
     EXPECT_EQ(r.values.back(), Vec2(0.f)) << "the cancel carries the zero value";
     input::keyDown("A");
     input::keyDown("W");
-    frame();
+    for (int i = 0; i < 40; ++i) frame();  // the steering key's travel reaches its end
     EXPECT_NEAR(move->readValue().x, -0.7071f, 1e-3f) << "a diagonal of keys is no faster than one key";
     EXPECT_NEAR(move->readValue().y, 0.7071f, 1e-3f);
     input::keyUp("A");
     input::keyUp("W");
     input::gamepadButtonDown(pad, "DpadDown");
-    frame();
+    for (int i = 0; i < 40; ++i) frame();
     EXPECT_EQ(move->readValue(), Vec2(0.f, -1.f));
 }
 

@@ -170,7 +170,8 @@ TEST_F(InputTest, AxesCombineTheSetValueWithTheKeys) {
         input::setAxis(c.axis, c.set);
         if (c.heldKey) input::keyDown(c.heldKey);
         EXPECT_EQ(input::axis(c.axis), 0.f) << "changes wait for the next frame";
-        frame();
+        // Long enough for a steering key's travel to reach its end.
+        for (int i = 0; i < 40; ++i) frame();
         EXPECT_FLOAT_EQ(input::axis(c.axis), c.reads);
     }
 }

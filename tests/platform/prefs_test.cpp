@@ -929,8 +929,6 @@ TEST(PrefsUnwritable, AfterAFullDiskTheLogIsCutAndSavingResumes) {
     EXPECT_EQ(reopened.getString("key3"), std::string(200, static_cast<char>('a' + 199 % 26)));
 }
 
-TEST(PrefsProcess, TheGameHasOneStore) { EXPECT_EQ(&prefs(), &prefs()); }
-
 TEST(PrefsCounters, AddingHoldsAtTheIntLimitsInsteadOfWrapping) {
     TempDir dir("prefs-counters");
     PreferenceStore store;

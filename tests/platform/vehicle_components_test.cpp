@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -279,16 +281,20 @@ TEST_F(VehicleComponents, ThePlayersHandsWriteTheInputsWhenTheyChange) {
     control("Canvas/Buttons/Left")->Release();
     engine().frame(0.02f);
     EXPECT_EQ(bus->steerInput, 0.f);
-    // Keys work in every scheme.
+    // Keys work in every scheme; the steering key pushes the steering out as a stick's travel.
     input::keyDown("Up");
     input::keyDown("D");
     engine().frame(0.02f);
     EXPECT_EQ(bus->throttleInput, 1.f);
+    EXPECT_GT(bus->steerInput, 0.f);
+    EXPECT_LT(bus->steerInput, 0.05f);
+    run(0.5f);
     EXPECT_EQ(bus->steerInput, 1.f);
     input::keyUp("Up");
     input::keyUp("D");
-    engine().frame(0.02f);
+    run(0.3f);
     EXPECT_EQ(bus->throttleInput, 0.f);
+    EXPECT_EQ(bus->steerInput, 0.f) << "let go, the steering springs back to the centre";
     // Tilt steers only in the tilt scheme.
     input::setTilt(Vec3(0.25f, 0.f, -1.f));
     engine().frame(0.02f);
@@ -307,6 +313,34 @@ TEST_F(VehicleComponents, ThePlayersHandsWriteTheInputsWhenTheyChange) {
     control("Canvas/Wheel")->SetValue(0.6f);
     run(4.f);
     EXPECT_GT(at("Bus").x, 2.f);
+}
+
+TEST_F(VehicleComponents, ATapOnASteeringKeyTurnsTheBusALittleAndAHeldKeyTurnsItHard) {
+    // The same tap through the keys and through an instant axis (a stick slammed over and back, as the keys
+    // once were): the keys' tap turns the bus a fraction of the instant one's; held, the keys turn it hard.
+    auto turn = [&](bool keys, float seconds) {
+        load(busScene());
+        bus->throttleInput = 1.f;
+        while (bus->speedKmh() < 30.f && engine().time() < 20.0) engine().frame(0.02f);
+        bus->throttleInput = 0.f;
+        const Vec3 before = engine().find("Bus")->transform.forward();
+        if (keys) input::keyDown("Right");
+        else input::setAxis("Horizontal", 1.f);
+        run(seconds);
+        if (keys) input::keyUp("Right");
+        else input::setAxis("Horizontal", 0.f);
+        run(3.f);
+        const Vec3 after = engine().find("Bus")->transform.forward();
+        const float cosine = std::clamp(glm::dot(glm::normalize(Vec3(before.x, 0.f, before.z)),
+                                                 glm::normalize(Vec3(after.x, 0.f, after.z))), -1.f, 1.f);
+        return glm::degrees(std::acos(cosine));
+    };
+    const float tap = turn(true, 0.15f), instantTap = turn(false, 0.15f);
+    const float held = turn(true, 1.f);
+    EXPECT_LT(tap, 2.f) << "a 0.15 s tap turns the bus " << tap << " degrees";
+    EXPECT_LT(tap, instantTap / 3.f) << "instant: " << instantTap << " degrees";
+    EXPECT_GT(held, 20.f) << "held for a second";
+    std::printf("heading turned: tap %.2f (instant %.2f), 1 s hold %.2f degrees\n", tap, instantTap, held);
 }
 
 TEST_F(VehicleComponents, HoldingTheBrakeAtAStandstillBacksUpWithTheAutomaticGearbox) {

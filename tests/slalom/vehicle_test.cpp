@@ -137,17 +137,46 @@ TEST_F(SlalomTest, TheMoveActionFeedsThePlayerInput) {
     eng::input::keyDown("W");
     eng::input::keyDown("D");
     frames(1);
+    EXPECT_NEAR(hands->movementInput.y, 1.f, 1e-3f) << "the throttle key is full at once";
+    EXPECT_GT(hands->movementInput.x, 0.f);
+    EXPECT_LT(hands->movementInput.x, 0.05f) << "the steering key pushes out as a stick's travel";
+    run(0.6f);
     EXPECT_NEAR(hands->movementInput.x, 0.7071f, 1e-3f);
     EXPECT_NEAR(hands->movementInput.y, 0.7071f, 1e-3f);
     eng::input::keyUp("W");
     eng::input::keyUp("D");
-    frames(1);
+    run(0.4f);
     EXPECT_EQ(hands->movementInput, eng::Vec2(0.f)) << "letting go cancels the move";
     const int pad = eng::input::connectGamepad("pad");
     eng::input::setGamepadStick(pad, 0, {-0.4f, 0.6f});
     frames(1);
     EXPECT_NEAR(hands->movementInput.x, -0.4f, 1e-4f);
     EXPECT_NEAR(hands->movementInput.y, 0.6f, 1e-4f);
+}
+
+TEST_F(SlalomTest, ItsSteeringKeysMoveAsTheBussDo) {
+    load({0.f, 30.f, 0});
+    eng::input_actions::define("Move", eng::InputActionType::Value, {"Keyboard/Arrows"});
+    // A tap, a hold, a turn the other way and a let-go: frame by frame the vehicle's steering reads what the
+    // bus's "Horizontal" reads.
+    const struct {
+        const char* down;
+        const char* up;
+        float seconds;
+    } steps[] = {{"Right", nullptr, 0.15f}, {nullptr, "Right", 0.3f}, {"Left", nullptr, 0.8f},
+                 {"Right", "Left", 0.3f}, {nullptr, "Right", 0.5f}};
+    float most = 0.f;
+    for (const auto& s : steps) {
+        if (s.down) eng::input::keyDown(s.down);
+        if (s.up) eng::input::keyUp(s.up);
+        for (int i = 0; i < static_cast<int>(std::lround(s.seconds / kStep)); ++i) {
+            frames(1);
+            EXPECT_FLOAT_EQ(hands->movementInput.x, eng::input::axis("Horizontal")) << "frame " << eng::engine().frameCount();
+            most = std::max(most, std::fabs(hands->movementInput.x));
+        }
+    }
+    EXPECT_EQ(most, 1.f) << "a held key reaches full lock";
+    EXPECT_EQ(hands->movementInput.x, 0.f);
 }
 
 TEST_F(SlalomTest, TheTrailDrawsOnlyOnTheGround) {

@@ -232,7 +232,7 @@ struct Engine::Impl {
     std::vector<RoutineWaitRef> nextFrameWaits, endOfFrameWaits;
     std::vector<ConditionWait> conditionWaits;
 
-    std::vector<EngineService*> services;
+    std::vector<std::pair<ServiceOrder, EngineService*>> services;  // in running order
     double physicsAccumulator = 0.0;
 
     // A pending scene change, applied at the end of the frame.

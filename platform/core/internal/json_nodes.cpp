@@ -1,4 +1,5 @@
 #include "platform/core/internal/json_nodes.h"
+#include "platform/core/math.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,13 +7,6 @@
 
 namespace eng::json {
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Four hex digits at `p`, or -1.
 long hex4(const char* p) {

@@ -1,0 +1,2 @@
+#include "platform/media/input.h"
+#include <platform/core/engine.h>

@@ -1,0 +1,1 @@
+#include "../frontend/main_menu.h"

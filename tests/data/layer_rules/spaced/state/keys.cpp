@@ -1,0 +1,1 @@
+#  include "mission/game_manager.h"
