@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
         ++played;
         sink.str({});
         if (played == 1) start = residentMB();
-        if (elapsed() >= nextReport) {
+        // Measured at the end of a whole cycle, so that every figure is taken with the same scene loaded.
+        if (elapsed() >= nextReport && kind + 1 == std::size(rounds)) {
             const double mb = residentMB();
             if (firstMinute < 0) firstMinute = mb;
             std::printf("soak: %5.1f min  %3d rounds  %7.1f MB resident  %7.1f MB heap in use\n", elapsed() / 60.0,
