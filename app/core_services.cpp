@@ -7,6 +7,8 @@
 #include "platform/physics/physics.h"
 #include "platform/core/prefs.h"
 
+#include <malloc.h>
+
 namespace eng {
 
 namespace {
@@ -22,7 +24,12 @@ public:
     // the store's log is copied back into its file there if it grew long.
     void endFrame() override {
         prefs().endFrame();
-        if (sceneLoaded_) prefs().compactLog();
+        if (sceneLoaded_) {
+            prefs().compactLog();
+            // The scene that went freed much of the heap, in arenas of the threads that read scenes too: without
+            // handing the free pages back, a long run's resident memory climbs in steps while what it uses stays.
+            malloc_trim(0);
+        }
         sceneLoaded_ = false;
     }
     void sceneLoaded() override { sceneLoaded_ = true; }

@@ -9,6 +9,7 @@
 #include "platform/core/paths.h"
 #include "platform/system/shared_library.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,8 @@ void usage(std::ostream& out) {
            "  --play-plan NAME    with --play-test: play off-road level 0 (offroad), city level 1 and its\n"
            "                      flight (flying), slalom level 1 (slalom) or a chase with a revive (chase)\n"
            "  --window-script FILE  in the window: play a scenario script first, then go on in the window\n"
+           "  --frame-bench N     in the window: after the window script, play N frames uncapped and print the\n"
+           "                      CPU milliseconds a frame (whole process) and the frames a second, then quit\n"
            "  --developer-keys    the garage's developer keys: N deletes the saved game, P adds 10000 cash\n"
            "  -v, --version       print the version\n"
            "  -h, --help          print this help\n"
@@ -189,6 +192,15 @@ int main(int argc, char** argv) {
             window.playPlan = next("offroad, flying, slalom or chase");
         } else if (a == "--window-script") {
             window.script = next("a file");
+        } else if (a == "--frame-bench") {
+            const std::string v = next("a number");
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || !end || *end || n <= 0 || n > 1000000) {
+                std::cerr << "busgame: bad frame count " << v << '\n';
+                return 2;
+            }
+            window.benchFrames = static_cast<int>(n);
         } else if (a == "--developer-keys") {
             // Off unless asked for: on a desktop every player has a keyboard, and N wipes the saved game.
             BusSelectionHandler::developerKeys = true;
@@ -202,7 +214,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const bool windowOnly = window.frames > 0 || !window.screenshot.empty() || !window.script.empty();
+    const bool windowOnly = window.frames > 0 || !window.screenshot.empty() || !window.script.empty() ||
+                            window.benchFrames > 0;
     if (o.headless && windowOnly) {
         std::cerr << "busgame: --desktop-frames, --screenshot and --window-script need the window; leave out --headless and --script\n";
         return 2;

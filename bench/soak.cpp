@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,10 @@ double residentMB() {
     }
     return -1.0;
 }
+
+// The bytes the heap has handed out and not had back: flat while memory is only fragmented, growing when something
+// is kept.
+double heapInUseMB() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 struct Round {
     const char* name;
@@ -109,6 +115,7 @@ int main(int argc, char** argv) {
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
     double firstMinute = -1.0, start = -1.0;
     int played = 0, failed = 0, quick = 0;
+    std::vector<int> failures(std::size(rounds)), short_(std::size(rounds));
     double nextReport = 60.0;
     std::printf("soak: %.1f minutes of every mode (mission, chase, slalom, menus)\n", minutes);
     if (r.run(kFirstStart, "soak") != 0) {
@@ -121,22 +128,28 @@ int main(int argc, char** argv) {
         const auto framesBefore = eng::engine().frameCount();
         const int status = r.run(round.script, "soak");
         const auto framesTaken = eng::engine().frameCount() - framesBefore;
+        // The first failure of each kind of round is shown; the rest are counted by kind.
+        const std::size_t kind = static_cast<std::size_t>(played) % std::size(rounds);
         if (status == 0 && framesTaken < round.minFrames) {
-            if (++quick <= 3)
+            ++quick;
+            if (++short_[kind] == 1)
                 std::printf("soak: round %d (%s) ended after %ld frames:\n%s", played, round.name,
                             static_cast<long>(framesTaken), sink.str().c_str());
         }
         if (status != 0) {
-            if (++failed <= 3)
+            ++failed;
+            if (++failures[kind] == 1)
                 std::printf("soak: round %d (%s) did not complete:\n%s", played, round.name, sink.str().c_str());
         }
         ++played;
         sink.str({});
         if (played == 1) start = residentMB();
-        if (elapsed() >= nextReport) {
+        // Measured at the end of a whole cycle, so that every figure is taken with the same scene loaded.
+        if (elapsed() >= nextReport && kind + 1 == std::size(rounds)) {
             const double mb = residentMB();
             if (firstMinute < 0) firstMinute = mb;
-            std::printf("soak: %5.1f min  %3d rounds  %7.1f MB resident\n", elapsed() / 60.0, played, mb);
+            std::printf("soak: %5.1f min  %3d rounds  %7.1f MB resident  %7.1f MB heap in use\n", elapsed() / 60.0,
+                        played, mb, heapInUseMB());
             std::fflush(stdout);
             nextReport += 60.0;
         }
@@ -145,6 +158,11 @@ int main(int argc, char** argv) {
     app::shutdown();
     std::printf("soak: %d rounds (%d not completed, %d ended too soon) in %.1f min\n", played, failed, quick,
                 elapsed() / 60.0);
+    for (std::size_t k = 0; k < std::size(rounds); ++k) {
+        if (failures[k] || short_[k]) {
+            std::printf("soak:   %s: %d not completed, %d too soon\n", rounds[k].name, failures[k], short_[k]);
+        }
+    }
     std::printf(
         "soak: resident memory after the first round %.1f MB, after the first minute %.1f MB, at the end "
         "%.1f MB (%+.1f%% since the first minute)\n",

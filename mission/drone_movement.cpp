@@ -9,6 +9,16 @@ void DroneMovement::bind(eng::ClassBuilder<DroneMovement>& b) {
 
 void DroneMovement::awake() { flightAwake(); }
 
+void DroneMovement::onEnable() {
+    eng::DroneFlight::onEnable();
+    Flying = eng::Ref<DroneMovement>(this);
+}
+
+void DroneMovement::onDisable() {
+    if (Flying == this) Flying.reset();
+    eng::DroneFlight::onDisable();
+}
+
 void DroneMovement::start() { invoke(&DroneMovement::TakeOffComplete, kTakeOffSeconds); }
 
 void DroneMovement::TakeOffComplete() { takeOffComplete = true; }

@@ -9,8 +9,13 @@ class DroneMovement : public eng::DroneFlight {
     ENG_COMPONENT(DroneMovement)
 public:
     static constexpr float kTakeOffSeconds = 15.f;
+    // The flying bus while one is active and enabled: the driver bot asks every physics step, and a search of
+    // the whole city for it would cost more than the rest of the step.
+    inline static eng::Ref<DroneMovement> Flying;
 
     void awake() override;
+    void onEnable() override;
+    void onDisable() override;
     void start() override;
     void fixedUpdate() override;
     void update() override;

@@ -48,11 +48,13 @@ void PlayArea::fixedUpdate() {
 void PlayArea::PutBack() {
     GameManager* gm = GameManager::Instance.get();
     if (!gm) return;
-    const eng::ObjRef* where = gm->LastCheckPoint ? &gm->LastCheckPoint
-                                                  : eng::at(gm->FirstCheckpoint, handover::LevelIndex, "FirstCheckpoint");
+    const eng::ObjRef* where = gm->LastCheckPoint
+                                   ? &gm->LastCheckPoint
+                                   : eng::at(gm->FirstCheckpoint, handover::LevelIndex, "FirstCheckpoint");
     gm->placePlayerAt(where);
     ++putBack;
-    eng::log::info("play area: the bus is put back at " + (where && *where ? (*where)->path() : std::string("its place")));
+    eng::log::info("play area: the bus is put back at " +
+                   (where && *where ? (*where)->path() : std::string("its place")));
     mission::setActive(Message, true);
     cancelInvoke(&PlayArea::HideMessage);
     invoke(&PlayArea::HideMessage, messageSeconds);

@@ -18,7 +18,7 @@ public:
     float floor = -5.f;             // m, world height
     eng::ObjRef Message;            // the card shown when the bus is put back
     float messageSeconds = 3.f;
-    int putBack = 0;                // times the bus was put back in this level
+    int putBack = 0;  // times the bus was put back in this level
 
     void fixedUpdate() override;
     // Whether a world point lies outside the playable ground.

@@ -44,6 +44,12 @@ void GameManagerSlalom::awake() {
     }
 }
 
+void GameManagerSlalom::onEnable() { Instance = eng::Ref<GameManagerSlalom>(this); }
+
+void GameManagerSlalom::onDisable() {
+    if (Instance == this) Instance.reset();
+}
+
 void GameManagerSlalom::start() { startRoutine(StartFunctions(), "StartFunctions"); }
 
 void GameManagerSlalom::onDestroy() {

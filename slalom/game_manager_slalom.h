@@ -42,8 +42,13 @@ public:
     void EndLevel(bool won);
 
     void awake() override;
+    void onEnable() override;
+    void onDisable() override;
     void start() override;
     void onDestroy() override;
+
+    // The level's manager while it is active and enabled (the driver bot asks every physics step).
+    inline static eng::Ref<GameManagerSlalom> Instance;
 
     static void bind(eng::ClassBuilder<GameManagerSlalom>& b);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the chase scene content/scenes/BusVsCops.json: the controller, the twelve buses of the garage, the two
 police cars and the explosion as templates, the endless ground with its tile templates (scenery, speed pads, fuel
-pick-ups), the follow camera, the sound manager and the chase menus.
+pick-ups), the follow camera, the sound manager and the chase menus. The speeds of the bus and the police, the
+ground's tile size, grid and tiles, and where the camera sits come from content/levels/chase.json.
 
     python3 tools/make_chase_scene.py              # rewrite the committed scene
     python3 tools/make_chase_scene.py --out DIR    # write it elsewhere
@@ -18,12 +19,17 @@ from scene_objects import full_rect, obj
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
+LEVEL = os.path.join(ROOT, "content", "levels", "chase.json")
+
+with open(LEVEL, encoding="utf-8") as _f:
+    CHASE = json.load(_f)
 
 BUS_COUNT = 12
-TILE = 60          # m, edge of one ground tile
-GRID = 5           # tiles along each axis
-START = TILE * (GRID - 1) / 2  # the middle of the grid, where the bus starts
-CAMERA_OFFSET = [0, 26, -30]
+TILE = CHASE["ground"]["tileSize"]  # m, edge of one ground tile
+GRID = CHASE["ground"]["grid"]      # tiles along each axis
+START = TILE * (GRID - 1) / 2       # the middle of the grid, where the bus starts
+CAMERA = CHASE["camera"]
+CAMERA_OFFSET = CAMERA["offset"]
 
 
 def rect(pos=(0, 0), size=(300, 80), **kw):
@@ -53,7 +59,8 @@ def bus(i):
     return obj("Bus%d" % i, [
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
         {"type": "BoxCollider", "size": [2.5, 3.2, 11], "center": [0, 1.7, 0]},
-        {"type": "PlayerMovement", "_moveSpeed": 12, "_rotationSpeed": 80,
+        {"type": "PlayerMovement", "_moveSpeed": CHASE["bus"]["moveSpeed"],
+         "_rotationSpeed": CHASE["bus"]["rotationSpeed"],
          "audioSource": path + "/Engine", "Speed_audioSource": path + "/Pads",
          "FuelEndSound": "chase_fuel_end", "CollectedSound": "chase_collect",
          "SpeedUpSound": "chase_speed_up", "SpeedDownSound": "chase_speed_down"},
@@ -67,15 +74,18 @@ def bus(i):
 
 # ---- templates ----
 
-def police(name, index, speed, turn, length):
+def police(index):
+    cop = CHASE["cops"][index]
+    name, length = cop["name"], cop["length"]
     return obj(name, [
         {"type": "Rigidbody", "useGravity": False, "drag": 4, "constraints": 58},
         {"type": "BoxCollider", "size": [2.0, 1.6, length], "center": [0, 0.8, 0]},
         {"type": "AudioSource", "loop": True, "playOnAwake": False, "spatialBlend": 1},
         {"type": "Police", "_copIndex": index, "_sirenSource": "",
-         "_data": {"_cops": [{"_moveSpeed": 10, "_rotationSpeed": 1.6}, {"_moveSpeed": 13, "_rotationSpeed": 2.2}]}},
+         "_data": {"_cops": [{"_moveSpeed": c["moveSpeed"], "_rotationSpeed": c["rotationSpeed"]}
+                             for c in CHASE["cops"]]}},
     ], [
-        box("Body", [0, 0.8, 0], [2.0, 1.4, length], mesh="police_car" if index == 0 else "police_suv"),
+        box("Body", [0, 0.8, 0], [2.0, 1.4, length], mesh=cop["mesh"]),
         obj("Lights", [{"type": "CopsLight", "_light": ["Lights/Red", "Lights/Blue"]}], [
             box("Red", [-0.45, 1.7, 0], [0.7, 0.25, 0.5], mesh="lamp_red", active=False),
             box("Blue", [0.45, 1.7, 0], [0.7, 0.25, 0.5], mesh="lamp_blue", active=False),
@@ -193,25 +203,26 @@ def menus():
         label("Countdown", "", (0, -90), (160, 100), 64),
         button("Continue", "Continue", (-220, -260)), button("Skip", "No thanks", (220, -260)),
     ], order=2)
-    revive["components"].append({"type": "Timer", "_duration": 5})
+    revive["components"].append({"type": "Timer", "_duration": CHASE["reviveSeconds"]})
     return [main, credit, exit_q, hud, end, over, revive]
 
 
 def scene():
     canvases = menus()
     objects = [
-        obj("GM", [{"type": "GameManager_CarvsCops", "_distanceFromTarget": 28,
-                    "_cops": ["PoliceCar", "PoliceSUV"], "_explosionFx": "Explosion",
+        obj("GM", [{"type": "GameManager_CarvsCops", "_distanceFromTarget": CHASE["distanceFromTarget"],
+                    "_cops": [c["name"] for c in CHASE["cops"]], "_explosionFx": "Explosion",
                     "Buses": ["Buses/Bus%d" % i for i in range(BUS_COUNT)]}], tag="GM"),
         obj("Buses", children=[bus(i) for i in range(BUS_COUNT)]),
         obj("Ground", [{"type": "GroundGrid", "_width": GRID, "_height": GRID, "_groundSize": TILE,
-                        "_groundTemplate": ["TileA", "TileB", "TileC", "TileD", "TileA"],
+                        "_groundTemplate": CHASE["ground"]["order"],
                         "_target": "ChaseCamera"}]),
-        obj("ChaseCamera", [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 400},
+        obj("ChaseCamera", [{"type": "Camera", "fieldOfView": CAMERA["fieldOfView"],
+                             "farClipPlane": CAMERA["farClipPlane"]},
                             {"type": "CameraFollow", "gameManager_CarvsCops": "GM"},
                             {"type": "AudioListener"}],
             tag="MainCamera", position=[START + CAMERA_OFFSET[0], CAMERA_OFFSET[1], START + CAMERA_OFFSET[2]],
-            rotation=[40, 0, 0]),
+            rotation=[CAMERA["pitch"], 0, 0]),
         obj("Sun", [{"type": "Light", "lightType": "directional", "intensity": 1.1}], rotation=[50, -30, 0]),
         obj("SoundManager", [{"type": "SoundManager", "_bgMusicSource": "SoundManager",
                               "_bgMusicClip": "chase_music", "_explosionClip": "chase_explosion",
@@ -220,8 +231,8 @@ def scene():
         obj("MenuManager", [{"type": "MenuManager", "_menus": [c["name"] for c in canvases]},
                             {"type": "MenuInput"}]),
     ] + canvases
-    templates = [police("PoliceCar", 0, 10, 1.6, 4.6), police("PoliceSUV", 1, 13, 2.2, 5.0), explosion(),
-                 tile("TileA", 1), tile("TileB", 2), tile("TileC", 3), tile("TileD", 4)]
+    templates = [police(i) for i in range(len(CHASE["cops"]))] + [explosion()] + \
+        [tile(t["name"], t["seed"]) for t in CHASE["ground"]["tiles"]]
     return {"scene": "BusVsCops", "templates": templates, "objects": objects}
 
 

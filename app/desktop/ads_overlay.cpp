@@ -64,14 +64,15 @@ std::vector<ScreenRect> AdsOverlay::bannerRects(eng::Vec2 size) {
 
 namespace {
 
-// A message for the player that no screen owns (the disk is full, a save was kept aside): a dark strip near the
-// bottom of the window, over everything, that lets the pointer through.
+// A message for the player that no screen owns (the disk is full, a save was kept aside): a dark strip at the top
+// of the window, over everything, that lets the pointer through.
 void drawNotice(const Fonts& fonts, eng::Vec2 size) {
     const std::string text = eng::notice::current();
     if (text.empty()) return;
     const float unit = std::min(size.x / 1920.f, size.y / 1080.f);
     const ImVec2 box(std::min(size.x - 20.f, std::max(1400.f * unit, 300.f)), std::max(120.f * unit, 48.f));
-    const ImVec2 at((size.x - box.x) * 0.5f, size.y - box.y - std::max(60.f * unit, 10.f));
+    // Under the top banners' strip, where the game's own buttons are not.
+    const ImVec2 at((size.x - box.x) * 0.5f, 64.f);
     ImDrawList* draw = ImGui::GetForegroundDrawList();
     draw->AddRectFilled(at, ImVec2(at.x + box.x, at.y + box.y), IM_COL32(40, 20, 20, 235), 10.f * unit);
     const float pad = 16.f * unit;

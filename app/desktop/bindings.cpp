@@ -1,6 +1,7 @@
 #include "app/desktop/bindings.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/file_open.h"
 #include "platform/core/log.h"
 #include "platform/media/input.h"
 #include "platform/physics/vehicle.h"
@@ -173,17 +174,19 @@ std::optional<std::string> applyEntry(const std::string& name, const nlohmann::j
 std::vector<std::string> loadBindings(const std::string& path) {
     std::vector<std::string> problems;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return problems;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) {
-        problems.push_back(path + ": cannot be read; the default bindings stand");
-    } else if (size > kMostBindingsBytes) {
+    if (!std::filesystem::exists(path, ec) && !std::filesystem::is_symlink(path, ec)) return problems;
+    // Through the checked open: a FIFO or a device in its place is refused, not waited on or read whole.
+    std::string unreadable;
+    const std::optional<std::string> text = eng::files::readAll(path, eng::files::Kind::Bindings, unreadable);
+    if (!text) {
+        problems.push_back(unreadable + "; the default bindings stand");
+    } else if (text->size() > kMostBindingsBytes) {
         problems.push_back(path + ": larger than " + std::to_string(kMostBindingsBytes) + " bytes; the default bindings stand");
+    } else if (text->find('\0') != std::string::npos) {
+        // The parser would take a NUL for the end of the document.
+        problems.push_back(path + ": bytes after the end of the JSON document; the default bindings stand");
     } else {
-        std::stringstream text;
-        text << in.rdbuf();
-        const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+        const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
         if (doc.is_discarded() || !doc.is_object()) {
             problems.push_back(path + ": not a JSON object of actions; the default bindings stand");
         } else {

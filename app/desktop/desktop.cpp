@@ -36,10 +36,13 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sys/resource.h>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -49,13 +52,24 @@ namespace {
 
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
+// Frames the frame bench plays before it starts its clocks: the meshes and textures of the scene's first
+// frames are uploaded then.
+constexpr int kBenchWarmUp = 20;
+
+// CPU seconds the whole process has used so far, every thread counted (a software GL's too).
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
 
 // The SDL window, its OpenGL context and Dear ImGui on both; closed in reverse order.
 class Window {
 public:
     ~Window() { close(); }
 
-    bool open(bool forPlayer, std::string& err) {
+    bool open(bool forPlayer, bool vsync, std::string& err) {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             err = std::string("SDL video: ") + SDL_GetError();
             return false;
@@ -98,7 +112,7 @@ public:
             return false;
         }
         // Without vertical sync the frame loop paces itself.
-        SDL_GL_SetSwapInterval(1);
+        SDL_GL_SetSwapInterval(vsync ? 1 : 0);
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
             eng::log::warning(std::string("desktop: no gamepads: ") + SDL_GetError());
         } else {
@@ -273,10 +287,25 @@ void writeLayoutReport(const std::string& path, eng::Vec2 size) {
     out << layoutReport(size);
 }
 
+// Beside the settings panel's graphics choices, the share of the window the chosen quality draws the world at.
+void showRenderScale(const std::vector<Widget>& widgets, float renderScale, const Fonts& fonts) {
+    for (const Widget& w : widgets) {
+        if (w.object->name != "High" || !w.object->parent() || w.object->parent()->name != "SettingsPanel") continue;
+        const float height = w.rect.max.y - w.rect.min.y;
+        const std::string label = "Render scale " + std::to_string(static_cast<int>(std::lround(renderScale * 100.f))) + "%";
+        ImFont* font = fonts.pick(std::max(height * 0.3f, 12.f));
+        const float px = font->FontSize;
+        const ImVec2 at(w.rect.max.x + height * 0.25f, (w.rect.min.y + w.rect.max.y) * 0.5f - px * 0.5f);
+        ImGui::GetForegroundDrawList()->AddText(font, px, at, IM_COL32(235, 235, 240, static_cast<int>(255 * w.alpha)),
+                                                label.c_str());
+        return;
+    }
+}
+
 // What a window run holds from its first frame to its last. It lives on the heap: in the browser the frames run
 // after run() has returned.
 struct Session {
-    explicit Session(const Settings& s) : settings(s) {}
+    explicit Session(const Settings& s) : settings(s), bench(s.benchFrames > 0) {}
 
     // One frame: events, the game's frame, the picture.
     FrameEnd frame();
@@ -284,6 +313,7 @@ struct Session {
     int finish();
 
     Settings settings;
+    bool bench;  // the frame bench: its frames unpaced and without vertical sync, then its figures
     Window window;
     Fonts fonts;
     GlRenderer renderer;
@@ -303,6 +333,8 @@ struct Session {
     FrameGate gate{1.f / kDefaultFrameRate};
     int frames = 0;
     int code = 0;
+    // The frame bench's clocks, started after its warm-up frames.
+    double benchCpu = 0.0, benchWall = 0.0;
     bool shotTaken = false;
 };
 
@@ -354,6 +386,7 @@ FrameEnd Session::frame() {
     // The settings panel's quality: the sun's shadows and how far the camera sees.
     const RenderQuality quality = renderQuality(eng::quality::level());
     renderer.setShadows(quality.shadows);
+    renderer.setRenderScale(quality.renderScale);
     const std::vector<Box> boxes = collectBoxes(camera, aspect, quality.farClipScale);
     const View view = makeView(camera, boxes, aspect, quality.farClipScale);
     // The play test draws the world only now and then (and for its pictures): a software renderer on a
@@ -382,6 +415,7 @@ FrameEnd Session::frame() {
     if (!adOnScreen) {
         const CanvasScale scale(size, kBannerStrip);
         widgets->draw(scale);
+        showRenderScale(collectWidgets(scale), quality.renderScale, fonts);
         if (const auto r = controls.highlight(collectWidgets(scale))) {
             ImGui::GetForegroundDrawList()->AddRect(ImVec2(r->min.x - 3.f, r->min.y - 3.f),
                                                     ImVec2(r->max.x + 3.f, r->max.y + 3.f), IM_COL32(255, 214, 64, 255),
@@ -425,7 +459,12 @@ FrameEnd Session::frame() {
         code = 3;
         return FrameEnd::Quit;
     }
-    const bool last = eng::app::quitRequested() || (settings.frames > 0 && frames >= settings.frames);
+    if (bench && frames == kBenchWarmUp) {
+        benchCpu = processCpuSeconds();
+        benchWall = static_cast<double>(SDL_GetPerformanceCounter()) / ticks;
+    }
+    const bool benchDone = bench && frames >= kBenchWarmUp + settings.benchFrames;
+    const bool last = eng::app::quitRequested() || (settings.frames > 0 && frames >= settings.frames) || benchDone;
     if (last && !settings.screenshot.empty()) {
         std::string err;
         shotTaken = true;
@@ -437,8 +476,24 @@ FrameEnd Session::frame() {
         }
     }
     SDL_GL_SwapWindow(window.sdl());
+    if (benchDone) {
+        // The last swap is counted: a software GL draws the frame when it is shown.
+        glFinish();
+        const double cpu = processCpuSeconds() - benchCpu;
+        const double wall = static_cast<double>(SDL_GetPerformanceCounter()) / ticks - benchWall;
+        int w = 0, h = 0;
+        window.drawableSize(w, h);
+        const GlRenderer::Stats& st = renderer.stats();
+        std::printf(
+            "frame-bench: %d frames at %dx%d, %.3f ms CPU a frame, %.2f fps; last frame: %d world draws, "
+            "%d shadow caster draws of %d casters\n",
+            settings.benchFrames, w, h, cpu * 1000.0 / settings.benchFrames,
+            wall > 0.0 ? settings.benchFrames / wall : 0.0, st.worldDraws, st.casterDraws, st.casters);
+        std::fflush(stdout);
+    }
     if (last) return FrameEnd::Quit;
-    return bot ? FrameEnd::Unpaced : FrameEnd::Paced;  // the play test runs as fast as the machine draws
+    // The play test and the frame bench run as fast as the machine draws.
+    return bot || bench ? FrameEnd::Unpaced : FrameEnd::Paced;
 }
 
 int Session::finish() {
@@ -501,9 +556,9 @@ std::string layoutReport(eng::Vec2 size) {
 std::optional<int> run(const app::Options& options, const Settings& settings, std::string& whyNot) {
     std::shared_ptr<Session> s = std::make_shared<Session>(settings);
     Fonts& fonts = s->fonts;
-    const bool forPlayer =
-        settings.frames == 0 && settings.screenshot.empty() && settings.script.empty() && settings.playTest.empty();
-    if (!s->window.open(forPlayer, whyNot)) return std::nullopt;
+    const bool forPlayer = settings.frames == 0 && settings.screenshot.empty() && settings.script.empty() &&
+                           settings.playTest.empty() && !s->bench;
+    if (!s->window.open(forPlayer, !s->bench, whyNot)) return std::nullopt;
     if (!s->renderer.init(whyNot)) return std::nullopt;
 
     if (!app::init(options)) return 2;

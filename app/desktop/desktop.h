@@ -20,6 +20,9 @@ struct Settings {
     std::string playTest;
     std::string playPlan;  // what the play-test bot plays (see PlayBot)
     std::string script;      // a scenario script played once the first scene is up, before the window's frames
+    // The frame bench: after the script, play this many frames as fast as the machine draws (a few more first,
+    // unmeasured, to settle), print the process's CPU time a frame (all threads) and the frames a second, quit.
+    int benchFrames = 0;
     // From the command line; unset: as the saved settings have them (a 1280x720 window at first).
     std::optional<bool> fullScreen;
     std::optional<std::pair<int, int>> size;  // the window's size in points

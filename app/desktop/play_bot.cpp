@@ -113,7 +113,7 @@ void PlayBot::modeMoments(const std::string& scene) {
     ++modeFrames_;
     // Under way for a while: in the air for the flying section, at speed on the ground for the rest.
     const bool worth = plan_ == "flying" ? a.flying && modeFrames_ > 200
-                                          : modeFrames_ > 300 && (plan_ == "chase" || std::fabs(a.speed) > 3.f);
+                                         : modeFrames_ > 300 && (plan_ == "chase" || std::fabs(a.speed) > 3.f);
     if (worth) {
         modeShot_ = true;
         moment_ = plan_;
@@ -373,7 +373,8 @@ void PlayBot::step(const std::vector<Widget>& widgets, eng::Vec2 windowSize, boo
         }
         // The driving picture: the bus under way between the stops, its controls on screen.
         if (plan_.empty() && !drivingShot_ && phase_ == Phase::City && drivingFrames_ > 300 && a.speed > 5.f &&
-            runner::Autopilot::get().state() == runner::Autopilot::State::Driving && visible("RigCanvas/Pause", widgets)) {
+            runner::Autopilot::get().state() == runner::Autopilot::State::Driving &&
+            visible("RigCanvas/Pause", widgets)) {
             drivingShot_ = true;
             moment_ = "driving";
             drivingShotAt_ = drivingFrames_;

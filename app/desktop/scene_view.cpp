@@ -278,7 +278,9 @@ void addWeather(const eng::ParticleSystem& ps, Vec3 eye, std::size_t slot, std::
     const float w = ps.startSize * 0.5f, h = ps.startSize * std::max(ps.stretch, 1.f) * 0.5f;
     const int count = std::min(ps.maxParticles, 4000);
     for (int i = 0; i < count; ++i) {
-        auto wrap = [&](float base, float around) { return around + (base - around) - area * std::round((base - around) / area); };
+        auto wrap = [&](float base, float around) {
+            return around + (base - around) - area * std::round((base - around) / area);
+        };
         const float drift = std::sin(t * 0.7f + static_cast<float>(i)) * 0.4f * (ps.stretch > 1.f ? 0.f : 1.f);
         const Vec3 p(wrap(speckHash(i, 1) * area + drift, eye.x),
                      eye.y + half - std::fmod(speckHash(i, 3) * area + t * ps.fallSpeed, area),

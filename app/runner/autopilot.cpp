@@ -201,7 +201,7 @@ void Autopilot::physicsStep(float) {
     if (!enabled_) return;
     if (driveSlalom()) return;
     // A flying bus in the air has the controls, whatever the road bus is doing.
-    if (auto* drone = eng::engine().findObjectOfType<DroneMovement>(); drone && drone->enabled()) {
+    if (DroneMovement* drone = DroneMovement::Flying.get(); drone && drone->isActiveAndEnabled()) {
         fly(*drone);
         return;
     }

@@ -22,7 +22,7 @@ eng::Vec3 flat(eng::Vec3 v) { return eng::Vec3(v.x, 0.f, v.z); }
 }  // namespace
 
 bool Autopilot::driveSlalom() {
-    GameManagerSlalom* gm = eng::engine().findObjectOfType<GameManagerSlalom>();
+    GameManagerSlalom* gm = GameManagerSlalom::Instance.get();
     if (!gm) return false;
     eng::SceneObject* root = gm->player.get();
     Vehicle* vehicle = root ? root->getComponentInChildren<Vehicle>() : nullptr;

@@ -98,6 +98,7 @@ void Engine::reset() {
     }
     Impl fresh;
     fresh.services = m.services;
+    fresh.serviceOrders = m.serviceOrders;
     *impl_ = std::move(fresh);
     activeScene_.clear();
     lastLoadError_.clear();
@@ -110,23 +111,23 @@ void Engine::reset() {
 }
 
 void Engine::addService(EngineService* s, ServiceOrder order) {
-    auto& v = impl_->services;
-    if (std::any_of(v.begin(), v.end(), [s](const auto& e) { return e.second == s; })) return;
-    const auto at = std::upper_bound(v.begin(), v.end(), order, [](ServiceOrder o, const auto& e) { return o < e.first; });
-    v.insert(at, {order, s});
+    Impl& m = *impl_;
+    if (std::find(m.services.begin(), m.services.end(), s) != m.services.end()) return;
+    const auto at = std::upper_bound(m.serviceOrders.begin(), m.serviceOrders.end(), order);
+    const auto index = at - m.serviceOrders.begin();
+    m.serviceOrders.insert(at, order);
+    m.services.insert(m.services.begin() + index, s);
 }
 
 void Engine::removeService(EngineService* s) {
-    auto& v = impl_->services;
-    v.erase(std::remove_if(v.begin(), v.end(), [s](const auto& e) { return e.second == s; }), v.end());
+    Impl& m = *impl_;
+    const auto it = std::find(m.services.begin(), m.services.end(), s);
+    if (it == m.services.end()) return;
+    m.serviceOrders.erase(m.serviceOrders.begin() + (it - m.services.begin()));
+    m.services.erase(it);
 }
 
-std::vector<EngineService*> Engine::services() const {
-    std::vector<EngineService*> out;
-    out.reserve(impl_->services.size());
-    for (const auto& e : impl_->services) out.push_back(e.second);
-    return out;
-}
+std::vector<EngineService*> Engine::services() const { return impl_->services; }
 
 // ---- object lifetime ----
 
@@ -283,7 +284,7 @@ void Engine::destroyNow(SceneObject* o) {
         }
     }
     for (SceneObject* x : subtree) {
-        for (const auto& entry : e.impl().services) entry.second->objectDestroyed(*x);
+        for (EngineService* s : e.impl().services) s->objectDestroyed(*x);
     }
     if (o->parent_) {
         auto& sib = o->parent_->children_;
@@ -770,7 +771,7 @@ void Engine::frame(float realDelta) {
     gameTime_ += delta_;
 
     phase_ = Phase::BeginFrame;
-    for (EngineService* s : services()) s->beginFrame();
+    for (EngineService* s : std::vector<EngineService*>(m.services)) s->beginFrame();
 
     phase_ = Phase::Start;
     runPendingStarts();
@@ -785,7 +786,7 @@ void Engine::frame(float realDelta) {
         ++steps;
         inFixedStep_ = true;
         m.fixedUpdates.run();
-        for (EngineService* s : services()) s->physicsStep(fixedDeltaTime);
+        for (EngineService* s : std::vector<EngineService*>(m.services)) s->physicsStep(fixedDeltaTime);
         inFixedStep_ = false;
         runPendingStarts();
     }
@@ -826,7 +827,7 @@ void Engine::frame(float realDelta) {
     m.lateUpdates.run();
 
     phase_ = Phase::Render;
-    for (EngineService* s : services()) s->render();
+    for (EngineService* s : std::vector<EngineService*>(m.services)) s->render();
 
     phase_ = Phase::EndOfFrame;
     {
@@ -855,7 +856,7 @@ void Engine::frame(float realDelta) {
     phase_ = Phase::Load;
     applyLoads();
 
-    for (EngineService* s : services()) s->endFrame();
+    for (EngineService* s : std::vector<EngineService*>(m.services)) s->endFrame();
     phase_ = Phase::Idle;
 }
 

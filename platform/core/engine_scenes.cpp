@@ -101,7 +101,7 @@ bool Engine::activateDef(const std::shared_ptr<const SceneDef>& def, const std::
     m.activeSceneId = ++m.sceneCounter;
     activeScene_ = name;
     for (SceneObject* r : roots) attachAndActivate(r, nullptr);
-    for (EngineService* s : services()) s->sceneLoaded();
+    for (EngineService* s : std::vector<EngineService*>(m.services)) s->sceneLoaded();
     return true;
 }
 

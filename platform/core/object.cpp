@@ -75,17 +75,22 @@ void Transform::markSubtree(SceneObject& o, std::uint64_t version) {
     for (SceneObject* c : o.children()) markSubtree(*c, version);
 }
 
+// A value set again unchanged moves nothing: what looks at the version (physics, culling, layout) then skips
+// the things scripts keep setting every frame to where they already are.
 void Transform::setLocalPosition(Vec3 p) {
+    if (p == localPosition_) return;
     localPosition_ = p;
     moved();
 }
 
 void Transform::setLocalRotation(Quat q) {
+    if (q == localRotation_) return;
     localRotation_ = q;
     moved();
 }
 
 void Transform::setLocalScale(Vec3 s) {
+    if (s == localScale_) return;
     localScale_ = s;
     moved();
 }

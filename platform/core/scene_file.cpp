@@ -8,11 +8,13 @@
 #include "platform/core/registry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace eng {
@@ -70,13 +72,15 @@ struct Parser {
     const Document& doc;
     SceneDef& def;
     std::string& err;
-    std::size_t bytes = 0;  // made so far, template copies included
+    std::size_t bytes = 0;  // made so far, template copies included (those of template files too)
+    std::string file;       // the file being read (the scene's own, or a template file it takes templates from)
+    std::vector<std::string> reading;  // the template files being read, outermost first, to catch a cycle
 
     // Counts `n` more bytes made; false (with the error set) once the scene's cap is passed.
     bool spend(std::size_t n) {
         bytes += n;
         if (bytes <= g_maxSceneBytes) return true;
-        err = def.file + ": the scene makes more than " + std::to_string(g_maxSceneBytes >> 20) +
+        err = file + ": the scene makes more than " + std::to_string(g_maxSceneBytes >> 20) +
               " MB of definitions (templates copying long strings or lists?); refused";
         return false;
     }
@@ -89,7 +93,7 @@ struct Parser {
     }
 
     bool fail(const std::string& where, const std::string& what) {
-        err = def.file + ": " + where + ": " + what;
+        err = file + ": " + where + ": " + what;
         return false;
     }
 
@@ -240,6 +244,126 @@ struct Parser {
         outIndex = index;
         return true;
     }
+
+    // The file's "templates" list: each entry a template under its name (a later one of a name replaces an earlier).
+    bool readTemplates(std::uint32_t list) {
+        if (doc.kind(list) != Kind::Array) {
+            err = file + ": \"templates\" must be a list";
+            return false;
+        }
+        return doc.forEachChild(list, [&](std::uint32_t t) {
+            int idx;
+            if (!parseObject(t, -1, idx)) return false;
+            std::vector<int> stack{idx};
+            while (!stack.empty()) {
+                const int k = stack.back();
+                stack.pop_back();
+                def.objects[static_cast<size_t>(k)].templateRoot = idx;
+                for (int ch : def.objects[static_cast<size_t>(k)].children) stack.push_back(ch);
+            }
+            const std::string& name = def.objects[static_cast<size_t>(idx)].name;
+            if (name.empty()) {
+                err = file + ": a template needs a name";
+                return false;
+            }
+            def.templates[name] = idx;
+            return true;
+        });
+    }
+
+    // The "templateFiles" list: names of files beside this one (NAME.json, NAME a relative path of plain names) whose
+    // templates this file may use as its own. A template file holds "templates" and may take its own from further
+    // files; what their templates make counts against the scene's caps like the scene's own.
+    bool readTemplateFiles(std::uint32_t list) {
+        if (doc.kind(list) != Kind::Array) {
+            err = file + ": \"templateFiles\" must be a list of file names";
+            return false;
+        }
+        return doc.forEachChild(list, [&](std::uint32_t n) {
+            if (doc.kind(n) != Kind::String) {
+                err = file + ": \"templateFiles\" must be a list of file names";
+                return false;
+            }
+            const std::string name = doc.stringCopy(n);
+            if (!plainRelativeName(name)) {
+                err = file + ": template file \"" + name +
+                      "\" must be a name of letters, digits, '_' and '-' (folders split by '/') beside the scene";
+                return false;
+            }
+            const std::string path =
+                (std::filesystem::path(file).parent_path() / (name + ".json")).lexically_normal().string();
+            return readTemplateFile(path);
+        });
+    }
+
+    static bool plainRelativeName(const std::string& name) {
+        if (name.empty() || name.size() > 200) return false;
+        std::size_t start = 0;
+        while (start <= name.size()) {
+            const std::size_t end = std::min(name.find('/', start), name.size());
+            if (end == start) return false;  // empty segment: leading, trailing or doubled '/'
+            for (std::size_t i = start; i < end; ++i) {
+                const char c = name[i];
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+            }
+            start = end + 1;
+        }
+        return true;
+    }
+
+    bool readTemplateFile(const std::string& path) {
+        constexpr std::size_t kMaxTemplateFileDepth = 16;
+        std::vector<std::string> chain = reading;
+        chain.insert(chain.begin(), def.file);
+        if (std::find(chain.begin(), chain.end(), path) != chain.end()) {
+            std::string cycle;
+            for (const std::string& f : chain) cycle += f + " -> ";
+            err = file + ": template files take templates from each other (" + cycle + path + "); refused";
+            return false;
+        }
+        if (reading.size() >= kMaxTemplateFileDepth) {
+            err = file + ": template files nested more than " + std::to_string(kMaxTemplateFileDepth) +
+                  " deep; refused";
+            return false;
+        }
+        std::string problem;
+        const std::optional<std::string> text = files::readAll(path, files::Kind::Scene, problem);
+        if (!text) {
+            err = file + ": cannot read the template file " + problem;
+            return false;
+        }
+        Document sub;
+        if (!sub.parse(*text, kMaxNesting)) {
+            err = path + (sub.tooDeep() ? ": nested more than " + std::to_string(kMaxNesting) + " levels deep; refused"
+                                        : ": not valid JSON (" + sub.error() + ")");
+            return false;
+        }
+        if (sub.kind(0) != Kind::Object) {
+            err = path + ": a template file must be a JSON object";
+            return false;
+        }
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : sub.members(0, keys)) {
+            if (key != "templates" && key != "templateFiles") {
+                err = path + ": a template file holds only \"templates\" and \"templateFiles\", not \"" +
+                      std::string(key) + "\"";
+                return false;
+            }
+        }
+        std::vector<std::string> inner = reading;
+        inner.push_back(path);
+        Parser p{sub, def, err, bytes, path, std::move(inner)};
+        bool ok = true;
+        if (const long files = sub.find(0, "templateFiles"); files >= 0) {
+            ok = p.readTemplateFiles(static_cast<std::uint32_t>(files));
+        }
+        if (const long list = sub.find(0, "templates"); ok && list >= 0) {
+            ok = p.readTemplates(static_cast<std::uint32_t>(list));
+        }
+        bytes = p.bytes;
+        if (ok) def.templateFiles.push_back(path);
+        return ok;
+    }
 };
 
 }  // namespace
@@ -263,11 +387,11 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
         err = file + ": a scene file must be a JSON object";
         return nullptr;
     }
-    Parser p{doc, *def, err};
+    Parser p{doc, *def, err, 0, file, {}};
     std::vector<std::string> keys;
     const auto members = doc.members(0, keys);
     for (const auto& [key, value] : members) {
-        if (key != "scene" && key != "templates" && key != "objects") {
+        if (key != "scene" && key != "templates" && key != "templateFiles" && key != "objects") {
             err = file + ": unknown key \"" + std::string(key) + "\"";
             return nullptr;
         }
@@ -279,31 +403,12 @@ std::shared_ptr<SceneDef> parseScene(const std::string& text, const std::string&
         }
         def->name = doc.stringCopy(static_cast<std::uint32_t>(scene));
     }
+    // Templates of template files first, so the scene's own may replace one of theirs.
+    if (const long files = doc.find(0, "templateFiles"); files >= 0) {
+        if (!p.readTemplateFiles(static_cast<std::uint32_t>(files))) return nullptr;
+    }
     if (const long templates = doc.find(0, "templates"); templates >= 0) {
-        const auto list = static_cast<std::uint32_t>(templates);
-        if (doc.kind(list) != Kind::Array) {
-            err = file + ": \"templates\" must be a list";
-            return nullptr;
-        }
-        const bool read = doc.forEachChild(list, [&](std::uint32_t t) {
-            int idx;
-            if (!p.parseObject(t, -1, idx)) return false;
-            std::vector<int> stack{idx};
-            while (!stack.empty()) {
-                const int k = stack.back();
-                stack.pop_back();
-                def->objects[static_cast<size_t>(k)].templateRoot = idx;
-                for (int ch : def->objects[static_cast<size_t>(k)].children) stack.push_back(ch);
-            }
-            const std::string& name = def->objects[static_cast<size_t>(idx)].name;
-            if (name.empty()) {
-                err = file + ": a template needs a name";
-                return false;
-            }
-            def->templates[name] = idx;
-            return true;
-        });
-        if (!read) return nullptr;
+        if (!p.readTemplates(static_cast<std::uint32_t>(templates))) return nullptr;
     }
     if (const long objects = doc.find(0, "objects"); objects >= 0) {
         const auto list = static_cast<std::uint32_t>(objects);
@@ -341,10 +446,34 @@ namespace {
 // (a second edit in the same tick, of the same size, would go unseen).
 constexpr auto kSettledAge = std::chrono::seconds(2);
 
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const std::string& path) {
+    std::error_code ec;
+    FileStamp s;
+    s.size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    s.time = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return s;
+}
+
 struct CachedScene {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type time;
     std::shared_ptr<const SceneDef> def;
+    std::vector<std::pair<std::string, FileStamp>> templateFiles;  // as they were when the scene was read
+
+    bool templateFilesUnchanged() const {
+        for (const auto& [path, stamp] : templateFiles) {
+            if (stampOf(path) != stamp) return false;
+        }
+        return true;
+    }
 };
 
 std::mutex g_sceneCacheMutex;
@@ -369,7 +498,8 @@ SceneFileRead readSceneFileAt(const std::string& path, const std::string& nameOr
     if (stamped) {
         std::lock_guard lock(g_sceneCacheMutex);
         auto it = g_sceneCache.find(key);
-        if (it != g_sceneCache.end() && it->second.size == size && it->second.time == time) {
+        if (it != g_sceneCache.end() && it->second.size == size && it->second.time == time &&
+            it->second.templateFilesUnchanged()) {
             out.def = it->second.def;
             return out;
         }
@@ -384,9 +514,19 @@ SceneFileRead readSceneFileAt(const std::string& path, const std::string& nameOr
     }
     std::shared_ptr<SceneDef> def = parseScene(*text, path, err);
     if (def && def->name.empty()) def->name = nameOrPath;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    bool settled = stamped && time + kSettledAge < now;
+    std::vector<std::pair<std::string, FileStamp>> templateFiles;
+    if (def) {
+        for (const std::string& f : def->templateFiles) {
+            const std::optional<FileStamp> s = stampOf(f);
+            settled = settled && s && s->time + kSettledAge < now;
+            if (s) templateFiles.emplace_back(f, *s);
+        }
+    }
     std::lock_guard lock(g_sceneCacheMutex);
-    if (def && stamped && time + kSettledAge < std::filesystem::file_time_type::clock::now()) {
-        g_sceneCache[key] = CachedScene{size, time, def};
+    if (def && settled) {
+        g_sceneCache[key] = CachedScene{size, time, def, std::move(templateFiles)};
     } else {
         g_sceneCache.erase(key);
     }

@@ -310,9 +310,20 @@ bool PackWriter::writeFile(const std::string& path, std::string& err) const {
 
 // ---- PackReader ----
 
+namespace {
+std::string indexKey(EntryKind kind, std::string_view name) {
+    std::string key(1, static_cast<char>(kind));
+    key += name;
+    return key;
+}
+}  // namespace
+
 struct PackReader::Source {
     std::vector<std::uint8_t> memory;  // in-memory files
-    std::string path;                  // on-disk files, read a range at a time
+    // On-disk files: opened once through the checked open (a regular file within the pack size cap) and kept
+    // open for the reader's life, read a range at a time. A file replaced at its path meanwhile is not seen; one
+    // cut short under the reader reads short and fails the read.
+    files::File file;
     std::uint64_t size = 0;
     bool inMemory = true;
 
@@ -323,12 +334,8 @@ struct PackReader::Source {
                        memory.begin() + static_cast<std::ptrdiff_t>(offset + n));
             return true;
         }
-        std::string error;
-        // Opened through the checked open each time: what is at the path now must still be a regular file.
-        const files::File f = files::openRead(path, files::Kind::Pack, error);
-        if (!f) return false;
         out.resize(static_cast<std::size_t>(n));
-        return n == 0 || f.readAt(offset, out.data(), static_cast<std::size_t>(n));
+        return n == 0 || file.readAt(offset, out.data(), static_cast<std::size_t>(n));
     }
 };
 
@@ -336,16 +343,15 @@ PackReader::~PackReader() = default;
 
 std::unique_ptr<PackReader> PackReader::open(const std::string& path, std::string& err) {
     std::string problem;
-    const files::File file = files::openRead(path, files::Kind::Pack, problem);
+    files::File file = files::openRead(path, files::Kind::Pack, problem);
     if (!file) {
         err = "cannot open " + problem;
         return nullptr;
     }
-    const std::uint64_t size = file.size();
     std::unique_ptr<PackReader> r(new PackReader());
     r->source_ = std::make_unique<Source>();
-    r->source_->path = path;
-    r->source_->size = size;
+    r->source_->size = file.size();
+    r->source_->file = std::move(file);
     r->source_->inMemory = false;
     r->label_ = path;
     if (!r->parseHeader(err)) return nullptr;
@@ -412,14 +418,16 @@ bool PackReader::parseHeader(std::string& err) {
         toc_.push_back(std::move(e));
     }
     if (t.left() != 0) return fail("damaged table of contents (trailing bytes)");
+    byName_.clear();
+    byName_.reserve(toc_.size());
+    // The first of two entries of one kind and name is the one found, as a search from the front would.
+    for (std::size_t i = 0; i < toc_.size(); ++i) byName_.emplace(indexKey(toc_[i].kind, toc_[i].name), i);
     return true;
 }
 
 const TocEntry* PackReader::find(EntryKind kind, std::string_view name) const {
-    for (const TocEntry& e : toc_) {
-        if (e.kind == kind && e.name == name) return &e;
-    }
-    return nullptr;
+    const auto it = byName_.find(indexKey(kind, name));
+    return it == byName_.end() ? nullptr : &toc_[it->second];
 }
 
 bool PackReader::readEntry(EntryKind kind, std::string_view name, std::vector<std::uint8_t>& out,

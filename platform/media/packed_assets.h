@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace eng::pack {
@@ -134,6 +135,8 @@ private:
     std::unique_ptr<Source> source_;
     std::string label_;
     std::vector<TocEntry> toc_;
+    // Entries by kind and name (the kind's number, then the name), so a scene of many objects finds each at once.
+    std::unordered_map<std::string, std::size_t> byName_;
     mutable std::uint64_t bytesRead_ = 0;
 };
 

@@ -520,7 +520,8 @@ bool TerrainCollider::usable() const {
 bool TerrainCollider::heightAt(float x, float z, float& out) const {
     if (!usable()) return false;
     const float u = x / spacingX, v = z / spacingZ;
-    if (!(u >= 0.f && v >= 0.f && u <= static_cast<float>(columns - 1) && v <= static_cast<float>(rows - 1))) return false;
+    if (!(u >= 0.f && v >= 0.f && u <= static_cast<float>(columns - 1) && v <= static_cast<float>(rows - 1)))
+        return false;
     const int i = std::min(static_cast<int>(u), columns - 2), j = std::min(static_cast<int>(v), rows - 2);
     const float fu = u - static_cast<float>(i), fv = v - static_cast<float>(j);
     auto h = [&](int a, int b) { return heights[static_cast<std::size_t>(b * columns + a)]; };

@@ -140,7 +140,13 @@ bool PairFilterCallback::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBr
 
 PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
     if (settings.substeps < 1) settings.substeps = 1;
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools sized for the contacts a level has at once (a bus, its wheels, a few cars and pedestrians), not
+    // Bullet's 4096 of each: every element of a pool is touched when it is made, which cost a tenth of a scene
+    // load. Past the pool Bullet takes memory from the heap as it needs it.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->m_deferedcollide = true;
@@ -1059,7 +1065,8 @@ const std::vector<BodyId>& PhysicsWorld::bodiesMovedByLastStep() const { return 
 
 namespace {
 
-std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, std::unique_ptr<btTriangleIndexVertexArray>& meshView,
+std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d,
+                                            std::unique_ptr<btTriangleIndexVertexArray>& meshView,
                                             std::unique_ptr<btCollisionShape>& inner, const char*& problem) {
     switch (d.shape) {
         case ShapeKind::Box:
@@ -1135,8 +1142,8 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, std::unique_p
             }
             // Bullet centres the grid on its bounds: with bounds symmetric about 0 the heights keep their own
             // zero, and the compound puts the centre of the grid where its first sample belongs.
-            auto field = std::make_unique<btHeightfieldTerrainShape>(g->columns, g->rows, g->heights.data(), -top - 0.01f,
-                                                                     top + 0.01f, 1, true);
+            auto field = std::make_unique<btHeightfieldTerrainShape>(g->columns, g->rows, g->heights.data(),
+                                                                     -top - 0.01f, top + 0.01f, 1, true);
             field->setLocalScaling(btVector3(g->spacingX, 1.f, g->spacingZ));
             auto holder = std::make_unique<btCompoundShape>(false, 1);
             btTransform shift = btTransform::getIdentity();

@@ -78,10 +78,10 @@ inline bool concaveShape(ShapeKind k) { return k == ShapeKind::Mesh || k == Shap
 // into two triangles along its diagonal from sample (i, j) to (i + 1, j + 1),
 // as a mesh built from the same samples would be.
 struct HeightGrid {
-    int columns = 0;  // samples along x, at least 2
-    int rows = 0;     // samples along z, at least 2
+    int columns = 0;                         // samples along x, at least 2
+    int rows = 0;                            // samples along z, at least 2
     float spacingX = 1.0f, spacingZ = 1.0f;  // m
-    std::vector<float> heights;  // rows * columns, m
+    std::vector<float> heights;              // rows * columns, m
 };
 
 // Vertices and triangles (three indices each) of a static mesh collider, in the collider's frame.

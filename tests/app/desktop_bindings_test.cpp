@@ -12,6 +12,7 @@
 #include "platform/ui/button.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 
@@ -316,6 +317,32 @@ TEST_F(DesktopControlsTest, ReturnAndTabGoToTheCardInFront) {
     press({"Tab", "Return"});
     ASSERT_FALSE(pressed().empty());
     EXPECT_NE(pressed().back(), "Pause") << "the first Tab of a level does not land on its pause button";
+}
+
+// bindings.json goes through the checked open: a FIFO (which would block the start for ever), a device or a
+// folder in its place is refused at once with a line naming it, and the defaults stand.
+TEST(DesktopBindings, AFifoADeviceOrAFolderAsTheFileIsRefusedWithoutWaiting) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir{"bindings-hostile"};
+        const std::string file = dir.file("bindings.json");
+        c.make(file);
+        desktop::resetBindings();
+        const std::vector<std::string> problems = desktop::loadBindings(file);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(file), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find("not a regular file"), std::string::npos) << problems[0];
+        desktop::resetBindings();
+    }
 }
 
 }  // namespace

@@ -12,20 +12,24 @@
 
 namespace {
 
-TEST(DesktopRenderQuality, EachLevelChoosesShadowsAndViewDistance) {
+TEST(DesktopRenderQuality, EachLevelChoosesShadowsViewDistanceAndRenderScale) {
     struct Case {
         int level;
         bool shadows;
         float far;
+        float scale;
     };
-    // The settings panel applies 0 (low), 1 (low restored at start), 2 (medium) and 4 (high).
-    const Case cases[] = {{-3, false, 0.4f}, {0, false, 0.4f}, {1, false, 0.6f}, {2, true, 0.8f},
-                          {3, true, 1.f},    {4, true, 1.f},    {5, true, 1.f},   {9, true, 1.f}};
+    // The settings panel applies 0 (low), 1 (low restored at start), 2 (medium) and 4 (high): medium and high
+    // draw every pixel of the window.
+    const Case cases[] = {{-3, false, 0.4f, 2.f / 3.f}, {0, false, 0.4f, 2.f / 3.f}, {1, false, 0.6f, 0.75f},
+                          {2, true, 0.8f, 1.f},         {3, true, 1.f, 1.f},         {4, true, 1.f, 1.f},
+                          {5, true, 1.f, 1.f},          {9, true, 1.f, 1.f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         const desktop::RenderQuality q = desktop::renderQuality(c.level);
         EXPECT_EQ(q.shadows, c.shadows);
         EXPECT_FLOAT_EQ(q.farClipScale, c.far);
+        EXPECT_FLOAT_EQ(q.renderScale, c.scale);
     }
 }
 

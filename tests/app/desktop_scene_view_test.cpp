@@ -261,10 +261,10 @@ TEST_F(DesktopSceneViewTest, TheCameraDrawnLastIsTheOneSeen) {
     };
     const Case cases[] = {
         {{}, "Rig"},
-        {{"Bus/Cabin"}, "Cabin"},       // same depth as the rig, later in the scene: the dashboard view
+        {{"Bus/Cabin"}, "Cabin"},  // same depth as the rig, later in the scene: the dashboard view
         {{"Drone"}, "Drone"},
         {{"Bus/Cabin", "Cutscene"}, "Cutscene"},
-        {{"Backdrop"}, "Rig"},         // below the rig: drawn first, then covered
+        {{"Backdrop"}, "Rig"},  // below the rig: drawn first, then covered
     };
     // Paths find active objects only: the switched ones are held from the start.
     std::map<std::string, SceneObject*> switched;

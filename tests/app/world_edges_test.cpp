@@ -237,7 +237,8 @@ TEST_F(WorldEdgesTest, TheGuidanceDistanceFallsSmoothlyAlongTheRoadToTheGoal) {
         DriveHud* hud = eng::engine().findObjectOfType<DriveHud>();
         ASSERT_NE(hud, nullptr);
         const std::vector<eng::Vec3> pts = route();
-        NextStopMarker* marker = gm->LevelsCity[static_cast<std::size_t>(level)]->getComponentInChildren<NextStopMarker>();
+        NextStopMarker* marker =
+            gm->LevelsCity[static_cast<std::size_t>(level)]->getComponentInChildren<NextStopMarker>();
         ASSERT_NE(marker, nullptr);
         std::string goal;
         float last = -1.f, along = 0.f;

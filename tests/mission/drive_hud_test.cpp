@@ -41,10 +41,11 @@ TEST(DriveHud, TheGoalDistanceRunsAlongTheRoad) {
         eng::Vec3 at;
         float arc;
     } cases[] = {
-        {{0, 0, 0}, 0.f},      {{2, 0, 40}, 40.f},   {{-3, 0, 100}, 100.f}, {{15, 0, 104}, 115.f},
-        {{31, 0, 60}, 170.f},  {{30, 0, -5}, 230.f}, {{0, 0, -10}, 0.f},
+        {{0, 0, 0}, 0.f},     {{2, 0, 40}, 40.f},   {{-3, 0, 100}, 100.f}, {{15, 0, 104}, 115.f},
+        {{31, 0, 60}, 170.f}, {{30, 0, -5}, 230.f}, {{0, 0, -10}, 0.f},
     };
-    for (const auto& c : cases) EXPECT_NEAR(DriveHud::arcAlong(kHairpin, c.at), c.arc, 1e-3f) << c.at.x << ", " << c.at.z;
+    for (const auto& c : cases)
+        EXPECT_NEAR(DriveHud::arcAlong(kHairpin, c.at), c.arc, 1e-3f) << c.at.x << ", " << c.at.z;
 }
 
 // A rounded hairpin as the levels' roads are made: 85 m north, a half circle of 15 m over the top in points every

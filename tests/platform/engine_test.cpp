@@ -712,6 +712,14 @@ TEST_F(EngineTest, CachedWorldPosesFollowEveryChangeAboveAndOnlyThose) {
             EXPECT_EQ(root->transform.version(), rootBefore) << "a change below does not reach up";
         }
     }
+    // Set again to what it already is, nothing has moved: what skips unmoved things by the version still skips.
+    const std::uint64_t handBefore = hand->transform.version();
+    const std::uint64_t rootBefore = root->transform.version();
+    root->transform.setLocalPosition(root->transform.localPosition());
+    root->transform.setLocalRotation(root->transform.localRotation());
+    root->transform.setLocalScale(root->transform.localScale());
+    EXPECT_EQ(root->transform.version(), rootBefore);
+    EXPECT_EQ(hand->transform.version(), handBefore);
 }
 
 // ---- per-frame hooks of many types ----

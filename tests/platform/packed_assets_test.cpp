@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <random>
@@ -73,6 +74,40 @@ TEST(PackedAssets, OneTemplateIsReadWithoutReadingTheRest) {
     ASSERT_TRUE(r->readTemplate("A", t, err));
     ASSERT_TRUE(r->readMesh("small", m, err));
     EXPECT_LT(r->entryBytesRead(), 1000u) << "the big texture was not read";
+}
+
+// The reader holds its file from open to close: entries still read after the file's name is gone (a pack replaced
+// by a newer build, say), and a file cut short under the reader fails its reads instead of crashing the game.
+TEST(PackedAssets, TheReaderKeepsItsFileOpenForItsLife) {
+    test::TempDir dir{"pack"};
+    std::string err;
+    const auto bytes = packtest::sampleFile();
+    const std::string path = dir.file("env.pack");
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    auto r = PackReader::open(path, err);
+    ASSERT_TRUE(r) << err;
+    std::filesystem::remove(path);
+    TemplateData t;
+    MeshData m;
+    EXPECT_TRUE(r->readTemplate("Env", t, err)) << err;
+    EXPECT_TRUE(r->readMesh("tri", m, err)) << err;
+
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    auto cut = PackReader::open(path, err);
+    ASSERT_TRUE(cut) << err;
+    std::filesystem::resize_file(path, 60);
+    TextureData tex;
+    EXPECT_FALSE(cut->readTexture("stripes", tex, err));
+    EXPECT_NE(err.find("stripes"), std::string::npos) << err;
+    EXPECT_FALSE(PackReader::open(dir.file("none.pack"), err));
+    EXPECT_NE(err.find("none.pack"), std::string::npos) << err;
+    EXPECT_FALSE(PackReader::open(dir.path(), err)) << "a folder is no pack";
 }
 
 TEST(PackedAssets, DamagedTruncatedAndForeignFilesAreRefusedWithTheFileNamed) {

@@ -175,6 +175,93 @@ TEST_F(SceneFileTest, AFileIsParsedOnceUntilItChangesOrGoes) {
     fs::remove_all(dir);
 }
 
+// Templates shared between scene files: a scene names the files it takes templates from; those may take theirs from
+// further files. A missing file, a cycle, a name that leaves the scene's folder and a file that copies too much are
+// refused, naming the file.
+TEST_F(SceneFileTest, TemplatesComeFromTheFilesASceneNames) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("scene_templates_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "shared");
+    auto write = [&](const std::string& name, const std::string& text, int secondsAgo = 60) {
+        const fs::path f = dir / name;
+        { std::ofstream(f, std::ios::binary | std::ios::trunc) << text; }
+        fs::last_write_time(f, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+        return f.string();
+    };
+    write("shared/Buses.json", R"({"templateFiles": ["Wheels"], "templates": [
+        {"name": "Bus", "components": [{"type": "Fields", "count": 12}], "children": [{"template": "Wheel"}]}]})");
+    write("shared/Wheels.json", R"({"templates": [{"name": "Wheel", "components": [{"type": "Fields", "count": 4}]}]})");
+    const std::string scene = write("Scene.json", R"({"templateFiles": ["shared/Buses"], "objects": [
+        {"template": "Bus", "name": "Bus0"}, {"template": "Bus", "name": "Bus1"}]})");
+
+    std::string err;
+    auto def = readSceneFile(scene, err);
+    ASSERT_TRUE(def) << err;
+    ASSERT_EQ(def->roots.size(), 2u);
+    for (int root : def->roots) {
+        const ObjectDef& bus = def->objects[static_cast<size_t>(root)];
+        ASSERT_EQ(bus.components.size(), 1u);
+        EXPECT_EQ(bus.components[0].fields[0].second.describe(), "12");
+        ASSERT_EQ(bus.children.size(), 1u) << "the bus template's own template (from the next file) came along";
+        EXPECT_EQ(def->objects[static_cast<size_t>(bus.children[0])].components[0].fields[0].second.describe(), "4");
+    }
+    ASSERT_TRUE(engine().loadSceneNow(scene)) << engine().lastLoadError();
+    EXPECT_NE(engine().find("Bus1"), nullptr);
+    EXPECT_EQ(readSceneFile(scene, err), def) << "unchanged files: the cached definition";
+    write("shared/Wheels.json", R"({"templates": [{"name": "Wheel", "components": [{"type": "Fields", "count": 6}]}]})",
+          30);
+    auto edited = readSceneFile(scene, err);
+    ASSERT_TRUE(edited) << err;
+    EXPECT_NE(edited, def) << "an edit of a template file is seen though the scene file is unchanged";
+    EXPECT_EQ(edited->objects[static_cast<size_t>(edited->objects[static_cast<size_t>(edited->roots[0])].children[0])]
+                  .components[0].fields[0].second.describe(),
+              "6");
+
+    // A scene's own template of a shared name replaces the shared one.
+    auto own = parseScene(R"({"templateFiles": ["shared/Wheels"], "templates": [{"name": "Wheel"}],
+        "objects": [{"template": "Wheel"}]})", (dir / "Own.json").string(), err);
+    ASSERT_TRUE(own) << err;
+    EXPECT_TRUE(own->objects[static_cast<size_t>(own->roots[0])].components.empty());
+
+    write("shared/A.json", R"({"templateFiles": ["B"], "templates": []})");
+    write("shared/B.json", R"({"templateFiles": ["A"], "templates": []})");
+    write("shared/Objects.json", R"({"objects": []})");
+    const std::string longLabel = std::string(50000, 'x');
+    write("shared/Long.json", R"({"templates": [{"name": "L", "components": [{"type": "Fields", "label": ")" + longLabel +
+                                  R"("}]}]})");
+    std::string manyCopies = R"({"templateFiles": ["shared/Long"], "objects": [)";
+    for (int i = 0; i < 200; ++i) manyCopies += std::string(i ? ", " : "") + R"({"template": "L"})";
+    manyCopies += "]}";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a missing file", R"({"templateFiles": ["shared/Nowhere"]})", "cannot read the template file"},
+        {"two files naming each other", R"({"templateFiles": ["shared/A"]})", "take templates from each other"},
+        {"a scene naming itself", R"({"templateFiles": ["Bad"]})", "take templates from each other"},
+        {"a name leaving the folder", R"({"templateFiles": ["../Scene"]})", "must be a name of letters"},
+        {"an absolute name", R"({"templateFiles": ["/etc/passwd"]})", "must be a name of letters"},
+        {"not a list", R"({"templateFiles": "shared/Buses"})", "must be a list of file names"},
+        {"a template file with objects", R"({"templateFiles": ["shared/Objects"]})", "holds only"},
+        {"copies of a long shared string past the cap", manyCopies, "MB of definitions"},
+    };
+    const std::size_t cap = sceneByteCap();
+    setSceneByteCapForTests(4u << 20);  // 200 copies of 50 KB make 10 MB
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = (dir / "Bad.json").string();
+        EXPECT_FALSE(parseScene(c.text, file, err));
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find(dir.string()), std::string::npos) << "the error names the file: " << err;
+    }
+    std::string fewCopies = R"({"templateFiles": ["shared/Long"], "objects": [{"template": "L"}, {"template": "L"}]})";
+    EXPECT_TRUE(parseScene(fewCopies, (dir / "Few.json").string(), err)) << err;
+    setSceneByteCapForTests(cap);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace eng
 

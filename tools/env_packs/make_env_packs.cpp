@@ -523,8 +523,9 @@ json cityLevel(Pack& p, const json& lv) {
         for (int i = 0; i < 5; ++i) {
             const std::string mat = "city/Facade" + std::to_string(i);
             if (rows[static_cast<std::size_t>(i)].indices.empty()) continue;
-            children.push_back(object("Edge" + std::to_string(i), Vec3(0.f), 0.f,
-                                      json::array({renderer(p.mesh(std::move(rows[static_cast<std::size_t>(i)]), mat), mat)})));
+            children.push_back(
+                object("Edge" + std::to_string(i), Vec3(0.f), 0.f,
+                       json::array({renderer(p.mesh(std::move(rows[static_cast<std::size_t>(i)]), mat), mat)})));
         }
         json edgeObject = object("EdgeWalls", Vec3(0.f), 0.f, json::array({solid.component()}));
         edgeObject["tag"] = "Environment";
@@ -535,8 +536,8 @@ json cityLevel(Pack& p, const json& lv) {
         MeshData ground = named(pre + "ground");
         quad(ground, {lo.x, -0.03f, lo.y}, {lo.x, -0.03f, hi.y}, {hi.x, -0.03f, hi.y}, {hi.x, -0.03f, lo.y}, {0, 0},
              {0, (hi.y - lo.y) / 4.f}, {(hi.x - lo.x) / 4.f, (hi.y - lo.y) / 4.f}, {(hi.x - lo.x) / 4.f, 0});
-        children.push_back(
-            object("Ground", Vec3(0.f), 0.f, json::array({renderer(p.mesh(ground, "city/Pavement"), "city/Pavement")})));
+        children.push_back(object("Ground", Vec3(0.f), 0.f,
+                                  json::array({renderer(p.mesh(ground, "city/Pavement"), "city/Pavement")})));
     }
 
     // Street lights and trees along both pavements, clear of the stops.
@@ -553,8 +554,9 @@ json cityLevel(Pack& p, const json& lv) {
             for (const Vec2& s : stops) nearStop = nearStop || glm::length(s - lamp) < 12.f;
             if (nearStop) continue;
             if (line.distance(lamp) > hw + 0.5f) {
-                json pole = object("Light" + std::to_string(lights++), Vec3(lamp.x, 0.15f, lamp.y),
-                                   h + (side > 0 ? 0.f : 180.f), json::array({renderer("city/streetlight", "city/Metal")}));
+                json pole =
+                    object("Light" + std::to_string(lights++), Vec3(lamp.x, 0.15f, lamp.y),
+                           h + (side > 0 ? 0.f : 180.f), json::array({renderer("city/streetlight", "city/Metal")}));
                 // The poles' layer: the mission camera draws it only so far, by the device's memory.
                 pole["layer"] = kPolesLayer;
                 children.push_back(std::move(pole));
@@ -671,7 +673,8 @@ Grid terrainGrid(const Line& line, float hw, float edge, int level, const json& 
     Vec2 lo(1e9f), hi(-1e9f);
     for (const Vec2& q : line.pts) lo = glm::min(lo, q), hi = glm::max(hi, q);
     lo -= Vec2(edge + 110.f), hi += Vec2(edge + 110.f);
-    const int nx = std::max(2, static_cast<int>((hi.x - lo.x) / 8.f)), nz = std::max(2, static_cast<int>((hi.y - lo.y) / 8.f));
+    const int nx = std::max(2, static_cast<int>((hi.x - lo.x) / 8.f)),
+              nz = std::max(2, static_cast<int>((hi.y - lo.y) / 8.f));
     g.lo = lo;
     g.columns = nx + 1;
     g.rows = nz + 1;
@@ -685,15 +688,18 @@ Grid terrainGrid(const Line& line, float hw, float edge, int level, const json& 
             float h = away * away * 14.f * smoothNoise(q.x / 40.f + static_cast<float>(level) * 7.f, q.y / 40.f, 3);
             // Out of the corridor the ground banks up into hills that hide the plain beyond.
             const float out = std::clamp((dist - edge) / 45.f, 0.f, 1.f);
-            h += out * out * (3.f - 2.f * out) * (16.f + 16.f * smoothNoise(q.x / 55.f, q.y / 55.f + static_cast<float>(level), 5));
+            h += out * out * (3.f - 2.f * out) *
+                 (16.f + 16.f * smoothNoise(q.x / 55.f, q.y / 55.f + static_cast<float>(level), 5));
             const float rim = std::min({q.x - lo.x, hi.x - q.x, q.y - lo.y, hi.y - q.y});
             h *= std::clamp(rim / 50.f, 0.f, 1.f);
             // Ponds lie flat.
             for (const auto& w : water) {
                 const float a = w[2].get<float>() * kPi / 180.f;
                 const Vec2 d = q - Vec2(w[0].get<float>(), w[1].get<float>());
-                const float along = d.x * std::sin(a) + d.y * std::cos(a), across = d.x * std::cos(a) - d.y * std::sin(a);
-                if (std::abs(across) < w[3].get<float>() / 2.f + 6.f && std::abs(along) < w[5].get<float>() / 2.f + 6.f) {
+                const float along = d.x * std::sin(a) + d.y * std::cos(a),
+                            across = d.x * std::cos(a) - d.y * std::sin(a);
+                if (std::abs(across) < w[3].get<float>() / 2.f + 6.f &&
+                    std::abs(along) < w[5].get<float>() / 2.f + 6.f) {
                     h = 0.f;
                 }
             }
@@ -730,7 +736,8 @@ json offroadLevel(Pack& p, const json& lv) {
             const float dx = grid.h(std::min(i + 1, nx), j) - grid.h(std::max(i - 1, 0), j);
             const float dz = grid.h(i, std::min(j + 1, nz)) - grid.h(i, std::max(j - 1, 0));
             terrain.positions.push_back(grid.point(i, j));
-            terrain.normals.push_back(glm::normalize(Vec3(-dx / (2.f * grid.spacingX), 1.f, -dz / (2.f * grid.spacingZ))));
+            terrain.normals.push_back(
+                glm::normalize(Vec3(-dx / (2.f * grid.spacingX), 1.f, -dz / (2.f * grid.spacingZ))));
             terrain.uvs.emplace_back(static_cast<float>(i) / 2.f, static_cast<float>(j) / 2.f);
             terrain.colors.emplace_back(1.f);
         }
@@ -748,9 +755,12 @@ json offroadLevel(Pack& p, const json& lv) {
         json heights = json::array();
         for (float h : grid.heights) heights.push_back(std::round(static_cast<double>(h) * 100.0) / 100.0);
         json ground = object("Ground", Vec3(grid.lo.x, 0.f, grid.lo.y), 0.f,
-                             json::array({json{{"type", "TerrainCollider"}, {"columns", grid.columns},
-                                               {"rows", grid.rows}, {"spacingX", grid.spacingX},
-                                               {"spacingZ", grid.spacingZ}, {"heights", std::move(heights)}}}));
+                             json::array({json{{"type", "TerrainCollider"},
+                                               {"columns", grid.columns},
+                                               {"rows", grid.rows},
+                                               {"spacingX", grid.spacingX},
+                                               {"spacingZ", grid.spacingZ},
+                                               {"heights", std::move(heights)}}}));
         ground["tag"] = "Road";
         children.push_back(std::move(ground));
     }

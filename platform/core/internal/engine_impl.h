@@ -232,7 +232,8 @@ struct Engine::Impl {
     std::vector<RoutineWaitRef> nextFrameWaits, endOfFrameWaits;
     std::vector<ConditionWait> conditionWaits;
 
-    std::vector<std::pair<ServiceOrder, EngineService*>> services;  // in running order
+    std::vector<EngineService*> services;    // in running order
+    std::vector<ServiceOrder> serviceOrders;  // each one's place, beside it
     double physicsAccumulator = 0.0;
 
     // A pending scene change, applied at the end of the frame.
