@@ -1,5 +1,6 @@
 // What the C++20 code takes from the standard library and Emscripten 3.1.6's libc++ lacks: std::bit_cast and
-// floating-point to_chars and from_chars. Included before every file of the browser build (cmake/web.cmake).
+// floating-point to_chars and from_chars; and glibc's malloc_trim. Included before every file of the browser build
+// (cmake/web.cmake).
 #pragma once
 
 #ifdef __cplusplus
@@ -50,4 +51,8 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
 #endif
 
 }  // namespace std
+
+// glibc's handing of free heap pages back to the system: a WebAssembly memory never shrinks, so there is nothing to
+// hand back.
+inline int malloc_trim(size_t) { return 0; }
 #endif
