@@ -108,6 +108,7 @@ private:
     bool fresh_ = false;
     bool lastFull_ = false;
     int logPages_ = 0;
+    bool copyAfterCommit_ = false;  // the log grew past its bound: the write copies it when its commit is done
     PrefRows carried_;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
