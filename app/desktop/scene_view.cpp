@@ -10,6 +10,7 @@
 #include "platform/media/texture.h"
 #include "platform/media/static_batching.h"
 #include "platform/media/texture_library.h"
+#include "platform/media/zone_marker.h"
 #include "platform/physics/physics.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -197,15 +198,16 @@ void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& ou
         // is drawn by meshes of its own (a bus with its model) is left to them: drawn, it would stick out of the
         // model and flicker through its panels.
         const bool bodyDrawn = drawnBody(o);
+        const eng::ZoneMarker* zone = o.getComponent<eng::ZoneMarker>();
+        if (zone && !zone->enabled()) zone = nullptr;
         for (const eng::BoxCollider* c : o.getComponents<eng::BoxCollider>()) {
             if (!c->enabled()) continue;
             if (bodyDrawn && !c->isTrigger()) continue;
             const Mat4 model = colliderBox(*c);
-            if (c->isTrigger()) {
-                if (hiddenZone(o.tag)) continue;
-                const Color marker = markerColor(o.tag);
-                if (marker.a > 0.f) {
-                    addMarker(o, model, marker, cull, out);
+            if (c->isTrigger() && zone) {
+                if (zone->hidden) continue;
+                if (zone->color.a > 0.f) {
+                    addMarker(o, model, zone->color, cull, out);
                     continue;
                 }
             }
@@ -401,32 +403,6 @@ Color greyFor(std::string_view tag, int layer) {
     const size_t h = std::hash<std::string_view>{}(tag) + static_cast<size_t>(layer) * 7u;
     const float g = 0.5f + 0.06f * static_cast<float>(h % 5);
     return Color(g, g, g, 1.f);
-}
-
-Color markerColor(std::string_view tag) {
-    struct Entry {
-        std::string_view tag;
-        Color color;
-    };
-    static const Entry kMarkers[] = {
-        {"ParkingPoint", {0.15f, 0.55f, 1.f, 1.f}},   // the pick-up stop: blue
-        {"CheckPoint", {1.f, 0.85f, 0.1f, 1.f}},      // yellow
-        {"FinalPoint", {0.2f, 0.95f, 0.3f, 1.f}},     // the final stop: green
-        {"FuelPoint", {1.f, 0.5f, 0.1f, 1.f}},        // orange
-        {"WashPoint", {0.2f, 0.9f, 0.95f, 1.f}},      // cyan
-        {"WorkshopPoint", {0.75f, 0.35f, 1.f, 1.f}},  // purple
-        {"Parked", {0.2f, 0.95f, 0.3f, 1.f}},         // the parking bay's end
-    };
-    for (const Entry& e : kMarkers) {
-        if (e.tag == tag) return e.color;
-    }
-    return Color(0.f);
-}
-
-bool hiddenZone(std::string_view tag) {
-    static const std::string_view kHidden[] = {"trunright", "trunleft", "PassengerOn", "interminal", "traffic",
-                                               "Point1", "speedboster", "speedreduce", "Stonefall"};
-    return std::find(std::begin(kHidden), std::end(kHidden), tag) != std::end(kHidden);
 }
 
 }  // namespace desktop

@@ -72,10 +72,4 @@ Sun mainLight();
 // The colour of an object that has no material colour: a grey by tag and layer.
 eng::Color greyFor(std::string_view tag, int layer);
 
-// The marker colour of a route trigger's tag (stops, checkpoints, the final stop, fuel, wash, workshop, the
-// parking bay); alpha 0 for a tag that is no marker.
-eng::Color markerColor(std::string_view tag);
-// Trigger zones a player never sees (turn hints, the passengers' cue, traffic sensors).
-bool hiddenZone(std::string_view tag);
-
 }  // namespace desktop

@@ -17,6 +17,7 @@ ENG_REGISTER(Camera)
 ENG_REGISTER(LineRenderer)
 ENG_REGISTER(TrailRenderer)
 ENG_REGISTER(SceneRenderSettings)
+ENG_REGISTER(ZoneMarker)
 
 namespace {
 

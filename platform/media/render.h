@@ -20,6 +20,7 @@
 #include "platform/media/render_settings.h"
 #include "platform/media/scene_render_settings.h"
 #include "platform/media/static_batching.h"
+#include "platform/media/zone_marker.h"
 #include "platform/core/assets.h"
 #include "platform/core/fields.h"
 #include "platform/core/math.h"
