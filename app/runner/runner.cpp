@@ -111,9 +111,8 @@ bool loadByNameOrIndex(const Token& t) {
     return eng::engine().loadScene(t.text);
 }
 
-void registerBuiltins() {
-    auto& c = commands();
-    c["seed"] = {[](auto& a, auto& err) {
+CommandSpec seedCommand() {
+    return {[](auto& a, auto& err) {
                      needArgs(a, 1, 1, "seed N", err);
                      if (err.empty()) needInt(a[0], 0, std::numeric_limits<long long>::max(), err);
                  },
@@ -122,7 +121,10 @@ void registerBuiltins() {
                      return true;
                  },
                  "N", "seed the game's random generator (before start)"};
-    c["step"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec stepCommand() {
+    return {[](auto& a, auto& err) {
                      needArgs(a, 1, 1, "step SECONDS", err);
                      if (err.empty()) needNumber(a[0], err);
                      double d = 0;
@@ -137,7 +139,10 @@ void registerBuiltins() {
                      return true;
                  },
                  "SECONDS", "the frame step (default 1/60 s)"};
-    c["start"] = {[](auto& a, auto& err) { needArgs(a, 0, 1, "start [SCENE]", err); },
+}
+
+CommandSpec startCommand() {
+    return {[](auto& a, auto& err) { needArgs(a, 0, 1, "start [SCENE]", err); },
                   [](Runner& r, auto& a, auto& err) {
                       const std::string name = a.empty() ? std::string() : a[0].text;
                       if (!app::startScene(name)) {
@@ -148,7 +153,10 @@ void registerBuiltins() {
                       return true;
                   },
                   "[SCENE]", "start the app at build index 0, or at the named scene with the statics as set"};
-    c["frames"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec framesCommand() {
+    return {[](auto& a, auto& err) {
                        needArgs(a, 1, 1, "frames N", err);
                        if (err.empty()) needInt(a[0], 0, std::numeric_limits<int>::max(), err);
                    },
@@ -157,7 +165,10 @@ void registerBuiltins() {
                        return true;
                    },
                    "N", "run N frames"};
-    c["wait"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec waitCommand() {
+    return {[](auto& a, auto& err) {
                      needArgs(a, 1, 1, "wait SECONDS", err);
                      if (err.empty()) needNumber(a[0], err);
                  },
@@ -169,7 +180,10 @@ void registerBuiltins() {
                      return true;
                  },
                  "SECONDS", "run frames until that much real time has passed"};
-    c["load"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "load SCENE", err); },
+}
+
+CommandSpec loadCommand() {
+    return {[](auto& a, auto& err) { needArgs(a, 1, 1, "load SCENE", err); },
                  [](Runner& r, auto& a, auto& err) {
                      if (!loadByNameOrIndex(a[0])) {
                          err = "no scene " + a[0].text + " in the build list";
@@ -179,7 +193,10 @@ void registerBuiltins() {
                      return true;
                  },
                  "SCENE", "load a scene by name or build index as the game does; its start steps have run after it"};
-    c["press"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec pressCommand() {
+    return {[](auto& a, auto& err) {
                       needArgs(a, 1, 1, "press PATH", err);
                       if (err.empty()) needPath(a[0], err);
                   },
@@ -203,7 +220,10 @@ void registerBuiltins() {
                       return true;
                   },
                   "PATH", "tap the UI button on that object as a player would"};
-    c["call"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec callCommand() {
+    return {[](auto& a, auto& err) {
                      if (!a.empty() && isBareComponent(a[0].text) && !a[0].quoted) {
                          needArgs(a, 2, 3, "call @COMPONENT OPERATION [ARG]", err);
                          if (err.empty() && a.size() == 3) needValue(a[2], err);
@@ -255,7 +275,10 @@ void registerBuiltins() {
                  },
                  "PATH COMPONENT OPERATION [ARG] | @COMPONENT OPERATION [ARG] | SERVICE OPERATION [ARG...]",
                  "call an operation as a button binding would, or a static service's"};
-    c["static"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec staticCommand() {
+    return {[](auto& a, auto& err) {
                        needArgs(a, 2, 2, "static NAME VALUE", err);
                        if (err.empty()) needValue(a[1], err);
                    },
@@ -269,7 +292,10 @@ void registerBuiltins() {
                        return true;
                    },
                    "NAME VALUE", "a hand-over static, automaticGear, mobileControlScheme, listenerVolume, fog, fogColor, fogDensity, ambientLight"};
-    c["pref"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec prefCommand() {
+    return {[](auto& a, auto& err) {
                      needArgs(a, 3, 3, "pref int|float|string KEY VALUE", err);
                      if (!err.empty()) return;
                      if (a[0].text == "int") {
@@ -295,7 +321,10 @@ void registerBuiltins() {
                      return true;
                  },
                  "int|float|string KEY VALUE", "write a store key"};
-    c["set"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec setCommand() {
+    return {[](auto& a, auto& err) {
                     if (a.size() == 3 && a[1].text == "tag" && !a[1].quoted) {
                         needPath(a[0], err);
                         if (err.empty() && !a[2].quoted) err = "the tag is written in double quotes";
@@ -339,7 +368,10 @@ void registerBuiltins() {
                 },
                 "PATH COMPONENT FIELD VALUE | PATH tag \"TAG\"",
                 "set a scene value as the scene file would (lists in brackets), or a tag"};
-    c["dump"] = {[](auto& a, auto& err) { needArgs(a, 0, 0, "dump", err); },
+}
+
+CommandSpec dumpCommand() {
+    return {[](auto& a, auto& err) { needArgs(a, 0, 0, "dump", err); },
                  [](Runner& r, auto&, auto&) {
                      dump(r.out());
                      return true;
@@ -347,9 +379,8 @@ void registerBuiltins() {
                  "", "print the active scene, the tree of active objects, the statics and the store"};
 }
 
-void registerBuiltinChecks() {
-    auto& k = checks();
-    k["log"] = {[](auto& a, auto& err) {
+CommandSpec logCheck() {
+    return {[](auto& a, auto& err) {
                     needArgs(a, 2, 2, "log contains \"S\"", err);
                     if (err.empty() && (a[0].text != "contains" || !a[1].quoted)) err = "usage: log contains \"S\"";
                 },
@@ -369,73 +400,82 @@ void registerBuiltinChecks() {
                     return false;
                 },
                 "contains \"S\"", "a log line since the line the previous log check matched contains S"};
-    k["scene"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "scene NAME", err); },
+}
+
+CommandSpec sceneCheck() {
+    return {[](auto& a, auto& err) { needArgs(a, 1, 1, "scene NAME", err); },
                   [](Runner&, auto& a, auto& got) {
                       got = "scene " + eng::engine().activeSceneName();
                       return eng::engine().activeSceneName() == a[0].text;
                   },
                   "NAME", "the active scene has that name"};
-    for (const char* name : {"active", "inactive"}) {
-        const bool want = std::string(name) == "active";
-        k[name] = {[](auto& a, auto& err) {
-                       needArgs(a, 1, 1, "active|inactive PATH", err);
-                       if (err.empty()) needPath(a[0], err);
-                   },
-                   [want](Runner& r, auto& a, auto& got) {
-                       std::string err;
-                       eng::SceneObject* o = r.resolve(a[0].text, err);
-                       if (!o) {
-                           got = err;
-                           return false;
-                       }
-                       got = o->activeInHierarchy() ? "active" : "inactive";
-                       return o->activeInHierarchy() == want;
-                   },
-                   "PATH", want ? "the object exists and is active in the hierarchy" : "the object exists and is inactive"};
-    }
-    for (const char* name : {"interactable", "noninteractable"}) {
-        const bool want = std::string(name) == "interactable";
-        k[name] = {[](auto& a, auto& err) {
-                       needArgs(a, 1, 1, "interactable|noninteractable PATH", err);
-                       if (err.empty()) needPath(a[0], err);
-                   },
-                   [want](Runner& r, auto& a, auto& got) {
-                       std::string err;
-                       eng::SceneObject* o = r.resolve(a[0].text, err);
-                       eng::Button* b = buttonOf(o);
-                       if (!b) {
-                           got = o ? "no button" : err;
-                           return false;
-                       }
-                       const bool on = b->canInteract();
-                       got = on ? "interactable" : "noninteractable";
-                       return on == want;
-                   },
-                   "PATH", want ? "the UI button on that object can be clicked" : "the UI button cannot be clicked"};
-    }
-    for (const char* name : {"pressable", "unpressable"}) {
-        const bool want = std::string(name) == "pressable";
-        k[name] = {[](auto& a, auto& err) {
-                       needArgs(a, 1, 1, "pressable|unpressable PATH", err);
-                       if (err.empty()) needPath(a[0], err);
-                   },
-                   [want](Runner& r, auto& a, auto& got) {
-                       // As `press` sees it: after the start steps the next frame runs first.
-                       eng::engine().runStartSteps();
-                       std::string err;
-                       eng::SceneObject* o = r.resolve(a[0].text, err);
-                       if (!o) {
-                           got = err;
-                           return false;
-                       }
-                       const std::string why = pressRefusal(o, a[0].text);
-                       got = why.empty() ? "pressable" : why;
-                       return why.empty() == want;
-                   },
-                   "PATH", want ? "a press on that object would act, as `press` decides (covers included)"
-                                : "a press on that object would be refused"};
-    }
-    k["text"] = {[](auto& a, auto& err) {
+}
+
+// `active` when `want` is set, `inactive` otherwise.
+CommandSpec activeCheck(bool want) {
+    return {[](auto& a, auto& err) {
+                   needArgs(a, 1, 1, "active|inactive PATH", err);
+                   if (err.empty()) needPath(a[0], err);
+               },
+               [want](Runner& r, auto& a, auto& got) {
+                   std::string err;
+                   eng::SceneObject* o = r.resolve(a[0].text, err);
+                   if (!o) {
+                       got = err;
+                       return false;
+                   }
+                   got = o->activeInHierarchy() ? "active" : "inactive";
+                   return o->activeInHierarchy() == want;
+               },
+               "PATH", want ? "the object exists and is active in the hierarchy" : "the object exists and is inactive"};
+}
+
+// `interactable` when `want` is set, `noninteractable` otherwise.
+CommandSpec interactableCheck(bool want) {
+    return {[](auto& a, auto& err) {
+                   needArgs(a, 1, 1, "interactable|noninteractable PATH", err);
+                   if (err.empty()) needPath(a[0], err);
+               },
+               [want](Runner& r, auto& a, auto& got) {
+                   std::string err;
+                   eng::SceneObject* o = r.resolve(a[0].text, err);
+                   eng::Button* b = buttonOf(o);
+                   if (!b) {
+                       got = o ? "no button" : err;
+                       return false;
+                   }
+                   const bool on = b->canInteract();
+                   got = on ? "interactable" : "noninteractable";
+                   return on == want;
+               },
+               "PATH", want ? "the UI button on that object can be clicked" : "the UI button cannot be clicked"};
+}
+
+// `pressable` when `want` is set, `unpressable` otherwise.
+CommandSpec pressableCheck(bool want) {
+    return {[](auto& a, auto& err) {
+                   needArgs(a, 1, 1, "pressable|unpressable PATH", err);
+                   if (err.empty()) needPath(a[0], err);
+               },
+               [want](Runner& r, auto& a, auto& got) {
+                   // As `press` sees it: after the start steps the next frame runs first.
+                   eng::engine().runStartSteps();
+                   std::string err;
+                   eng::SceneObject* o = r.resolve(a[0].text, err);
+                   if (!o) {
+                       got = err;
+                       return false;
+                   }
+                   const std::string why = pressRefusal(o, a[0].text);
+                   got = why.empty() ? "pressable" : why;
+                   return why.empty() == want;
+               },
+               "PATH", want ? "a press on that object would act, as `press` decides (covers included)"
+                            : "a press on that object would be refused"};
+}
+
+CommandSpec textCheck() {
+    return {[](auto& a, auto& err) {
                      needArgs(a, 3, 3, "text PATH == \"S\" | text PATH contains \"S\"", err);
                      if (err.empty()) needPath(a[0], err);
                      if (err.empty() && a[1].text != "==" && a[1].text != "contains") err = "text checks use == or contains";
@@ -454,7 +494,10 @@ void registerBuiltinChecks() {
                      return a[1].text == "==" ? t == a[2].text : t.find(a[2].text) != std::string::npos;
                  },
                  "PATH == \"S\" | PATH contains \"S\"", "the text shown by the UI text on that object"};
-    k["static"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec staticCheck() {
+    return {[](auto& a, auto& err) {
                        const char* usage = "static NAME == VALUE | static NAME ~= VALUE [within D]";
                        needArgs(a, 3, 5, usage, err);
                        if (err.empty() && a[1].text != "==" && a[1].text != "~=") err = "statics compare with == or ~=";
@@ -477,7 +520,10 @@ void registerBuiltinChecks() {
                        return compareValues(have, a[1].text, want, tolerance);
                    },
                    "NAME == VALUE | NAME ~= VALUE [within D]", "a static, as `static` names them"};
-    k["timescale"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec timescaleCheck() {
+    return {[](auto& a, auto& err) {
                           needArgs(a, 2, 2, "timescale == X", err);
                           if (err.empty() && a[0].text != "==") err = "timescale compares with ==";
                           if (err.empty()) needNumber(a[1], err);
@@ -489,7 +535,10 @@ void registerBuiltinChecks() {
                           return std::fabs(eng::engine().timeScale - want) <= 1e-6;
                       },
                       "== X", "the time scale"};
-    k["distance"] = {[](auto& a, auto& err) {
+}
+
+CommandSpec distanceCheck() {
+    return {[](auto& a, auto& err) {
                          needArgs(a, 4, 4, "distance PATH PATH OP D", err);
                          if (err.empty()) needPath(a[0], err);
                          if (err.empty()) needPath(a[1], err);
@@ -513,7 +562,41 @@ void registerBuiltinChecks() {
                      "PATH PATH OP D", "the distance between the two objects' world positions"};
 }
 
-const bool kBuiltins = (registerBuiltins(), registerBuiltinChecks(), true);
+// Every command and check by the name a script writes it.
+void registerBuiltins() {
+    const std::pair<const char*, CommandSpec> commandTable[] = {
+        {"seed", seedCommand()},
+        {"step", stepCommand()},
+        {"start", startCommand()},
+        {"frames", framesCommand()},
+        {"wait", waitCommand()},
+        {"load", loadCommand()},
+        {"press", pressCommand()},
+        {"call", callCommand()},
+        {"static", staticCommand()},
+        {"pref", prefCommand()},
+        {"set", setCommand()},
+        {"dump", dumpCommand()},
+    };
+    for (const auto& [name, spec] : commandTable) commands()[name] = spec;
+    const std::pair<const char*, CommandSpec> checkTable[] = {
+        {"log", logCheck()},
+        {"scene", sceneCheck()},
+        {"active", activeCheck(true)},
+        {"inactive", activeCheck(false)},
+        {"interactable", interactableCheck(true)},
+        {"noninteractable", interactableCheck(false)},
+        {"pressable", pressableCheck(true)},
+        {"unpressable", pressableCheck(false)},
+        {"text", textCheck()},
+        {"static", staticCheck()},
+        {"timescale", timescaleCheck()},
+        {"distance", distanceCheck()},
+    };
+    for (const auto& [name, spec] : checkTable) checks()[name] = spec;
+}
+
+const bool kBuiltins = (registerBuiltins(), true);
 
 }  // namespace
 
