@@ -382,8 +382,8 @@ void registerChecks() {
                     if (a.size() != 1 || a[0].text != "requested") err = "usage: quit requested";
                 },
                 [](Runner&, auto&, auto& got) {
-                    got = eng::app::quitRequested() ? "quit requested" : "no quit request";
-                    return eng::app::quitRequested();
+                    got = eng::application::quitRequested() ? "quit requested" : "no quit request";
+                    return eng::application::quitRequested();
                 },
                 "requested", "the game asked to quit"},
                true);
