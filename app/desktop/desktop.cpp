@@ -538,7 +538,8 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         if (last) break;
 
         if (bot || bench) continue;  // the play test runs as fast as the machine draws
-        const int fps = eng::application::targetFrameRate() > 0 ? eng::application::targetFrameRate() : kDefaultFrameRate;
+        const int fps =
+            eng::application::targetFrameRate() > 0 ? eng::application::targetFrameRate() : kDefaultFrameRate;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
         const double rest = 1.0 / fps - spent;
         if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));

@@ -372,7 +372,8 @@ View makeView(const eng::Camera* camera, const std::vector<Drawable>& boxes, flo
     }
     // The centre and reach of everything's bounds; an empty world is looked at from a few metres away.
     Bounds all;
-    for (const Drawable& b : boxes) all.encapsulate(b.bounds.empty && b.mesh ? b.mesh->bounds.transformed(b.model) : b.bounds);
+    for (const Drawable& b : boxes)
+        all.encapsulate(b.bounds.empty && b.mesh ? b.mesh->bounds.transformed(b.model) : b.bounds);
     const Vec3 centre = all.empty ? Vec3(0.f) : all.center();
     const float reach = std::clamp(all.empty ? 0.f : glm::length(all.size()) * 0.5f, 5.f, 400.f);
     v.eye = centre + Vec3(0.f, reach * 0.6f, -reach * 1.3f);

@@ -42,9 +42,8 @@ desktop::View viewFrom(Vec3 eye, float farPlane = 1000.f) {
 TEST(DesktopDrawOrder, OpaqueThingsRunBySurfaceNearestFirst) {
     // Houses and trees mixed along the road ahead, a marker among them.
     const std::vector<desktop::Drawable> boxes = {
-        box({0, 0, 80}, Vec3(4), "building"), box({0, 0, 10}, Vec3(1), "bark"),
-        box({0, 0, 20}, Vec3(4), "building"), box({0, 0, 5}, Vec3(2), "", true),
-        box({0, 0, 40}, Vec3(1), "bark"),     box({0, 0, 30}, Vec3(4), "building"),
+        box({0, 0, 80}, Vec3(4), "building"), box({0, 0, 10}, Vec3(1), "bark"), box({0, 0, 20}, Vec3(4), "building"),
+        box({0, 0, 5}, Vec3(2), "", true),    box({0, 0, 40}, Vec3(1), "bark"), box({0, 0, 30}, Vec3(4), "building"),
     };
     std::vector<std::size_t> order;
     const auto runs = desktop::frontToBack(boxes, Vec3(0.f), order);
