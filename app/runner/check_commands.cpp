@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <sstream>
 
 namespace runner {
@@ -123,9 +124,8 @@ eng::SceneObject* objectAt(Runner& r, const Token& t, std::string& got) {
     return o;
 }
 
-void registerChecks() {
-    addCommand("pref",
-               {[](auto& a, auto& err) {
+CommandSpec prefCheck() {
+    return {[](auto& a, auto& err) {
                     if (!a.empty() && (a[0].text == "missing" || a[0].text == "exists")) {
                         needArgs(a, 2, 2, "pref missing|exists KEY", err);
                         return;
@@ -163,12 +163,12 @@ void registerChecks() {
                     return compareNumbers(have, a[2].text, want, kDefaultTolerance);
                 },
                 "int KEY OP N | float KEY ~= X | string KEY == \"S\" | missing KEY | exists KEY",
-                "a store key (floats within 1e-4; exists whatever its type)"},
-               true);
+                "a store key (floats within 1e-4; exists whatever its type)"};
+}
 
+CommandSpec fieldCheck() {
     const std::string fieldUsage = "field PATH COMPONENT FIELD OP VALUE [within D] | field @COMPONENT.FIELD OP VALUE [within D]";
-    addCommand("field",
-               {[fieldUsage](auto& a, auto& err) {
+    return {[fieldUsage](auto& a, auto& err) {
                     FieldCheck f;
                     if (!splitFieldCheck(a, f)) {
                         err = "usage: " + fieldUsage;
@@ -192,12 +192,12 @@ void registerChecks() {
                     return compareValues(have, a[f.opIndex].text, want, toleranceOf(a, f.opIndex));
                 },
                 "PATH COMPONENT FIELD OP VALUE [within D] | @COMPONENT.FIELD OP VALUE [within D]",
-                "a registered field (entries: list[2], records: list[0].name); ~= within D (default 1e-4)"},
-               true);
+                "a registered field (entries: list[2], records: list[0].name); ~= within D (default 1e-4)"};
+}
 
+CommandSpec listCheck() {
     const std::string listUsage = "list PATH COMPONENT FIELD size OP N | list @COMPONENT.FIELD size OP N";
-    addCommand("list",
-               {[listUsage](auto& a, auto& err) {
+    return {[listUsage](auto& a, auto& err) {
                     const bool at = a.size() == 4 && a[0].text.size() > 1 && a[0].text[0] == '@';
                     const size_t sizeIndex = at ? 1 : 3;
                     if (!(at || a.size() == 6) || a[sizeIndex].text != "size") {
@@ -235,11 +235,11 @@ void registerChecks() {
                     got = "size " + eng::Value(n).describe();
                     return compareNumbers(n, a[f.opIndex].text, number(a[f.opIndex + 1]), 0);
                 },
-                "PATH COMPONENT FIELD size OP N | @COMPONENT.FIELD size OP N", "the number of entries of a list field"},
-               true);
+                "PATH COMPONENT FIELD size OP N | @COMPONENT.FIELD size OP N", "the number of entries of a list field"};
+}
 
-    addCommand("position",
-               {[](auto& a, auto& err) {
+CommandSpec positionCheck() {
+    return {[](auto& a, auto& err) {
                     needNear(a, "position PATH near X Y Z within D", err);
                     if (err.empty()) needPath(a[0], err);
                 },
@@ -250,10 +250,11 @@ void registerChecks() {
                     got = vecText("position", p);
                     return glm::distance(glm::dvec3(p), glm::dvec3(number(a[2]), number(a[3]), number(a[4]))) <= number(a[6]);
                 },
-                "PATH near X Y Z within D", "the object's world position"},
-               true);
-    addCommand("scale",
-               {[](auto& a, auto& err) {
+                "PATH near X Y Z within D", "the object's world position"};
+}
+
+CommandSpec scaleCheck() {
+    return {[](auto& a, auto& err) {
                     needNear(a, "scale PATH near X Y Z within D", err);
                     if (err.empty()) needPath(a[0], err);
                 },
@@ -264,10 +265,11 @@ void registerChecks() {
                     got = vecText("scale", s);
                     return glm::distance(glm::dvec3(s), glm::dvec3(number(a[2]), number(a[3]), number(a[4]))) <= number(a[6]);
                 },
-                "PATH near X Y Z within D", "the object's local scale"},
-               true);
-    addCommand("rotation",
-               {[](auto& a, auto& err) {
+                "PATH near X Y Z within D", "the object's local scale"};
+}
+
+CommandSpec rotationCheck() {
+    return {[](auto& a, auto& err) {
                     needNear(a, "rotation PATH near X Y Z within D", err);
                     if (err.empty()) needPath(a[0], err);
                 },
@@ -280,13 +282,12 @@ void registerChecks() {
                                                                     static_cast<float>(number(a[4]))));
                     return angleBetween(q, want) <= number(a[6]);
                 },
-                "PATH near X Y Z within D", "the object's world rotation, Euler degrees; D is the angle between the two"},
-               true);
+                "PATH near X Y Z within D", "the object's world rotation, Euler degrees; D is the angle between the two"};
+}
 
-    for (const char* name : {"enabled", "disabled"}) {
-        const bool want = std::string(name) == "enabled";
-        addCommand(name,
-                   {[](auto& a, auto& err) {
+// `enabled` when `want` is set, `disabled` otherwise.
+CommandSpec enabledCheck(bool want) {
+    return {[](auto& a, auto& err) {
                         needArgs(a, 2, 2, "enabled|disabled PATH COMPONENT", err);
                         if (err.empty()) needPath(a[0], err);
                     },
@@ -301,12 +302,11 @@ void registerChecks() {
                         got = c->enabled() ? "enabled" : "disabled";
                         return c->enabled() == want;
                     },
-                    "PATH COMPONENT", want ? "the component's own enabled flag is on" : "the component's own enabled flag is off"},
-                   true);
-    }
+                    "PATH COMPONENT", want ? "the component's own enabled flag is on" : "the component's own enabled flag is off"};
+}
 
-    addCommand("animator",
-               {[](auto& a, auto& err) {
+CommandSpec animatorCheck() {
+    return {[](auto& a, auto& err) {
                     const char* usage = "animator PATH state == \"S\" | animator PATH bool NAME == true|false";
                     if (a.size() == 4 && a[1].text == "state") {
                         if (a[2].text != "==" || !a[3].quoted) err = std::string("usage: ") + usage;
@@ -335,13 +335,12 @@ void registerChecks() {
                     got = std::string(b ? "true" : "false");
                     return b == (a[4].text == "true");
                 },
-                "PATH state == \"S\" | PATH bool NAME == B", "the state the animator entered last, or a bool parameter"},
-               true);
+                "PATH state == \"S\" | PATH bool NAME == B", "the state the animator entered last, or a bool parameter"};
+}
 
-    for (const char* name : {"playing", "silent"}) {
-        const bool want = std::string(name) == "playing";
-        addCommand(name,
-                   {[](auto& a, auto& err) {
+// `playing` when `want` is set, `silent` otherwise.
+CommandSpec playingCheck(bool want) {
+    return {[](auto& a, auto& err) {
                         needArgs(a, 1, 1, "playing|silent PATH", err);
                         if (err.empty()) needPath(a[0], err);
                     },
@@ -356,12 +355,11 @@ void registerChecks() {
                         got = src->isPlaying() ? "playing" : "silent";
                         return src->isPlaying() == want;
                     },
-                    "PATH", want ? "the audio source on that object is playing" : "the audio source on that object is not playing"},
-                   true);
-    }
+                    "PATH", want ? "the audio source on that object is playing" : "the audio source on that object is not playing"};
+}
 
-    addCommand("count",
-               {[](auto& a, auto& err) {
+CommandSpec countCheck() {
+    return {[](auto& a, auto& err) {
                     needArgs(a, 3, 3, "count PATTERN OP N", err);
                     if (err.empty()) needPath(a[0], err);
                     if (err.empty() && (!isCompareOp(a[1].text) || a[1].text == "~=")) err = "bad comparison " + a[1].text;
@@ -374,22 +372,22 @@ void registerChecks() {
                     got = "count " + std::to_string(n);
                     return compareNumbers(n, a[1].text, number(a[2]), 0);
                 },
-                "PATTERN OP N", "the number of active objects whose path matches PATTERN (* within a name: Cops/Car*)"},
-               true);
+                "PATTERN OP N", "the number of active objects whose path matches PATTERN (* within a name: Cops/Car*)"};
+}
 
-    addCommand("quit",
-               {[](auto& a, auto& err) {
+CommandSpec quitCheck() {
+    return {[](auto& a, auto& err) {
                     if (a.size() != 1 || a[0].text != "requested") err = "usage: quit requested";
                 },
                 [](Runner&, auto&, auto& got) {
                     got = eng::application::quitRequested() ? "quit requested" : "no quit request";
                     return eng::application::quitRequested();
                 },
-                "requested", "the game asked to quit"},
-               true);
+                "requested", "the game asked to quit"};
+}
 
-    addCommand("no log",
-               {[](auto& a, auto& err) {
+CommandSpec noLogCheck() {
+    return {[](auto& a, auto& err) {
                     const bool shortForm = a.size() == 1 && a[0].quoted;
                     const bool longForm = a.size() == 2 && a[0].text == "contains" && a[1].quoted;
                     if (!shortForm && !longForm) err = "usage: no log \"S\"";
@@ -409,8 +407,28 @@ void registerChecks() {
                     }
                     return true;
                 },
-                "\"S\"", "no log line since the previous log check contains S (the next log check reads on from here)"},
-               true);
+                "\"S\"", "no log line since the previous log check contains S (the next log check reads on from here)"};
+}
+
+// Every check by the name a script writes after `expect`.
+void registerChecks() {
+    const std::pair<const char*, CommandSpec> table[] = {
+        {"pref", prefCheck()},
+        {"field", fieldCheck()},
+        {"list", listCheck()},
+        {"position", positionCheck()},
+        {"scale", scaleCheck()},
+        {"rotation", rotationCheck()},
+        {"enabled", enabledCheck(true)},
+        {"disabled", enabledCheck(false)},
+        {"animator", animatorCheck()},
+        {"playing", playingCheck(true)},
+        {"silent", playingCheck(false)},
+        {"count", countCheck()},
+        {"quit", quitCheck()},
+        {"no log", noLogCheck()},
+    };
+    for (const auto& [name, spec] : table) addCommand(name, spec, true);
 }
 
 const bool kRegistered = (registerChecks(), true);
