@@ -238,36 +238,29 @@ CommandSpec listCheck() {
             "PATH COMPONENT FIELD size OP N | @COMPONENT.FIELD size OP N", "the number of entries of a list field"};
 }
 
-CommandSpec positionCheck() {
-    return {[](auto& a, auto& err) {
-                needNear(a, "position PATH near X Y Z within D", err);
+// `position` or `scale`: the vector `read` takes from the object, within D of X Y Z.
+CommandSpec nearCheck(const std::string& name, eng::Vec3 (*read)(eng::SceneObject&), const std::string& help) {
+    return {[name](auto& a, auto& err) {
+                needNear(a, name + " PATH near X Y Z within D", err);
                 if (err.empty()) needPath(a[0], err);
             },
-            [](Runner& r, auto& a, auto& got) {
+            [name, read](Runner& r, auto& a, auto& got) {
                 eng::SceneObject* o = objectAt(r, a[0], got);
                 if (!o) return false;
-                const eng::Vec3 p = o->transform.position();
-                got = vecText("position", p);
-                return glm::distance(glm::dvec3(p), glm::dvec3(number(a[2]), number(a[3]), number(a[4]))) <=
+                const eng::Vec3 v = read(*o);
+                got = vecText(name.c_str(), v);
+                return glm::distance(glm::dvec3(v), glm::dvec3(number(a[2]), number(a[3]), number(a[4]))) <=
                        number(a[6]);
             },
-            "PATH near X Y Z within D", "the object's world position"};
+            "PATH near X Y Z within D", help};
+}
+
+CommandSpec positionCheck() {
+    return nearCheck("position", [](eng::SceneObject& o) { return o.transform.position(); }, "the object's world position");
 }
 
 CommandSpec scaleCheck() {
-    return {[](auto& a, auto& err) {
-                needNear(a, "scale PATH near X Y Z within D", err);
-                if (err.empty()) needPath(a[0], err);
-            },
-            [](Runner& r, auto& a, auto& got) {
-                eng::SceneObject* o = objectAt(r, a[0], got);
-                if (!o) return false;
-                const eng::Vec3 s = o->transform.localScale();
-                got = vecText("scale", s);
-                return glm::distance(glm::dvec3(s), glm::dvec3(number(a[2]), number(a[3]), number(a[4]))) <=
-                       number(a[6]);
-            },
-            "PATH near X Y Z within D", "the object's local scale"};
+    return nearCheck("scale", [](eng::SceneObject& o) { return o.transform.localScale(); }, "the object's local scale");
 }
 
 CommandSpec rotationCheck() {
