@@ -256,11 +256,13 @@ CommandSpec nearCheck(const std::string& name, eng::Vec3 (*read)(eng::SceneObjec
 }
 
 CommandSpec positionCheck() {
-    return nearCheck("position", [](eng::SceneObject& o) { return o.transform.position(); }, "the object's world position");
+    return nearCheck(
+        "position", [](eng::SceneObject& o) { return o.transform.position(); }, "the object's world position");
 }
 
 CommandSpec scaleCheck() {
-    return nearCheck("scale", [](eng::SceneObject& o) { return o.transform.localScale(); }, "the object's local scale");
+    return nearCheck(
+        "scale", [](eng::SceneObject& o) { return o.transform.localScale(); }, "the object's local scale");
 }
 
 CommandSpec rotationCheck() {
