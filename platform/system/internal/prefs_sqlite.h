@@ -87,9 +87,9 @@ public:
     // The log length from which the store's thread is asked to copy it into the file: 64 pages (256 KB), far
     // below SQLite's own 1000 (4 MB), so that on a nearly full disk the log never grows into the space it needs.
     static constexpr int kCheckpointPages = 64;
-    // The longest the log may grow while the store's thread cannot catch up (1 MB): past it the commit copies the
+    // The longest the log may grow while the store's thread cannot catch up (512 KB): past it the commit copies the
     // log itself.
-    static constexpr int kMostPages = 4 * kCheckpointPages;
+    static constexpr int kMostPages = 2 * kCheckpointPages;
 
 private:
     explicit PrefsDatabase(sqlite3* db);
