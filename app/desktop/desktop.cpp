@@ -432,7 +432,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         const RenderQuality quality = renderQuality(eng::quality::level());
         renderer.setShadows(quality.shadows);
         renderer.setRenderScale(quality.renderScale);
-        const std::vector<Box> boxes = collectBoxes(camera, aspect, quality.farClipScale);
+        const std::vector<Drawable> boxes = collectBoxes(camera, aspect, quality.farClipScale);
         const View view = makeView(camera, boxes, aspect, quality.farClipScale);
         // The play test draws the world only now and then (and for its pictures): a software renderer on a
         // virtual display would otherwise take the whole test's time; the widgets are drawn every frame.
@@ -509,7 +509,7 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         }
         const bool benchDone = bench && frames >= kBenchWarmUp + settings.benchFrames;
         const bool last =
-            eng::app::quitRequested() || (settings.frames > 0 && frames >= settings.frames) || benchDone;
+            eng::application::quitRequested() || (settings.frames > 0 && frames >= settings.frames) || benchDone;
         if (last && !settings.screenshot.empty()) {
             std::string err;
             shotTaken = true;
@@ -538,7 +538,8 @@ std::optional<int> run(const app::Options& options, const Settings& settings, st
         if (last) break;
 
         if (bot || bench) continue;  // the play test runs as fast as the machine draws
-        const int fps = eng::app::targetFrameRate() > 0 ? eng::app::targetFrameRate() : kDefaultFrameRate;
+        const int fps =
+            eng::application::targetFrameRate() > 0 ? eng::application::targetFrameRate() : kDefaultFrameRate;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
         const double rest = 1.0 / fps - spent;
         if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));

@@ -46,13 +46,13 @@ bool setLevel(int level);
 
 }  // namespace quality
 
-namespace app {
+namespace application {
 
 // Frames per second the game asks for; -1 lets the platform choose (the default).
 int targetFrameRate();
 void setTargetFrameRate(int fps);
 
-}  // namespace app
+}  // namespace application
 
 namespace device {
 

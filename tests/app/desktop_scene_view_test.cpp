@@ -38,7 +38,7 @@ Vec3 project(const desktop::View& v, Vec3 world) {
     return Vec3(clip) / clip.w;
 }
 
-Vec3 boxCentre(const desktop::Box& b) { return Vec3(b.model[3]); }
+Vec3 boxCentre(const desktop::Drawable& b) { return Vec3(b.model[3]); }
 
 TEST_F(DesktopSceneViewTest, MeshesAreBoxesThroughTheirTransforms) {
     load(R"({ "scene": "World", "objects": [
@@ -93,7 +93,7 @@ TEST_F(DesktopSceneViewTest, ABodyDrawnByItsOwnModelShowsNoColliderBox) {
         { "name": "Body", "position": [0, 2, 0], "components": [ { "type": "BoxCollider", "size": [2.5, 2.8, 11] } ] } ] } ] })");
     const auto boxes = desktop::collectBoxes(nullptr);
     int hulls = 0, shells = 0, zones = 0;
-    for (const desktop::Box& b : boxes) {
+    for (const desktop::Drawable& b : boxes) {
         const float length = glm::length(Vec3(b.model[2]));
         if (std::fabs(length - 11.f) < 1e-3f) {
             ++hulls;
@@ -121,8 +121,8 @@ TEST_F(DesktopSceneViewTest, WeatherFallsAllRoundTheCameraWhileItPlays) {
         { "name": "Sparks", "components": [ { "type": "ParticleSystem", "maxParticles": 300 } ] } ] } ] })");
     auto* cam = engine().find("Eye")->getComponent<Camera>();
     auto flakes = [&] {
-        std::vector<desktop::Box> out;
-        for (const desktop::Box& b : desktop::collectBoxes(cam, 16.f / 9.f)) {
+        std::vector<desktop::Drawable> out;
+        for (const desktop::Drawable& b : desktop::collectBoxes(cam, 16.f / 9.f)) {
             if (b.translucent && b.mesh && b.mesh->indices.size() > 100) out.push_back(b);
         }
         return out;

@@ -1,5 +1,5 @@
 // The SQLite file behind the preference store: one table of key, type and value, in WAL mode. Internal to the
-// store; the game reaches it only through platform/prefs.h.
+// store; the game reaches it only through platform/core/prefs.h.
 //
 // Commits happen on the game thread at the end of a frame; copying the write-ahead log back into the file (a
 // checkpoint, which syncs to the disk and can take milliseconds) happens on a thread of the store's own, with a
