@@ -47,11 +47,11 @@ public:
 
     // Quit hook: a component destroyed while the app quits marks the rest of the process as quitting.
     void onDestroy() override {
-        if (eng::app::quitRequested()) m_applicationIsQuitting = true;
+        if (eng::application::quitRequested()) m_applicationIsQuitting = true;
     }
 
 protected:
-    static bool quitting() { return m_applicationIsQuitting || eng::app::quitRequested(); }
+    static bool quitting() { return m_applicationIsQuitting || eng::application::quitRequested(); }
     // An instance whose object is on its way out counts as absent.
     static T* liveInstance() {
         T* t = instance.get();

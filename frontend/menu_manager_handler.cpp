@@ -303,7 +303,7 @@ void MenuManagerHandler::MoreGames() { eng::browser::openUrl(moreGamesUrl); }
 void MenuManagerHandler::RateUsClicked() { eng::browser::openUrl(rateUsUrl); }
 void MenuManagerHandler::TruckPromotionLink() { eng::browser::openUrl(truckPromotionUrl); }
 
-void MenuManagerHandler::OnExitClick() { eng::app::requestQuit(); }
+void MenuManagerHandler::OnExitClick() { eng::application::requestQuit(); }
 
 void MenuManagerHandler::bind(eng::ClassBuilder<MenuManagerHandler>& b) {
     b.field("adNotAvailable", &MenuManagerHandler::adNotAvailable)

@@ -195,7 +195,7 @@ void GameManager::start() {
         a->ShowAdMobBannerTopLeft();
         a->ShowAdMobBannerTopRight();
     }
-    eng::app::setTargetFrameRate(60);
+    eng::application::setTargetFrameRate(60);
     Ram = eng::device::memoryMB();
     if (const ObjRef* bus = eng::at(Buses, handover::CheckTruck, "Buses")) Player = *bus;
     // The scene's chase camera was set up behind the first bus; it follows the one chosen.

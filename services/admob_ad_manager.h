@@ -1,4 +1,4 @@
-// The game's one ad manager, over the ads SDK of platform/ads.h: keeps one ad of each full-screen kind loaded in
+// The game's one ad manager, over the ads SDK of platform/system/ads.h: keeps one ad of each full-screen kind loaded in
 // advance, shows interstitials and rewarded ads with their real-time lead-ins and time-scale handling, owns the six
 // banner slots and the app-open ad. The first manager created becomes `instance` and survives every scene load.
 #pragma once

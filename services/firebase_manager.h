@@ -1,7 +1,7 @@
 // The game's analytics reporter: one static method per event family, fire and
 // forget. Each builds an event name from a fixed prefix and the caller's text
 // (every ".." in an argument becomes "_"), sends it without parameters through
-// platform/analytics.h and writes one info line. A failing send is written as one
+// platform/system/analytics.h and writes one info line. A failing send is written as one
 // error line and never reaches the caller. Main thread only.
 #pragma once
 

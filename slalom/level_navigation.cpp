@@ -157,7 +157,7 @@ void QuitButton::bind(eng::ClassBuilder<QuitButton>& b) {
 
 void QuitButton::start() { slalom::clickTo(*this, button); }
 
-void QuitButton::OnClick() { eng::app::requestQuit(); }
+void QuitButton::OnClick() { eng::application::requestQuit(); }
 
 // ---- LevelNumberDisplay
 

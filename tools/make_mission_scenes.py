@@ -205,10 +205,33 @@ def footprint_clear(q, h, size, pts, margin):
     return all(distance_to_path(c, pts) > margin for c in corners)
 
 
+# How the window shows a route's zones: the stops, checkpoints and the parking bay's end in their marker colours;
+# turn hints, the passengers' cue, traffic sensors, pads' and stones' zones not at all.
+ZONE_COLOURS = {
+    "ParkingPoint": [0.15, 0.55, 1.0, 1.0],  # the pick-up stop: blue
+    "CheckPoint": [1.0, 0.85, 0.1, 1.0],  # yellow
+    "FinalPoint": [0.2, 0.95, 0.3, 1.0],  # the final stop: green
+    "FuelPoint": [1.0, 0.5, 0.1, 1.0],  # orange
+    "WashPoint": [0.2, 0.9, 0.95, 1.0],  # cyan
+    "WorkshopPoint": [0.75, 0.35, 1.0, 1.0],  # purple
+    "Parked": [0.2, 0.95, 0.3, 1.0],  # the parking bay's end
+}
+UNSEEN_ZONES = {"trunright", "trunleft", "PassengerOn", "interminal", "traffic", "Point1", "speedboster",
+                "speedreduce", "Stonefall"}
+
+
+def zone_marker(tag):
+    if tag in UNSEEN_ZONES:
+        return [{"type": "ZoneMarker", "hidden": True}]
+    if tag in ZONE_COLOURS:
+        return [{"type": "ZoneMarker", "color": ZONE_COLOURS[tag]}]
+    return []
+
+
 def trigger(name, tag, p, h, size, center_ahead=0.0, active=True, children=None, y=BUS_REST_Y):
     """A trigger volume whose origin is where a bus's origin rests; the box stands on the ground."""
     return obj(name, [{"type": "BoxCollider", "isTrigger": True, "size": list(size),
-                       "center": [0, size[1] / 2 - y, center_ahead]}], children,
+                       "center": [0, size[1] / 2 - y, center_ahead]}] + zone_marker(tag), children,
                tag=tag, static=True, active=active, position=[round(p[0], 3), y, round(p[1], 3)],
                rotation=[0, round(h, 3), 0])
 

@@ -387,7 +387,7 @@ FrameEnd Session::frame() {
     const RenderQuality quality = renderQuality(eng::quality::level());
     renderer.setShadows(quality.shadows);
     renderer.setRenderScale(quality.renderScale);
-    const std::vector<Box> boxes = collectBoxes(camera, aspect, quality.farClipScale);
+    const std::vector<Drawable> boxes = collectBoxes(camera, aspect, quality.farClipScale);
     const View view = makeView(camera, boxes, aspect, quality.farClipScale);
     // The play test draws the world only now and then (and for its pictures): a software renderer on a
     // virtual display would otherwise take the whole test's time; the widgets are drawn every frame.
@@ -464,7 +464,8 @@ FrameEnd Session::frame() {
         benchWall = static_cast<double>(SDL_GetPerformanceCounter()) / ticks;
     }
     const bool benchDone = bench && frames >= kBenchWarmUp + settings.benchFrames;
-    const bool last = eng::app::quitRequested() || (settings.frames > 0 && frames >= settings.frames) || benchDone;
+    const bool last =
+        eng::application::quitRequested() || (settings.frames > 0 && frames >= settings.frames) || benchDone;
     if (last && !settings.screenshot.empty()) {
         std::string err;
         shotTaken = true;

@@ -27,7 +27,7 @@ struct PadAxes {
 // What a drive axis of the binding table reads from a gamepad's axes.
 float driveAxisValue(const Binding& b, const PadAxes& pad);
 
-// Feeds one window's events to platform/input.h and the engine's app pause.
+// Feeds one window's events to platform/media/input.h and the engine's app pause.
 class EventPump {
 public:
     // Whether the UI owns the pointer (a widget under it, or an overlay) and the keyboard (a text field

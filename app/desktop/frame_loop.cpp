@@ -17,7 +17,8 @@ int runFrames(std::function<FrameEnd()> frame, std::function<int()> finish) {
             continue;
         }
         if (end == FrameEnd::Unpaced) continue;
-        const int fps = eng::app::targetFrameRate() > 0 ? eng::app::targetFrameRate() : kDefaultFrameRate;
+        const int fps =
+            eng::application::targetFrameRate() > 0 ? eng::application::targetFrameRate() : kDefaultFrameRate;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
         const double rest = 1.0 / fps - spent;
         if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));

@@ -231,7 +231,7 @@ void addBounds(Square& sq, const eng::Mat4& look, const eng::Bounds& b) {
 
 }  // namespace
 
-ShadowFit fitShadow(const View& view, const Sun& sun, const std::vector<Box>& boxes) {
+ShadowFit fitShadow(const View& view, const Sun& sun, const std::vector<Drawable>& boxes) {
     const eng::Mat4 look = sunLook(sun);
     // At most the square the shadows have always covered: kShadowReach either side of a point a little ahead
     // of the eye, so that what is near the camera keeps its detail.
@@ -253,7 +253,7 @@ ShadowFit fitShadow(const View& view, const Sun& sun, const std::vector<Box>& bo
     }
     // Where something casts a shadow: across the rays a caster's shadow lies where the caster does.
     Square casters;
-    for (const Box& b : boxes) {
+    for (const Drawable& b : boxes) {
         if (b.translucent || !b.castShadows || b.bounds.empty) continue;
         addBounds(casters, look, b.bounds);
     }
@@ -463,13 +463,13 @@ bool GlRenderer::sizeScaledFrame(int w, int h) {
 namespace {
 
 // How far the eye is from the nearest point of a thing's bounds (0 inside them).
-float nearness(const Box& b, eng::Vec3 eye) {
+float nearness(const Drawable& b, eng::Vec3 eye) {
     if (b.bounds.empty) return glm::length(eng::Vec3(b.model[3]) - eye);
     return glm::length(glm::clamp(eye, b.bounds.min, b.bounds.max) - eye);
 }
 
 // Whether two things can share one instanced draw: the same mesh, picture and picture placement.
-std::tuple<const eng::Mesh*, const std::string&, float, float, float, float> surfaceKey(const Box& b,
+std::tuple<const eng::Mesh*, const std::string&, float, float, float, float> surfaceKey(const Drawable& b,
                                                                                         const eng::Mesh* mesh) {
     return {mesh, b.texture, b.uvScale.x, b.uvScale.y, b.uvOffset.x, b.uvOffset.y};
 }
@@ -482,9 +482,9 @@ void pushInstance(std::vector<float>& out, const eng::Mat4& model, eng::Color ti
 
 }  // namespace
 
-std::vector<DrawRun> frontToBack(const std::vector<Box>& boxes, eng::Vec3 eye, std::vector<std::size_t>& order) {
+std::vector<DrawRun> frontToBack(const std::vector<Drawable>& boxes, eng::Vec3 eye, std::vector<std::size_t>& order) {
     static const std::shared_ptr<const eng::Mesh> cube = eng::meshes::find("box");
-    auto meshOf = [&](const Box& b) { return b.mesh ? b.mesh.get() : cube.get(); };
+    auto meshOf = [&](const Drawable& b) { return b.mesh ? b.mesh.get() : cube.get(); };
     std::vector<float> near(boxes.size(), 0.f);
     order.clear();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -513,18 +513,18 @@ std::vector<DrawRun> frontToBack(const std::vector<Box>& boxes, eng::Vec3 eye, s
     return runs;
 }
 
-void GlRenderer::draw(const View& view, const std::vector<Box>& boxes, const Sun& sun,
+void GlRenderer::draw(const View& view, const std::vector<Drawable>& boxes, const Sun& sun,
                       const eng::RenderSettings& settings, int width, int height) {
     static const std::shared_ptr<const eng::Mesh> cube = eng::meshes::find("box");
     static const std::shared_ptr<const eng::Mesh> plane = eng::meshes::find("plane");
-    auto meshOf = [&](const Box& b) -> const eng::Mesh& { return b.mesh ? *b.mesh : *cube; };
+    auto meshOf = [&](const Drawable& b) -> const eng::Mesh& { return b.mesh ? *b.mesh : *cube; };
     stats_ = Stats{};
 
     // Every instance of the frame in one buffer: the opaque runs, the shadow casters, the ground, the markers.
     std::vector<float> instances;
     instances.reserve((boxes.size() * 2 + 1) * kInstanceFloats);
     struct Draw {
-        const Box* box;  // the surface (mesh, picture, placement) of the run
+        const Drawable* box;  // the surface (mesh, picture, placement) of the run
         std::size_t first, count;
     };
 
@@ -543,7 +543,7 @@ void GlRenderer::draw(const View& view, const std::vector<Box>& boxes, const Sun
     if (fit.any) {
         std::vector<std::size_t> cast;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const Box& b = boxes[i];
+            const Drawable& b = boxes[i];
             if (b.translucent || !b.castShadows) continue;
             if (!b.bounds.empty && !inView(fit.lightSpace, b.bounds)) continue;
             cast.push_back(i);
@@ -552,7 +552,7 @@ void GlRenderer::draw(const View& view, const std::vector<Box>& boxes, const Sun
             return std::less<>()(&meshOf(boxes[a]), &meshOf(boxes[b]));
         });
         for (std::size_t i = 0; i < cast.size(); ++i) {
-            const Box& b = boxes[cast[i]];
+            const Drawable& b = boxes[cast[i]];
             if (i == 0 || &meshOf(b) != &meshOf(*casters.back().box)) {
                 casters.push_back({&b, instances.size() / kInstanceFloats, 0});
             }
@@ -564,7 +564,7 @@ void GlRenderer::draw(const View& view, const std::vector<Box>& boxes, const Sun
 
     // The ground: a grass plane under the eye, its grass laid in world metres.
     const float groundExtent = 2000.f;
-    Box ground;
+    Drawable ground;
     ground.mesh = plane;
     ground.model = glm::translate(eng::Mat4(1.f), eng::Vec3(std::round(view.eye.x), -0.01f, std::round(view.eye.z))) *
                    glm::scale(eng::Mat4(1.f), eng::Vec3(groundExtent * 2.f, 1.f, groundExtent * 2.f));
@@ -574,15 +574,15 @@ void GlRenderer::draw(const View& view, const std::vector<Box>& boxes, const Sun
     pushInstance(instances, ground.model, ground.color);
 
     // Markers last, far ones first, lit only by themselves so they glow in any weather.
-    std::vector<const Box*> seeThrough;
-    for (const Box& b : boxes) {
+    std::vector<const Drawable*> seeThrough;
+    for (const Drawable& b : boxes) {
         if (b.translucent) seeThrough.push_back(&b);
     }
-    std::sort(seeThrough.begin(), seeThrough.end(), [&](const Box* a, const Box* b) {
+    std::sort(seeThrough.begin(), seeThrough.end(), [&](const Drawable* a, const Drawable* b) {
         return glm::length(eng::Vec3(a->model[3]) - view.eye) > glm::length(eng::Vec3(b->model[3]) - view.eye);
     });
     const std::size_t seeThroughFirst = instances.size() / kInstanceFloats;
-    for (const Box* b : seeThrough) pushInstance(instances, b->model, b->color);
+    for (const Drawable* b : seeThrough) pushInstance(instances, b->model, b->color);
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), nullptr, GL_STREAM_DRAW);
@@ -678,7 +678,7 @@ void GlRenderer::draw(const View& view, const std::vector<Box>& boxes, const Sun
     glUniform1i(shadows, fit.any ? 1 : 0);
     glUniform1i(worldUv, 0);
 
-    auto drawRun = [&](const Box& b, std::size_t first, std::size_t count) {
+    auto drawRun = [&](const Drawable& b, std::size_t first, std::size_t count) {
         const GpuMesh& g = upload(meshOf(b));
         glUniform2fv(uvScale, 1, glm::value_ptr(b.uvScale));
         glUniform2fv(uvOffset, 1, glm::value_ptr(b.uvOffset));

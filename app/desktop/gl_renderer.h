@@ -25,7 +25,7 @@ struct ShadowFit {
     eng::Mat4 lightSpace{1.f};  // world to the map's clip space
     float reach = 0.f;          // half the side of the square, metres
 };
-ShadowFit fitShadow(const View& view, const Sun& sun, const std::vector<Box>& boxes);
+ShadowFit fitShadow(const View& view, const Sun& sun, const std::vector<Drawable>& boxes);
 
 // The order opaque things are drawn in, front to back so that what lies behind is rejected by its depth before
 // it is shaded: things of one mesh and surface together (one instanced draw), those runs by their nearest member,
@@ -33,7 +33,7 @@ ShadowFit fitShadow(const View& view, const Sun& sun, const std::vector<Box>& bo
 struct DrawRun {
     std::size_t begin = 0, end = 0;
 };
-std::vector<DrawRun> frontToBack(const std::vector<Box>& boxes, eng::Vec3 eye, std::vector<std::size_t>& order);
+std::vector<DrawRun> frontToBack(const std::vector<Drawable>& boxes, eng::Vec3 eye, std::vector<std::size_t>& order);
 
 class GlRenderer {
 public:
@@ -45,7 +45,7 @@ public:
     // Compiles the shaders and makes the shadow map; false with `err` when GL refuses.
     bool init(std::string& err);
     // Clears the frame buffer (`width` x `height` pixels) and draws the world.
-    void draw(const View& view, const std::vector<Box>& boxes, const Sun& sun, const eng::RenderSettings& settings,
+    void draw(const View& view, const std::vector<Drawable>& boxes, const Sun& sun, const eng::RenderSettings& settings,
               int width, int height);
 
     // Whether the sun casts shadows (the quality setting); on unless switched off. Without them the shadow

@@ -273,7 +273,7 @@ void PlayBot::step(const std::vector<Widget>& widgets, eng::Vec2 windowSize, boo
             finished_ = true;
             phase_ = Phase::Done;
             eng::log::info("play bot: " + plan_ + " " + how);
-            eng::app::requestQuit();
+            eng::application::requestQuit();
         };
         if (pressable(Binding{"", "", {}, {}, {"CompletePanel/Home"}}, widgets)) return done("completed");
         if (plan_ == "slalom" && scene.starts_with("Slalom") &&
@@ -312,7 +312,7 @@ void PlayBot::step(const std::vector<Widget>& widgets, eng::Vec2 windowSize, boo
         } else {
             phase_ = Phase::Done;
             finished_ = true;
-            eng::app::requestQuit();
+            eng::application::requestQuit();
         }
         return;
     }

@@ -10,6 +10,7 @@
 #include "platform/media/texture.h"
 #include "platform/media/static_batching.h"
 #include "platform/media/texture_library.h"
+#include "platform/media/zone_marker.h"
 #include "platform/physics/physics.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -57,7 +58,7 @@ struct Culler {
 bool isWhite(Color c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
 
 // The colour, texture and texture placement of a mesh renderer's object.
-void surface(const eng::MeshRenderer& r, const eng::SceneObject& o, const eng::Mesh& mesh, Box& box) {
+void surface(const eng::MeshRenderer& r, const eng::SceneObject& o, const eng::Mesh& mesh, Drawable& box) {
     box.texture = mesh.texture;
     if (const auto m = r.sharedMaterial()) {
         box.color = m->color();
@@ -81,8 +82,8 @@ void surface(const eng::MeshRenderer& r, const eng::SceneObject& o, const eng::M
     }
 }
 
-void addMarker(const eng::SceneObject& o, const Mat4& zone, Color c, const Culler& cull, std::vector<Box>& out) {
-    Box b;
+void addMarker(const eng::SceneObject& o, const Mat4& zone, Color c, const Culler& cull, std::vector<Drawable>& out) {
+    Drawable b;
     b.model = zone;
     b.mesh = unitCube();
     b.color = Color(c.r, c.g, c.b, 0.35f);
@@ -92,7 +93,7 @@ void addMarker(const eng::SceneObject& o, const Mat4& zone, Color c, const Culle
     if (cull.draws(o, b.bounds)) out.push_back(b);
     // A column of light standing on the zone's middle, seen from afar.
     const Vec3 centre(zone[3]);
-    Box beacon;
+    Drawable beacon;
     beacon.model = glm::translate(Mat4(1.f), Vec3(centre.x, b.bounds.min.y + kBeaconHeight * 0.5f, centre.z)) *
                    glm::scale(Mat4(1.f), Vec3(1.2f, kBeaconHeight, 1.2f));
     beacon.mesh = eng::meshes::find("cylinder");
@@ -104,7 +105,7 @@ void addMarker(const eng::SceneObject& o, const Mat4& zone, Color c, const Culle
 }
 
 // A line renderer's line as flat strips, one per leg, lying along its points at its widths and colours.
-void addLine(const eng::LineRenderer& line, const Mat4& world, const Culler& cull, std::vector<Box>& out) {
+void addLine(const eng::LineRenderer& line, const Mat4& world, const Culler& cull, std::vector<Drawable>& out) {
     std::vector<Vec3> points;
     for (const Vec3& p : line.positions) points.push_back(line.useWorldSpace ? p : Vec3(world * eng::Vec4(p, 1.f)));
     if (line.loop && points.size() > 2) points.push_back(points.front());
@@ -122,7 +123,7 @@ void addLine(const eng::LineRenderer& line, const Mat4& world, const Culler& cul
         Vec3 x = glm::cross(eng::kUp, z);
         x = glm::length(x) < 1e-4f ? eng::kRight : glm::normalize(x);
         const Vec3 y = glm::cross(z, x);
-        Box box;
+        Drawable box;
         // Each strip runs half a width on past its ends, so the legs meet without gaps at the corners.
         box.model = Mat4(eng::Vec4(x * width, 0.f), eng::Vec4(y * 0.05f, 0.f), eng::Vec4(z * (length + width * 0.5f), 0.f),
                          eng::Vec4((a + b) * 0.5f, 1.f));
@@ -146,7 +147,7 @@ bool drawnBody(const eng::SceneObject& o) {
     return false;
 }
 
-void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& out) {
+void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Drawable>& out) {
     if (!o.activeInHierarchy() || o.pendingDestroy()) return;
     const eng::MeshRenderer* renderer = nullptr;
     for (const eng::MeshRenderer* r : o.getComponents<eng::MeshRenderer>()) {
@@ -168,7 +169,7 @@ void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& ou
         std::shared_ptr<const eng::Mesh> mesh =
             renderer->mesh.empty() ? unitCube() : eng::meshes::find(renderer->mesh);
         if (!mesh) mesh = unitCube();
-        Box b;
+        Drawable b;
         b.model = world;
         // "box" is the shape of the object's own box: a house is its collider's size without a scaled object.
         if (renderer->mesh == "box") {
@@ -197,19 +198,20 @@ void collect(const eng::SceneObject& o, const Culler& cull, std::vector<Box>& ou
         // is drawn by meshes of its own (a bus with its model) is left to them: drawn, it would stick out of the
         // model and flicker through its panels.
         const bool bodyDrawn = drawnBody(o);
+        const eng::ZoneMarker* zone = o.getComponent<eng::ZoneMarker>();
+        if (zone && !zone->enabled()) zone = nullptr;
         for (const eng::BoxCollider* c : o.getComponents<eng::BoxCollider>()) {
             if (!c->enabled()) continue;
             if (bodyDrawn && !c->isTrigger()) continue;
             const Mat4 model = colliderBox(*c);
-            if (c->isTrigger()) {
-                if (hiddenZone(o.tag)) continue;
-                const Color marker = markerColor(o.tag);
-                if (marker.a > 0.f) {
-                    addMarker(o, model, marker, cull, out);
+            if (c->isTrigger() && zone) {
+                if (zone->hidden) continue;
+                if (zone->color.a > 0.f) {
+                    addMarker(o, model, zone->color, cull, out);
                     continue;
                 }
             }
-            Box b;
+            Drawable b;
             b.model = model;
             b.mesh = unitCube();
             b.color = greyFor(o.tag, o.layer);
@@ -264,7 +266,7 @@ float speckHash(int i, int salt) {
 // Snow and rain: each speck has its own place in a box of the system's size that repeats across the world, so
 // specks stay where they are as the eye moves on and new ones come in at the far side; each falls at the system's
 // speed and starts again at the top.
-void addWeather(const eng::ParticleSystem& ps, Vec3 eye, std::size_t slot, std::vector<Box>& out) {
+void addWeather(const eng::ParticleSystem& ps, Vec3 eye, std::size_t slot, std::vector<Drawable>& out) {
     static std::vector<std::shared_ptr<eng::Mesh>> meshes;
     while (meshes.size() <= slot) meshes.push_back(std::make_shared<eng::Mesh>());
     eng::Mesh& m = *meshes[slot];
@@ -299,7 +301,7 @@ void addWeather(const eng::ParticleSystem& ps, Vec3 eye, std::size_t slot, std::
     }
     m.changed();
     if (m.indices.empty()) return;
-    Box b;
+    Drawable b;
     b.mesh = meshes[slot];
     b.color = ps.startColor;
     b.translucent = true;
@@ -308,7 +310,7 @@ void addWeather(const eng::ParticleSystem& ps, Vec3 eye, std::size_t slot, std::
     out.push_back(std::move(b));
 }
 
-void collectWeather(const eng::SceneObject& o, Vec3 eye, std::size_t& slot, std::vector<Box>& out) {
+void collectWeather(const eng::SceneObject& o, Vec3 eye, std::size_t& slot, std::vector<Drawable>& out) {
     if (!o.activeInHierarchy()) return;
     for (const eng::ParticleSystem* ps : o.getComponents<eng::ParticleSystem>()) {
         if (ps->enabled() && ps->aroundViewer && ps->isPlaying()) addWeather(*ps, eye, slot++, out);
@@ -318,7 +320,7 @@ void collectWeather(const eng::SceneObject& o, Vec3 eye, std::size_t& slot, std:
 
 }  // namespace
 
-std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect, float farClipScale) {
+std::vector<Drawable> collectBoxes(const eng::Camera* camera, float aspect, float farClipScale) {
     Culler cull;
     cull.camera = camera;
     if (camera) {
@@ -326,7 +328,7 @@ std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect, float far
         cull.viewProjection = v.projection * v.view;
         cull.eye = v.eye;
     }
-    std::vector<Box> out;
+    std::vector<Drawable> out;
     for (const eng::SceneObject* root : eng::engine().roots()) collect(*root, cull, out);
     if (camera) {
         std::size_t slot = 0;
@@ -336,7 +338,7 @@ std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect, float far
     for (const auto& batch : eng::render::staticBatches()) {
         const eng::SceneObject* root = batch->root.get();
         if (!root || !root->activeInHierarchy() || batch->mesh->indices.empty()) continue;
-        Box b;
+        Drawable b;
         b.mesh = batch->mesh;
         b.texture = batch->mesh->texture;
         b.color = Color(1.f);
@@ -354,7 +356,7 @@ std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect, float far
     return out;
 }
 
-View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float aspect, float farClipScale) {
+View makeView(const eng::Camera* camera, const std::vector<Drawable>& boxes, float aspect, float farClipScale) {
     View v;
     if (!(aspect > 0.f) || !std::isfinite(aspect)) aspect = 16.f / 9.f;
     if (camera) {
@@ -372,7 +374,8 @@ View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float as
     }
     // The centre and reach of everything's bounds; an empty world is looked at from a few metres away.
     Bounds all;
-    for (const Box& b : boxes) all.encapsulate(b.bounds.empty && b.mesh ? b.mesh->bounds.transformed(b.model) : b.bounds);
+    for (const Drawable& b : boxes)
+        all.encapsulate(b.bounds.empty && b.mesh ? b.mesh->bounds.transformed(b.model) : b.bounds);
     const Vec3 centre = all.empty ? Vec3(0.f) : all.center();
     const float reach = std::clamp(all.empty ? 0.f : glm::length(all.size()) * 0.5f, 5.f, 400.f);
     v.eye = centre + Vec3(0.f, reach * 0.6f, -reach * 1.3f);
@@ -401,32 +404,6 @@ Color greyFor(std::string_view tag, int layer) {
     const size_t h = std::hash<std::string_view>{}(tag) + static_cast<size_t>(layer) * 7u;
     const float g = 0.5f + 0.06f * static_cast<float>(h % 5);
     return Color(g, g, g, 1.f);
-}
-
-Color markerColor(std::string_view tag) {
-    struct Entry {
-        std::string_view tag;
-        Color color;
-    };
-    static const Entry kMarkers[] = {
-        {"ParkingPoint", {0.15f, 0.55f, 1.f, 1.f}},   // the pick-up stop: blue
-        {"CheckPoint", {1.f, 0.85f, 0.1f, 1.f}},      // yellow
-        {"FinalPoint", {0.2f, 0.95f, 0.3f, 1.f}},     // the final stop: green
-        {"FuelPoint", {1.f, 0.5f, 0.1f, 1.f}},        // orange
-        {"WashPoint", {0.2f, 0.9f, 0.95f, 1.f}},      // cyan
-        {"WorkshopPoint", {0.75f, 0.35f, 1.f, 1.f}},  // purple
-        {"Parked", {0.2f, 0.95f, 0.3f, 1.f}},         // the parking bay's end
-    };
-    for (const Entry& e : kMarkers) {
-        if (e.tag == tag) return e.color;
-    }
-    return Color(0.f);
-}
-
-bool hiddenZone(std::string_view tag) {
-    static const std::string_view kHidden[] = {"trunright", "trunleft", "PassengerOn", "interminal", "traffic",
-                                               "Point1", "speedboster", "speedreduce", "Stonefall"};
-    return std::find(std::begin(kHidden), std::end(kHidden), tag) != std::end(kHidden);
 }
 
 }  // namespace desktop

@@ -20,7 +20,7 @@ class Camera;
 namespace desktop {
 
 // One thing to draw: `mesh` (the unit cube -0.5..0.5 when empty) through `model`.
-struct Box {
+struct Drawable {
     eng::Mat4 model{1.f};
     eng::Color color{1.f};
     std::shared_ptr<const eng::Mesh> mesh;
@@ -57,25 +57,19 @@ eng::Camera* viewCamera();
 // what lies outside its view (for a window of `aspect`), on a layer it leaves out, or farther than the layer's
 // cull distance (measured to the nearest point of the thing's bounds) is left out.
 // `farClipScale` shortens the camera's far clip plane (the quality setting's view distance).
-std::vector<Box> collectBoxes(const eng::Camera* camera, float aspect = 16.f / 9.f, float farClipScale = 1.f);
+std::vector<Drawable> collectBoxes(const eng::Camera* camera, float aspect = 16.f / 9.f, float farClipScale = 1.f);
 
 // Whether any part of `b` lies inside the view volume of `viewProjection`.
 bool inView(const eng::Mat4& viewProjection, const eng::Bounds& b);
 
 // The camera's view and projection for a window of `aspect` (width / height); without a camera a view from above
 // and behind that takes in every box.
-View makeView(const eng::Camera* camera, const std::vector<Box>& boxes, float aspect, float farClipScale = 1.f);
+View makeView(const eng::Camera* camera, const std::vector<Drawable>& boxes, float aspect, float farClipScale = 1.f);
 
 // The first active directional light, else a light from high in the south-west.
 Sun mainLight();
 
 // The colour of an object that has no material colour: a grey by tag and layer.
 eng::Color greyFor(std::string_view tag, int layer);
-
-// The marker colour of a route trigger's tag (stops, checkpoints, the final stop, fuel, wash, workshop, the
-// parking bay); alpha 0 for a tag that is no marker.
-eng::Color markerColor(std::string_view tag);
-// Trigger zones a player never sees (turn hints, the passengers' cue, traffic sensors).
-bool hiddenZone(std::string_view tag);
 
 }  // namespace desktop

@@ -165,7 +165,7 @@ bool restart(std::string& err) {
     eng::VehiclePackage::automaticGear = true;
     eng::VehiclePackage::mobileControlScheme = 0;
     eng::audio::reset();
-    eng::app::clearQuitRequest();
+    eng::application::clearQuitRequest();
     const int memory = eng::device::memoryMB();
     eng::render::reset();
     eng::device::setMemoryMB(memory);

@@ -20,6 +20,7 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 namespace runner {
 
@@ -111,409 +112,488 @@ bool loadByNameOrIndex(const Token& t) {
     return eng::engine().loadScene(t.text);
 }
 
-void registerBuiltins() {
-    auto& c = commands();
-    c["seed"] = {[](auto& a, auto& err) {
-                     needArgs(a, 1, 1, "seed N", err);
-                     if (err.empty()) needInt(a[0], 0, std::numeric_limits<long long>::max(), err);
-                 },
-                 [](Runner&, auto& a, auto&) {
-                     eng::random::seed(static_cast<std::uint64_t>(std::strtoull(a[0].text.c_str(), nullptr, 10)));
-                     return true;
-                 },
-                 "N", "seed the game's random generator (before start)"};
-    c["step"] = {[](auto& a, auto& err) {
-                     needArgs(a, 1, 1, "step SECONDS", err);
-                     if (err.empty()) needNumber(a[0], err);
-                     double d = 0;
-                     if (err.empty() && (!Runner::parseNumber(a[0].text, d) || d <= 0 || d > 1)) {
-                         err = "the step is more than 0 and at most 1 second";
-                     }
-                 },
-                 [](Runner& r, auto& a, auto&) {
-                     double d = 0;
-                     Runner::parseNumber(a[0].text, d);
-                     r.setStep(static_cast<float>(d));
-                     return true;
-                 },
-                 "SECONDS", "the frame step (default 1/60 s)"};
-    c["start"] = {[](auto& a, auto& err) { needArgs(a, 0, 1, "start [SCENE]", err); },
-                  [](Runner& r, auto& a, auto& err) {
-                      const std::string name = a.empty() ? std::string() : a[0].text;
-                      if (!app::startScene(name)) {
-                          err = "the scene did not load: " + eng::engine().lastLoadError();
-                          return false;
-                      }
-                      r.settleScene();
-                      return true;
-                  },
-                  "[SCENE]", "start the app at build index 0, or at the named scene with the statics as set"};
-    c["frames"] = {[](auto& a, auto& err) {
-                       needArgs(a, 1, 1, "frames N", err);
-                       if (err.empty()) needInt(a[0], 0, std::numeric_limits<int>::max(), err);
-                   },
-                   [](Runner& r, auto& a, auto&) {
-                       r.frames(std::atol(a[0].text.c_str()));
-                       return true;
-                   },
-                   "N", "run N frames"};
-    c["wait"] = {[](auto& a, auto& err) {
-                     needArgs(a, 1, 1, "wait SECONDS", err);
-                     if (err.empty()) needNumber(a[0], err);
-                 },
-                 [](Runner& r, auto& a, auto&) {
-                     double d = 0;
-                     Runner::parseNumber(a[0].text, d);
-                     const double until = eng::engine().realTime() + d - 1e-9;
-                     while (eng::engine().realTime() < until) r.frames(1);
-                     return true;
-                 },
-                 "SECONDS", "run frames until that much real time has passed"};
-    c["load"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "load SCENE", err); },
-                 [](Runner& r, auto& a, auto& err) {
-                     if (!loadByNameOrIndex(a[0])) {
-                         err = "no scene " + a[0].text + " in the build list";
-                         return false;
-                     }
-                     r.frames(1);
-                     return true;
-                 },
-                 "SCENE", "load a scene by name or build index as the game does; its start steps have run after it"};
-    c["press"] = {[](auto& a, auto& err) {
-                      needArgs(a, 1, 1, "press PATH", err);
-                      if (err.empty()) needPath(a[0], err);
-                  },
-                  [](Runner& r, auto& a, auto& err) {
-                      // A finger lands in a frame after the one that showed the button: whatever appeared in the
-                      // last frame has run its start steps by then (and wired its buttons).
-                      eng::engine().runStartSteps();
-                      eng::SceneObject* o = r.resolve(a[0].text, err);
-                      if (!o) return false;
-                      err = pressRefusal(o, a[0].text);
-                      if (!err.empty()) return false;
-                      // A tap: down and up on the spot, then the click (which the trigger's own handlers may
-                      // have locked: the tap has acted all the same).
-                      if (eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(*o)) {
-                          if (t->pointerDown()) t->pointerUp();
-                          buttonOf(o)->click();
-                      } else if (!buttonOf(o)->click()) {
-                          err = "the button \"" + a[0].text + "\" did not take the press";
-                          return false;
-                      }
-                      return true;
-                  },
-                  "PATH", "tap the UI button on that object as a player would"};
-    c["call"] = {[](auto& a, auto& err) {
-                     if (!a.empty() && isBareComponent(a[0].text) && !a[0].quoted) {
-                         needArgs(a, 2, 3, "call @COMPONENT OPERATION [ARG]", err);
-                         if (err.empty() && a.size() == 3) needValue(a[2], err);
-                     } else if (a.size() >= 2 && staticOperation(a[0].text, a[1].text)) {
-                         const StaticOperation* op = staticOperation(a[0].text, a[1].text);
-                         if (a.size() != static_cast<size_t>(op->args) + 2) {
-                             err = a[0].text + "." + op->name + " takes " + std::to_string(op->args) + " argument" +
-                                   (op->args == 1 ? "" : "s");
-                         }
-                         for (size_t i = 2; i < a.size(); ++i) needValue(a[i], err);
-                     } else {
-                         needArgs(a, 3, 4, "call PATH COMPONENT OPERATION [ARG]", err);
-                         if (err.empty()) needPath(a[0], err);
-                         if (err.empty() && a.size() == 4) needValue(a[3], err);
-                     }
-                 },
-                 [](Runner& r, auto& a, auto& err) {
-                     if (!isBareComponent(a[0].text)) {
-                         if (const StaticOperation* op = a.size() >= 2 ? staticOperation(a[0].text, a[1].text) : nullptr) {
-                             // Each argument as written: a service takes text.
-                             std::vector<std::string> args;
-                             for (size_t i = 2; i < a.size(); ++i) args.push_back(a[i].text);
-                             op->call(args);
-                             return true;
-                         }
-                     }
-                     const bool bare = isBareComponent(a[0].text);
-                     eng::Component* comp = bare ? r.component(a[0].text, "", err) : r.component(a[0].text, a[1].text, err);
-                     if (!comp) return false;
-                     const size_t opIndex = bare ? 1 : 2;
-                     // A click through a call is a player's click: refused where a finger could not press it.
-                     if (auto* control = dynamic_cast<eng::Selectable*>(comp); control && a[opIndex].text == "Click") {
-                         if (!control->canInteract()) {
-                             err = "the " + control->classInfo().name + " on \"" + control->object().path() +
-                                   "\" is not interactable";
-                             return false;
-                         }
-                         if (!fingerReaches(control->object(), err)) return false;
-                     }
-                     eng::Value arg;
-                     if (a.size() > opIndex + 1) Runner::parseValue(a[opIndex + 1], arg);
-                     const size_t before = eng::log::dropped() + eng::log::lines().size();
-                     if (!eng::callOperation(*comp, a[opIndex].text, arg)) {
-                         err = eng::log::dropped() + eng::log::lines().size() > before ? eng::log::lines().back().text
-                                                                                       : "the call failed";
-                         return false;
-                     }
-                     return true;
-                 },
-                 "PATH COMPONENT OPERATION [ARG] | @COMPONENT OPERATION [ARG] | SERVICE OPERATION [ARG...]",
-                 "call an operation as a button binding would, or a static service's"};
-    c["static"] = {[](auto& a, auto& err) {
-                       needArgs(a, 2, 2, "static NAME VALUE", err);
-                       if (err.empty()) needValue(a[1], err);
-                   },
-                   [](Runner&, auto& a, auto& err) {
-                       eng::Value v;
-                       Runner::parseValue(a[1], v);
-                       if (!setStatic(a[0].text, v)) {
-                           err = "no static " + a[0].text + " taking " + v.describe();
-                           return false;
-                       }
-                       return true;
-                   },
-                   "NAME VALUE", "a hand-over static, automaticGear, mobileControlScheme, listenerVolume, fog, fogColor, fogDensity, ambientLight"};
-    c["pref"] = {[](auto& a, auto& err) {
-                     needArgs(a, 3, 3, "pref int|float|string KEY VALUE", err);
-                     if (!err.empty()) return;
-                     if (a[0].text == "int") {
-                         needInt(a[2], std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), err);
-                     } else if (a[0].text == "float") {
-                         needNumber(a[2], err);
-                         double d = 0;
-                         Runner::parseNumber(a[2].text, d);
-                         if (err.empty() && std::fabs(d) > std::numeric_limits<float>::max()) {
-                             err = "number out of range \"" + a[2].text + "\"";
-                         }
-                     } else if (a[0].text == "string") {
-                         if (!a[2].quoted) err = "a string value is written in double quotes";
-                     } else {
-                         err = "unknown store type \"" + a[0].text + "\"";
-                     }
-                 },
-                 [](Runner&, auto& a, auto&) {
-                     auto& p = eng::prefs();
-                     if (a[0].text == "int") p.setInt(a[1].text, std::atoi(a[2].text.c_str()));
-                     if (a[0].text == "float") p.setFloat(a[1].text, std::strtof(a[2].text.c_str(), nullptr));
-                     if (a[0].text == "string") p.setString(a[1].text, a[2].text);
-                     return true;
-                 },
-                 "int|float|string KEY VALUE", "write a store key"};
-    c["set"] = {[](auto& a, auto& err) {
-                    if (a.size() == 3 && a[1].text == "tag" && !a[1].quoted) {
-                        needPath(a[0], err);
-                        if (err.empty() && !a[2].quoted) err = "the tag is written in double quotes";
-                        return;
+CommandSpec seedCommand() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 1, 1, "seed N", err);
+                if (err.empty()) needInt(a[0], 0, std::numeric_limits<long long>::max(), err);
+            },
+            [](Runner&, auto& a, auto&) {
+                eng::random::seed(static_cast<std::uint64_t>(std::strtoull(a[0].text.c_str(), nullptr, 10)));
+                return true;
+            },
+            "N", "seed the game's random generator (before start)"};
+}
+
+CommandSpec stepCommand() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 1, 1, "step SECONDS", err);
+                if (err.empty()) needNumber(a[0], err);
+                double d = 0;
+                if (err.empty() && (!Runner::parseNumber(a[0].text, d) || d <= 0 || d > 1)) {
+                    err = "the step is more than 0 and at most 1 second";
+                }
+            },
+            [](Runner& r, auto& a, auto&) {
+                double d = 0;
+                Runner::parseNumber(a[0].text, d);
+                r.setStep(static_cast<float>(d));
+                return true;
+            },
+            "SECONDS", "the frame step (default 1/60 s)"};
+}
+
+CommandSpec startCommand() {
+    return {[](auto& a, auto& err) { needArgs(a, 0, 1, "start [SCENE]", err); },
+            [](Runner& r, auto& a, auto& err) {
+                const std::string name = a.empty() ? std::string() : a[0].text;
+                if (!app::startScene(name)) {
+                    err = "the scene did not load: " + eng::engine().lastLoadError();
+                    return false;
+                }
+                r.settleScene();
+                return true;
+            },
+            "[SCENE]", "start the app at build index 0, or at the named scene with the statics as set"};
+}
+
+CommandSpec framesCommand() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 1, 1, "frames N", err);
+                if (err.empty()) needInt(a[0], 0, std::numeric_limits<int>::max(), err);
+            },
+            [](Runner& r, auto& a, auto&) {
+                r.frames(std::atol(a[0].text.c_str()));
+                return true;
+            },
+            "N", "run N frames"};
+}
+
+CommandSpec waitCommand() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 1, 1, "wait SECONDS", err);
+                if (err.empty()) needNumber(a[0], err);
+            },
+            [](Runner& r, auto& a, auto&) {
+                double d = 0;
+                Runner::parseNumber(a[0].text, d);
+                const double until = eng::engine().realTime() + d - 1e-9;
+                while (eng::engine().realTime() < until) r.frames(1);
+                return true;
+            },
+            "SECONDS", "run frames until that much real time has passed"};
+}
+
+CommandSpec loadCommand() {
+    return {[](auto& a, auto& err) { needArgs(a, 1, 1, "load SCENE", err); },
+            [](Runner& r, auto& a, auto& err) {
+                if (!loadByNameOrIndex(a[0])) {
+                    err = "no scene " + a[0].text + " in the build list";
+                    return false;
+                }
+                r.frames(1);
+                return true;
+            },
+            "SCENE", "load a scene by name or build index as the game does; its start steps have run after it"};
+}
+
+CommandSpec pressCommand() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 1, 1, "press PATH", err);
+                if (err.empty()) needPath(a[0], err);
+            },
+            [](Runner& r, auto& a, auto& err) {
+                // A finger lands in a frame after the one that showed the button: whatever appeared in the
+                // last frame has run its start steps by then (and wired its buttons).
+                eng::engine().runStartSteps();
+                eng::SceneObject* o = r.resolve(a[0].text, err);
+                if (!o) return false;
+                err = pressRefusal(o, a[0].text);
+                if (!err.empty()) return false;
+                // A tap: down and up on the spot, then the click (which the trigger's own handlers may
+                // have locked: the tap has acted all the same).
+                if (eng::PointerTrigger* t = eng::PointerTrigger::forTouchOn(*o)) {
+                    if (t->pointerDown()) t->pointerUp();
+                    buttonOf(o)->click();
+                } else if (!buttonOf(o)->click()) {
+                    err = "the button \"" + a[0].text + "\" did not take the press";
+                    return false;
+                }
+                return true;
+            },
+            "PATH", "tap the UI button on that object as a player would"};
+}
+
+CommandSpec callCommand() {
+    return {[](auto& a, auto& err) {
+                if (!a.empty() && isBareComponent(a[0].text) && !a[0].quoted) {
+                    needArgs(a, 2, 3, "call @COMPONENT OPERATION [ARG]", err);
+                    if (err.empty() && a.size() == 3) needValue(a[2], err);
+                } else if (a.size() >= 2 && staticOperation(a[0].text, a[1].text)) {
+                    const StaticOperation* op = staticOperation(a[0].text, a[1].text);
+                    if (a.size() != static_cast<size_t>(op->args) + 2) {
+                        err = a[0].text + "." + op->name + " takes " + std::to_string(op->args) + " argument" +
+                              (op->args == 1 ? "" : "s");
                     }
-                    needArgs(a, 4, 4, "set PATH COMPONENT FIELD VALUE | set PATH tag \"TAG\"", err);
+                    for (size_t i = 2; i < a.size(); ++i) needValue(a[i], err);
+                } else {
+                    needArgs(a, 3, 4, "call PATH COMPONENT OPERATION [ARG]", err);
                     if (err.empty()) needPath(a[0], err);
-                    if (err.empty()) needValue(a[3], err);
-                },
-                [](Runner& r, auto& a, auto& err) {
-                    if (a.size() == 3) {
-                        eng::SceneObject* o = r.resolve(a[0].text, err);
-                        if (!o) return false;
-                        o->tag = a[2].text;
+                    if (err.empty() && a.size() == 4) needValue(a[3], err);
+                }
+            },
+            [](Runner& r, auto& a, auto& err) {
+                if (!isBareComponent(a[0].text)) {
+                    if (const StaticOperation* op = a.size() >= 2 ? staticOperation(a[0].text, a[1].text) : nullptr) {
+                        // Each argument as written: a service takes text.
+                        std::vector<std::string> args;
+                        for (size_t i = 2; i < a.size(); ++i) args.push_back(a[i].text);
+                        op->call(args);
                         return true;
                     }
-                    eng::Component* comp = r.component(a[0].text, a[1].text, err);
-                    if (!comp) return false;
-                    const eng::FieldInfo* f = comp->classInfo().field(a[2].text);
-                    if (!f) {
-                        err = a[1].text + " has no field " + a[2].text;
+                }
+                const bool bare = isBareComponent(a[0].text);
+                eng::Component* comp = bare ? r.component(a[0].text, "", err) : r.component(a[0].text, a[1].text, err);
+                if (!comp) return false;
+                const size_t opIndex = bare ? 1 : 2;
+                // A click through a call is a player's click: refused where a finger could not press it.
+                if (auto* control = dynamic_cast<eng::Selectable*>(comp); control && a[opIndex].text == "Click") {
+                    if (!control->canInteract()) {
+                        err = "the " + control->classInfo().name + " on \"" + control->object().path() +
+                              "\" is not interactable";
                         return false;
                     }
-                    eng::Value v;
-                    Runner::parseValue(a[3], v);
-                    struct Ctx : eng::FieldContext {
-                        const Runner& r;
-                        explicit Ctx(const Runner& rr) : r(rr) {}
-                        eng::SceneObject* resolveObject(const std::string& p, std::string& e) override { return r.resolve(p, e); }
-                        eng::ObjectTemplate resolveTemplate(const std::string& n, std::string& e) override {
-                            e = "templates cannot be set from a script (" + n + ")";
-                            return {};
-                        }
-                    } ctx(r);
-                    std::string why;
-                    if (!f->set(comp, v, ctx, why)) {
-                        err = a[1].text + "." + a[2].text + ": " + why;
-                        return false;
-                    }
-                    return true;
-                },
-                "PATH COMPONENT FIELD VALUE | PATH tag \"TAG\"",
-                "set a scene value as the scene file would (lists in brackets), or a tag"};
-    c["dump"] = {[](auto& a, auto& err) { needArgs(a, 0, 0, "dump", err); },
-                 [](Runner& r, auto&, auto&) {
-                     dump(r.out());
-                     return true;
-                 },
-                 "", "print the active scene, the tree of active objects, the statics and the store"};
-}
-
-void registerBuiltinChecks() {
-    auto& k = checks();
-    k["log"] = {[](auto& a, auto& err) {
-                    needArgs(a, 2, 2, "log contains \"S\"", err);
-                    if (err.empty() && (a[0].text != "contains" || !a[1].quoted)) err = "usage: log contains \"S\"";
-                },
-                [](Runner& r, auto& a, auto& got) {
-                    const auto& lines = eng::log::lines();
-                    // The cursor counts every line written, also those the window has dropped since.
-                    const size_t base = eng::log::dropped();
-                    const size_t from = r.logCursor() < base ? 0 : std::min(r.logCursor() - base, lines.size());
-                    for (size_t i = from; i < lines.size(); ++i) {
-                        if (lines[i].text.find(a[1].text) != std::string::npos) {
-                            // Past this line only: the next check may match a later line of the same frame.
-                            r.logCursor() = base + i + 1;
-                            return true;
-                        }
-                    }
-                    got = "no such line among " + std::to_string(lines.size() - from) + " new lines";
+                    if (!fingerReaches(control->object(), err)) return false;
+                }
+                eng::Value arg;
+                if (a.size() > opIndex + 1) Runner::parseValue(a[opIndex + 1], arg);
+                const size_t before = eng::log::dropped() + eng::log::lines().size();
+                if (!eng::callOperation(*comp, a[opIndex].text, arg)) {
+                    err = eng::log::dropped() + eng::log::lines().size() > before ? eng::log::lines().back().text
+                                                                                  : "the call failed";
                     return false;
-                },
-                "contains \"S\"", "a log line since the line the previous log check matched contains S"};
-    k["scene"] = {[](auto& a, auto& err) { needArgs(a, 1, 1, "scene NAME", err); },
-                  [](Runner&, auto& a, auto& got) {
-                      got = "scene " + eng::engine().activeSceneName();
-                      return eng::engine().activeSceneName() == a[0].text;
-                  },
-                  "NAME", "the active scene has that name"};
-    for (const char* name : {"active", "inactive"}) {
-        const bool want = std::string(name) == "active";
-        k[name] = {[](auto& a, auto& err) {
-                       needArgs(a, 1, 1, "active|inactive PATH", err);
-                       if (err.empty()) needPath(a[0], err);
-                   },
-                   [want](Runner& r, auto& a, auto& got) {
-                       std::string err;
-                       eng::SceneObject* o = r.resolve(a[0].text, err);
-                       if (!o) {
-                           got = err;
-                           return false;
-                       }
-                       got = o->activeInHierarchy() ? "active" : "inactive";
-                       return o->activeInHierarchy() == want;
-                   },
-                   "PATH", want ? "the object exists and is active in the hierarchy" : "the object exists and is inactive"};
-    }
-    for (const char* name : {"interactable", "noninteractable"}) {
-        const bool want = std::string(name) == "interactable";
-        k[name] = {[](auto& a, auto& err) {
-                       needArgs(a, 1, 1, "interactable|noninteractable PATH", err);
-                       if (err.empty()) needPath(a[0], err);
-                   },
-                   [want](Runner& r, auto& a, auto& got) {
-                       std::string err;
-                       eng::SceneObject* o = r.resolve(a[0].text, err);
-                       eng::Button* b = buttonOf(o);
-                       if (!b) {
-                           got = o ? "no button" : err;
-                           return false;
-                       }
-                       const bool on = b->canInteract();
-                       got = on ? "interactable" : "noninteractable";
-                       return on == want;
-                   },
-                   "PATH", want ? "the UI button on that object can be clicked" : "the UI button cannot be clicked"};
-    }
-    for (const char* name : {"pressable", "unpressable"}) {
-        const bool want = std::string(name) == "pressable";
-        k[name] = {[](auto& a, auto& err) {
-                       needArgs(a, 1, 1, "pressable|unpressable PATH", err);
-                       if (err.empty()) needPath(a[0], err);
-                   },
-                   [want](Runner& r, auto& a, auto& got) {
-                       // As `press` sees it: after the start steps the next frame runs first.
-                       eng::engine().runStartSteps();
-                       std::string err;
-                       eng::SceneObject* o = r.resolve(a[0].text, err);
-                       if (!o) {
-                           got = err;
-                           return false;
-                       }
-                       const std::string why = pressRefusal(o, a[0].text);
-                       got = why.empty() ? "pressable" : why;
-                       return why.empty() == want;
-                   },
-                   "PATH", want ? "a press on that object would act, as `press` decides (covers included)"
-                                : "a press on that object would be refused"};
-    }
-    k["text"] = {[](auto& a, auto& err) {
-                     needArgs(a, 3, 3, "text PATH == \"S\" | text PATH contains \"S\"", err);
-                     if (err.empty()) needPath(a[0], err);
-                     if (err.empty() && a[1].text != "==" && a[1].text != "contains") err = "text checks use == or contains";
-                     if (err.empty() && !a[2].quoted) err = "the text is written in double quotes";
-                 },
-                 [](Runner& r, auto& a, auto& got) {
-                     std::string err;
-                     eng::SceneObject* o = r.resolve(a[0].text, err);
-                     bool found = false;
-                     const std::string t = textOf(o, found);
-                     if (!found) {
-                         got = o ? "no text" : err;
-                         return false;
-                     }
-                     got = "\"" + t + "\"";
-                     return a[1].text == "==" ? t == a[2].text : t.find(a[2].text) != std::string::npos;
-                 },
-                 "PATH == \"S\" | PATH contains \"S\"", "the text shown by the UI text on that object"};
-    k["static"] = {[](auto& a, auto& err) {
-                       const char* usage = "static NAME == VALUE | static NAME ~= VALUE [within D]";
-                       needArgs(a, 3, 5, usage, err);
-                       if (err.empty() && a[1].text != "==" && a[1].text != "~=") err = "statics compare with == or ~=";
-                       if (err.empty() && a.size() != 3 && (a.size() != 5 || a[1].text != "~=" || a[3].text != "within")) {
-                           err = std::string("usage: ") + usage;
-                       }
-                       if (err.empty()) needValue(a[2], err);
-                       if (err.empty() && a.size() == 5) needNumber(a[4], err);
-                   },
-                   [](Runner&, auto& a, auto& got) {
-                       eng::Value have, want;
-                       if (!getStatic(a[0].text, have)) {
-                           got = "no static " + a[0].text;
-                           return false;
-                       }
-                       Runner::parseValue(a[2], want);
-                       got = have.describe();
-                       double tolerance = kDefaultTolerance;
-                       if (a.size() == 5) Runner::parseNumber(a[4].text, tolerance);
-                       return compareValues(have, a[1].text, want, tolerance);
-                   },
-                   "NAME == VALUE | NAME ~= VALUE [within D]", "a static, as `static` names them"};
-    k["timescale"] = {[](auto& a, auto& err) {
-                          needArgs(a, 2, 2, "timescale == X", err);
-                          if (err.empty() && a[0].text != "==") err = "timescale compares with ==";
-                          if (err.empty()) needNumber(a[1], err);
-                      },
-                      [](Runner&, auto& a, auto& got) {
-                          double want = 0;
-                          Runner::parseNumber(a[1].text, want);
-                          got = eng::Value(eng::engine().timeScale).describe();
-                          return std::fabs(eng::engine().timeScale - want) <= 1e-6;
-                      },
-                      "== X", "the time scale"};
-    k["distance"] = {[](auto& a, auto& err) {
-                         needArgs(a, 4, 4, "distance PATH PATH OP D", err);
-                         if (err.empty()) needPath(a[0], err);
-                         if (err.empty()) needPath(a[1], err);
-                         if (err.empty() && !isCompareOp(a[2].text)) err = "bad comparison " + a[2].text;
-                         if (err.empty()) needNumber(a[3], err);
-                     },
-                     [](Runner& r, auto& a, auto& got) {
-                         std::string err;
-                         eng::SceneObject* x = r.resolve(a[0].text, err);
-                         eng::SceneObject* y = x ? r.resolve(a[1].text, err) : nullptr;
-                         if (!x || !y) {
-                             got = err;
-                             return false;
-                         }
-                         const double d = glm::distance(x->transform.position(), y->transform.position());
-                         double want = 0;
-                         Runner::parseNumber(a[3].text, want);
-                         got = "distance " + eng::Value(d).describe();
-                         return compareNumbers(d, a[2].text, want, kDefaultTolerance);
-                     },
-                     "PATH PATH OP D", "the distance between the two objects' world positions"};
+                }
+                return true;
+            },
+            "PATH COMPONENT OPERATION [ARG] | @COMPONENT OPERATION [ARG] | SERVICE OPERATION [ARG...]",
+            "call an operation as a button binding would, or a static service's"};
 }
 
-const bool kBuiltins = (registerBuiltins(), registerBuiltinChecks(), true);
+CommandSpec staticCommand() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 2, 2, "static NAME VALUE", err);
+                if (err.empty()) needValue(a[1], err);
+            },
+            [](Runner&, auto& a, auto& err) {
+                eng::Value v;
+                Runner::parseValue(a[1], v);
+                if (!setStatic(a[0].text, v)) {
+                    err = "no static " + a[0].text + " taking " + v.describe();
+                    return false;
+                }
+                return true;
+            },
+            "NAME VALUE",
+            "a hand-over static, automaticGear, mobileControlScheme, listenerVolume, fog, fogColor, fogDensity, "
+            "ambientLight"};
+}
+
+CommandSpec prefCommand() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 3, 3, "pref int|float|string KEY VALUE", err);
+                if (!err.empty()) return;
+                if (a[0].text == "int") {
+                    needInt(a[2], std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), err);
+                } else if (a[0].text == "float") {
+                    needNumber(a[2], err);
+                    double d = 0;
+                    Runner::parseNumber(a[2].text, d);
+                    if (err.empty() && std::fabs(d) > std::numeric_limits<float>::max()) {
+                        err = "number out of range \"" + a[2].text + "\"";
+                    }
+                } else if (a[0].text == "string") {
+                    if (!a[2].quoted) err = "a string value is written in double quotes";
+                } else {
+                    err = "unknown store type \"" + a[0].text + "\"";
+                }
+            },
+            [](Runner&, auto& a, auto&) {
+                auto& p = eng::prefs();
+                if (a[0].text == "int") p.setInt(a[1].text, std::atoi(a[2].text.c_str()));
+                if (a[0].text == "float") p.setFloat(a[1].text, std::strtof(a[2].text.c_str(), nullptr));
+                if (a[0].text == "string") p.setString(a[1].text, a[2].text);
+                return true;
+            },
+            "int|float|string KEY VALUE", "write a store key"};
+}
+
+CommandSpec setCommand() {
+    return {[](auto& a, auto& err) {
+                if (a.size() == 3 && a[1].text == "tag" && !a[1].quoted) {
+                    needPath(a[0], err);
+                    if (err.empty() && !a[2].quoted) err = "the tag is written in double quotes";
+                    return;
+                }
+                needArgs(a, 4, 4, "set PATH COMPONENT FIELD VALUE | set PATH tag \"TAG\"", err);
+                if (err.empty()) needPath(a[0], err);
+                if (err.empty()) needValue(a[3], err);
+            },
+            [](Runner& r, auto& a, auto& err) {
+                if (a.size() == 3) {
+                    eng::SceneObject* o = r.resolve(a[0].text, err);
+                    if (!o) return false;
+                    o->tag = a[2].text;
+                    return true;
+                }
+                eng::Component* comp = r.component(a[0].text, a[1].text, err);
+                if (!comp) return false;
+                const eng::FieldInfo* f = comp->classInfo().field(a[2].text);
+                if (!f) {
+                    err = a[1].text + " has no field " + a[2].text;
+                    return false;
+                }
+                eng::Value v;
+                Runner::parseValue(a[3], v);
+                struct Ctx : eng::FieldContext {
+                    const Runner& r;
+                    explicit Ctx(const Runner& rr) : r(rr) {}
+                    eng::SceneObject* resolveObject(const std::string& p, std::string& e) override {
+                        return r.resolve(p, e);
+                    }
+                    eng::ObjectTemplate resolveTemplate(const std::string& n, std::string& e) override {
+                        e = "templates cannot be set from a script (" + n + ")";
+                        return {};
+                    }
+                } ctx(r);
+                std::string why;
+                if (!f->set(comp, v, ctx, why)) {
+                    err = a[1].text + "." + a[2].text + ": " + why;
+                    return false;
+                }
+                return true;
+            },
+            "PATH COMPONENT FIELD VALUE | PATH tag \"TAG\"",
+            "set a scene value as the scene file would (lists in brackets), or a tag"};
+}
+
+CommandSpec dumpCommand() {
+    return {[](auto& a, auto& err) { needArgs(a, 0, 0, "dump", err); },
+            [](Runner& r, auto&, auto&) {
+                dump(r.out());
+                return true;
+            },
+            "", "print the active scene, the tree of active objects, the statics and the store"};
+}
+
+CommandSpec logCheck() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 2, 2, "log contains \"S\"", err);
+                if (err.empty() && (a[0].text != "contains" || !a[1].quoted)) err = "usage: log contains \"S\"";
+            },
+            [](Runner& r, auto& a, auto& got) {
+                const auto& lines = eng::log::lines();
+                // The cursor counts every line written, also those the window has dropped since.
+                const size_t base = eng::log::dropped();
+                const size_t from = r.logCursor() < base ? 0 : std::min(r.logCursor() - base, lines.size());
+                for (size_t i = from; i < lines.size(); ++i) {
+                    if (lines[i].text.find(a[1].text) != std::string::npos) {
+                        // Past this line only: the next check may match a later line of the same frame.
+                        r.logCursor() = base + i + 1;
+                        return true;
+                    }
+                }
+                got = "no such line among " + std::to_string(lines.size() - from) + " new lines";
+                return false;
+            },
+            "contains \"S\"", "a log line since the line the previous log check matched contains S"};
+}
+
+CommandSpec sceneCheck() {
+    return {[](auto& a, auto& err) { needArgs(a, 1, 1, "scene NAME", err); },
+            [](Runner&, auto& a, auto& got) {
+                got = "scene " + eng::engine().activeSceneName();
+                return eng::engine().activeSceneName() == a[0].text;
+            },
+            "NAME", "the active scene has that name"};
+}
+
+// `active` when `want` is set, `inactive` otherwise.
+CommandSpec activeCheck(bool want) {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 1, 1, "active|inactive PATH", err);
+                if (err.empty()) needPath(a[0], err);
+            },
+            [want](Runner& r, auto& a, auto& got) {
+                std::string err;
+                eng::SceneObject* o = r.resolve(a[0].text, err);
+                if (!o) {
+                    got = err;
+                    return false;
+                }
+                got = o->activeInHierarchy() ? "active" : "inactive";
+                return o->activeInHierarchy() == want;
+            },
+            "PATH", want ? "the object exists and is active in the hierarchy" : "the object exists and is inactive"};
+}
+
+// `interactable` when `want` is set, `noninteractable` otherwise.
+CommandSpec interactableCheck(bool want) {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 1, 1, "interactable|noninteractable PATH", err);
+                if (err.empty()) needPath(a[0], err);
+            },
+            [want](Runner& r, auto& a, auto& got) {
+                std::string err;
+                eng::SceneObject* o = r.resolve(a[0].text, err);
+                eng::Button* b = buttonOf(o);
+                if (!b) {
+                    got = o ? "no button" : err;
+                    return false;
+                }
+                const bool on = b->canInteract();
+                got = on ? "interactable" : "noninteractable";
+                return on == want;
+            },
+            "PATH", want ? "the UI button on that object can be clicked" : "the UI button cannot be clicked"};
+}
+
+// `pressable` when `want` is set, `unpressable` otherwise.
+CommandSpec pressableCheck(bool want) {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 1, 1, "pressable|unpressable PATH", err);
+                if (err.empty()) needPath(a[0], err);
+            },
+            [want](Runner& r, auto& a, auto& got) {
+                // As `press` sees it: after the start steps the next frame runs first.
+                eng::engine().runStartSteps();
+                std::string err;
+                eng::SceneObject* o = r.resolve(a[0].text, err);
+                if (!o) {
+                    got = err;
+                    return false;
+                }
+                const std::string why = pressRefusal(o, a[0].text);
+                got = why.empty() ? "pressable" : why;
+                return why.empty() == want;
+            },
+            "PATH",
+            want ? "a press on that object would act, as `press` decides (covers included)"
+                 : "a press on that object would be refused"};
+}
+
+CommandSpec textCheck() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 3, 3, "text PATH == \"S\" | text PATH contains \"S\"", err);
+                if (err.empty()) needPath(a[0], err);
+                if (err.empty() && a[1].text != "==" && a[1].text != "contains") err = "text checks use == or contains";
+                if (err.empty() && !a[2].quoted) err = "the text is written in double quotes";
+            },
+            [](Runner& r, auto& a, auto& got) {
+                std::string err;
+                eng::SceneObject* o = r.resolve(a[0].text, err);
+                bool found = false;
+                const std::string t = textOf(o, found);
+                if (!found) {
+                    got = o ? "no text" : err;
+                    return false;
+                }
+                got = "\"" + t + "\"";
+                return a[1].text == "==" ? t == a[2].text : t.find(a[2].text) != std::string::npos;
+            },
+            "PATH == \"S\" | PATH contains \"S\"", "the text shown by the UI text on that object"};
+}
+
+CommandSpec staticCheck() {
+    return {[](auto& a, auto& err) {
+                const char* usage = "static NAME == VALUE | static NAME ~= VALUE [within D]";
+                needArgs(a, 3, 5, usage, err);
+                if (err.empty() && a[1].text != "==" && a[1].text != "~=") err = "statics compare with == or ~=";
+                if (err.empty() && a.size() != 3 && (a.size() != 5 || a[1].text != "~=" || a[3].text != "within")) {
+                    err = std::string("usage: ") + usage;
+                }
+                if (err.empty()) needValue(a[2], err);
+                if (err.empty() && a.size() == 5) needNumber(a[4], err);
+            },
+            [](Runner&, auto& a, auto& got) {
+                eng::Value have, want;
+                if (!getStatic(a[0].text, have)) {
+                    got = "no static " + a[0].text;
+                    return false;
+                }
+                Runner::parseValue(a[2], want);
+                got = have.describe();
+                double tolerance = kDefaultTolerance;
+                if (a.size() == 5) Runner::parseNumber(a[4].text, tolerance);
+                return compareValues(have, a[1].text, want, tolerance);
+            },
+            "NAME == VALUE | NAME ~= VALUE [within D]", "a static, as `static` names them"};
+}
+
+CommandSpec timescaleCheck() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 2, 2, "timescale == X", err);
+                if (err.empty() && a[0].text != "==") err = "timescale compares with ==";
+                if (err.empty()) needNumber(a[1], err);
+            },
+            [](Runner&, auto& a, auto& got) {
+                double want = 0;
+                Runner::parseNumber(a[1].text, want);
+                got = eng::Value(eng::engine().timeScale).describe();
+                return std::fabs(eng::engine().timeScale - want) <= 1e-6;
+            },
+            "== X", "the time scale"};
+}
+
+CommandSpec distanceCheck() {
+    return {[](auto& a, auto& err) {
+                needArgs(a, 4, 4, "distance PATH PATH OP D", err);
+                if (err.empty()) needPath(a[0], err);
+                if (err.empty()) needPath(a[1], err);
+                if (err.empty() && !isCompareOp(a[2].text)) err = "bad comparison " + a[2].text;
+                if (err.empty()) needNumber(a[3], err);
+            },
+            [](Runner& r, auto& a, auto& got) {
+                std::string err;
+                eng::SceneObject* x = r.resolve(a[0].text, err);
+                eng::SceneObject* y = x ? r.resolve(a[1].text, err) : nullptr;
+                if (!x || !y) {
+                    got = err;
+                    return false;
+                }
+                const double d = glm::distance(x->transform.position(), y->transform.position());
+                double want = 0;
+                Runner::parseNumber(a[3].text, want);
+                got = "distance " + eng::Value(d).describe();
+                return compareNumbers(d, a[2].text, want, kDefaultTolerance);
+            },
+            "PATH PATH OP D", "the distance between the two objects' world positions"};
+}
+
+// Every command and check by the name a script writes it.
+void registerBuiltins() {
+    const std::pair<const char*, CommandSpec> commandTable[] = {
+        {"seed", seedCommand()},     {"step", stepCommand()}, {"start", startCommand()}, {"frames", framesCommand()},
+        {"wait", waitCommand()},     {"load", loadCommand()}, {"press", pressCommand()}, {"call", callCommand()},
+        {"static", staticCommand()}, {"pref", prefCommand()}, {"set", setCommand()},     {"dump", dumpCommand()},
+    };
+    for (const auto& [name, spec] : commandTable) commands()[name] = spec;
+    const std::pair<const char*, CommandSpec> checkTable[] = {
+        {"log", logCheck()},
+        {"scene", sceneCheck()},
+        {"active", activeCheck(true)},
+        {"inactive", activeCheck(false)},
+        {"interactable", interactableCheck(true)},
+        {"noninteractable", interactableCheck(false)},
+        {"pressable", pressableCheck(true)},
+        {"unpressable", pressableCheck(false)},
+        {"text", textCheck()},
+        {"static", staticCheck()},
+        {"timescale", timescaleCheck()},
+        {"distance", distanceCheck()},
+    };
+    for (const auto& [name, spec] : checkTable) checks()[name] = spec;
+}
+
+const bool kBuiltins = (registerBuiltins(), true);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // their target is destroyed, never as a dangling pointer.
 #pragma once
 
+#include "platform/core/id_pool.h"
+
 #include <cstdint>
 #include <typeinfo>
 #include <vector>
@@ -11,30 +13,16 @@ namespace eng {
 class SceneObject;
 class Component;
 
-struct SlotId {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;  // 0 never names a live slot
-    bool operator==(const SlotId&) const = default;
-};
-
 namespace detail {
 
-// A table of live pointers; a freed slot bumps its generation.
+// A table of live pointers; a freed slot's old ids go stale.
 struct SlotTable {
-    struct Slot {
-        void* ptr = nullptr;
-        std::uint32_t generation = 1;
-    };
-    std::vector<Slot> slots;
-    std::vector<std::uint32_t> freeList;
+    IdPool ids;
+    std::vector<void*> ptrs;
 
     SlotId add(void* p);
     void remove(SlotId id);
-    void* get(SlotId id) const {
-        if (id.generation == 0 || id.index >= slots.size()) return nullptr;
-        const Slot& s = slots[id.index];
-        return s.generation == id.generation ? s.ptr : nullptr;
-    }
+    void* get(SlotId id) const { return ids.live(id) ? ptrs[id.index] : nullptr; }
 };
 
 SlotTable& objectSlots();

@@ -15,24 +15,14 @@ namespace eng {
 namespace detail {
 
 SlotId SlotTable::add(void* p) {
-    std::uint32_t index;
-    if (!freeList.empty()) {
-        index = freeList.back();
-        freeList.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(slots.size());
-        slots.push_back({});
-    }
-    slots[index].ptr = p;
-    return {index, slots[index].generation};
+    const SlotId id = ids.alloc();
+    if (id.index >= ptrs.size()) ptrs.push_back(nullptr);
+    ptrs[id.index] = p;
+    return id;
 }
 
 void SlotTable::remove(SlotId id) {
-    if (id.index >= slots.size() || slots[id.index].generation != id.generation) return;
-    Slot& s = slots[id.index];
-    s.ptr = nullptr;
-    if (++s.generation == 0) s.generation = 1;
-    freeList.push_back(id.index);
+    if (ids.free(id)) ptrs[id.index] = nullptr;
 }
 
 void emptyHandleDereferenced(const std::type_info& type) {

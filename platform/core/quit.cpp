@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace eng::app {
+namespace eng::application {
 namespace {
 
 std::atomic<bool> requested{false};
@@ -14,4 +14,4 @@ void requestQuit() { requested.store(true); }
 bool quitRequested() { return requested.load(); }
 void clearQuitRequest() { requested.store(false); }
 
-}  // namespace eng::app
+}  // namespace eng::application

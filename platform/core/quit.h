@@ -2,7 +2,7 @@
 // the end of the frame. Safe from any thread and from a signal handler.
 #pragma once
 
-namespace eng::app {
+namespace eng::application {
 
 void requestQuit();
 bool quitRequested();
@@ -10,4 +10,4 @@ bool quitRequested();
 // Clears a request (a fresh run in the same process, tests).
 void clearQuitRequest();
 
-}  // namespace eng::app
+}  // namespace eng::application

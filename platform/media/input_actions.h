@@ -16,7 +16,7 @@
 //            (0, 0) (the listener gets the zero value).
 //
 // Binding paths (names match in any case):
-//   "Keyboard/KEY"                 a key of platform/input.h ("Keyboard/Space")
+//   "Keyboard/KEY"                 a key of platform/media/input.h ("Keyboard/Space")
 //   "Keyboard/WASD", "Keyboard/Arrows"   four keys as a 2-D value
 //   "Gamepad/BUTTON"               a button of any connected gamepad ("Gamepad/South")
 //   "Gamepad/LeftStick", "Gamepad/RightStick"   a stick of any gamepad, 2-D

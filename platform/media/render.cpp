@@ -17,6 +17,7 @@ ENG_REGISTER(Camera)
 ENG_REGISTER(LineRenderer)
 ENG_REGISTER(TrailRenderer)
 ENG_REGISTER(SceneRenderSettings)
+ENG_REGISTER(ZoneMarker)
 
 namespace {
 
@@ -322,12 +323,12 @@ bool setLevel(int l) {
 
 }  // namespace quality
 
-namespace app {
+namespace application {
 
 int targetFrameRate() { return RenderBackend::get().targetFrameRate; }
 void setTargetFrameRate(int fps) { RenderBackend::get().targetFrameRate = fps > 0 ? fps : -1; }
 
-}  // namespace app
+}  // namespace application
 
 namespace device {
 

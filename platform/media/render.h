@@ -20,6 +20,7 @@
 #include "platform/media/render_settings.h"
 #include "platform/media/scene_render_settings.h"
 #include "platform/media/static_batching.h"
+#include "platform/media/zone_marker.h"
 #include "platform/core/assets.h"
 #include "platform/core/fields.h"
 #include "platform/core/math.h"
@@ -45,13 +46,13 @@ bool setLevel(int level);
 
 }  // namespace quality
 
-namespace app {
+namespace application {
 
 // Frames per second the game asks for; -1 lets the platform choose (the default).
 int targetFrameRate();
 void setTargetFrameRate(int fps);
 
-}  // namespace app
+}  // namespace application
 
 namespace device {
 

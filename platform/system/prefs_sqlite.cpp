@@ -685,10 +685,10 @@ int PrefsDatabase::committed(void* self, sqlite3* db, const char*, int pages) {
     if (!d->checkpointer_ && !d->checkpointerTried_) d->startCheckpointer();
     if (d->checkpointer_ && pages >= kMostPages) {
         // Every frame writes and the store's thread never finds the pause it needs to finish: the log would grow
-        // for as long as the writing goes on, into the space a nearly full disk does not have. Copied here, after
-        // what the thread has copied, so the next commit starts the log again.
-        std::lock_guard lock(d->checkpointer_->running());
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // for as long as the writing goes on, into the space a nearly full disk does not have. Copied by the write
+        // once its statement is done, after what the thread has copied, so the next commit starts the log again
+        // (not here: SQLite holds the connection's lock in this hook, and the thread's lock is always taken first).
+        d->copyAfterCommit_ = true;
     } else if (d->checkpointer_) {
         d->checkpointer_->request();
     } else {
@@ -752,6 +752,11 @@ bool PrefsDatabase::write(bool clearFirst, const std::vector<PrefWrite>& rows, s
     }
     if (ok) ok = run(commit_, error);
     lastFull_ = !ok && (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_FULL;
+    if (copyAfterCommit_ && checkpointer_) {
+        copyAfterCommit_ = false;
+        std::lock_guard lock(checkpointer_->running());
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     if (!ok && !sqlite3_get_autocommit(db_)) {
         std::string ignored;
         run(rollback_, ignored);

@@ -17,8 +17,8 @@ namespace {
 
 using eng::Vec3;
 
-desktop::Box box(Vec3 at, Vec3 size, std::string texture, bool translucent = false) {
-    desktop::Box b;
+desktop::Drawable box(Vec3 at, Vec3 size, std::string texture, bool translucent = false) {
+    desktop::Drawable b;
     b.mesh = eng::meshes::find("box");
     b.model = glm::scale(glm::translate(eng::Mat4(1.f), at), size);
     b.texture = std::move(texture);
@@ -41,10 +41,9 @@ desktop::View viewFrom(Vec3 eye, float farPlane = 1000.f) {
 
 TEST(DesktopDrawOrder, OpaqueThingsRunBySurfaceNearestFirst) {
     // Houses and trees mixed along the road ahead, a marker among them.
-    const std::vector<desktop::Box> boxes = {
-        box({0, 0, 80}, Vec3(4), "building"), box({0, 0, 10}, Vec3(1), "bark"),
-        box({0, 0, 20}, Vec3(4), "building"), box({0, 0, 5}, Vec3(2), "", true),
-        box({0, 0, 40}, Vec3(1), "bark"),     box({0, 0, 30}, Vec3(4), "building"),
+    const std::vector<desktop::Drawable> boxes = {
+        box({0, 0, 80}, Vec3(4), "building"), box({0, 0, 10}, Vec3(1), "bark"), box({0, 0, 20}, Vec3(4), "building"),
+        box({0, 0, 5}, Vec3(2), "", true),    box({0, 0, 40}, Vec3(1), "bark"), box({0, 0, 30}, Vec3(4), "building"),
     };
     std::vector<std::size_t> order;
     const auto runs = desktop::frontToBack(boxes, Vec3(0.f), order);
@@ -58,7 +57,7 @@ TEST(DesktopDrawOrder, OpaqueThingsRunBySurfaceNearestFirst) {
         EXPECT_EQ(got, expected[r]) << "run " << r;
     }
     // A thing the eye stands inside (a long road under the bus) is nearest of all.
-    std::vector<desktop::Box> withRoad = boxes;
+    std::vector<desktop::Drawable> withRoad = boxes;
     withRoad.push_back(box({0, 0, 200}, Vec3(8, 0.1f, 500), "asphalt"));
     const auto roadRuns = desktop::frontToBack(withRoad, Vec3(0.f), order);
     EXPECT_EQ(order[roadRuns.front().begin], withRoad.size() - 1);
@@ -78,7 +77,7 @@ TEST(DesktopDrawOrder, TheShadowMapCoversWhatTheCameraSeesWhereSomethingCastsASh
     // A street: houses from beside the eye to far beyond the shadows' reach. The map is at most as wide as it
     // ever was (nothing behind the eye is in it), holds the near houses and the shadows they throw, and leaves
     // out the far ones (not drawn into it).
-    std::vector<desktop::Box> street;
+    std::vector<desktop::Drawable> street;
     for (int i = 0; i < 40; ++i) street.push_back(box({i % 2 ? 12.f : -12.f, 5.f, 10.f * static_cast<float>(i)}, {6, 10, 8}, ""));
     const desktop::ShadowFit wide = desktop::fitShadow(viewFrom({0, 2, 0}), sun, street);
     ASSERT_TRUE(wide.any);
@@ -91,7 +90,7 @@ TEST(DesktopDrawOrder, TheShadowMapCoversWhatTheCameraSeesWhereSomethingCastsASh
 
     // A bus on show a few metres in front of the camera: the map shrinks around it, so its shadow is sharp,
     // and still holds the bus and its shadow.
-    const std::vector<desktop::Box> showroom = {box({0, 1.5f, 8}, {2.5f, 3, 10}, "")};
+    const std::vector<desktop::Drawable> showroom = {box({0, 1.5f, 8}, {2.5f, 3, 10}, "")};
     const desktop::ShadowFit close = desktop::fitShadow(viewFrom({0, 2, -4}), sun, showroom);
     ASSERT_TRUE(close.any);
     EXPECT_LE(close.reach, 16.f);
@@ -100,9 +99,9 @@ TEST(DesktopDrawOrder, TheShadowMapCoversWhatTheCameraSeesWhereSomethingCastsASh
     }
 
     // Nothing that casts a shadow in view: no shadow pass at all.
-    const std::vector<desktop::Box> markers = {box({0, 1, 10}, Vec3(3), "", true)};
+    const std::vector<desktop::Drawable> markers = {box({0, 1, 10}, Vec3(3), "", true)};
     EXPECT_FALSE(desktop::fitShadow(viewFrom({0, 2, 0}), sun, markers).any);
-    const std::vector<desktop::Box> behind = {box({0, 1, -200}, Vec3(3), "")};
+    const std::vector<desktop::Drawable> behind = {box({0, 1, -200}, Vec3(3), "")};
     EXPECT_FALSE(desktop::fitShadow(viewFrom({0, 2, 0}), sun, behind).any);
 }
 

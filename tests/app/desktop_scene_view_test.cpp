@@ -38,7 +38,7 @@ Vec3 project(const desktop::View& v, Vec3 world) {
     return Vec3(clip) / clip.w;
 }
 
-Vec3 boxCentre(const desktop::Box& b) { return Vec3(b.model[3]); }
+Vec3 boxCentre(const desktop::Drawable& b) { return Vec3(b.model[3]); }
 
 TEST_F(DesktopSceneViewTest, MeshesAreBoxesThroughTheirTransforms) {
     load(R"({ "scene": "World", "objects": [
@@ -93,7 +93,7 @@ TEST_F(DesktopSceneViewTest, ABodyDrawnByItsOwnModelShowsNoColliderBox) {
         { "name": "Body", "position": [0, 2, 0], "components": [ { "type": "BoxCollider", "size": [2.5, 2.8, 11] } ] } ] } ] })");
     const auto boxes = desktop::collectBoxes(nullptr);
     int hulls = 0, shells = 0, zones = 0;
-    for (const desktop::Box& b : boxes) {
+    for (const desktop::Drawable& b : boxes) {
         const float length = glm::length(Vec3(b.model[2]));
         if (std::fabs(length - 11.f) < 1e-3f) {
             ++hulls;
@@ -121,8 +121,8 @@ TEST_F(DesktopSceneViewTest, WeatherFallsAllRoundTheCameraWhileItPlays) {
         { "name": "Sparks", "components": [ { "type": "ParticleSystem", "maxParticles": 300 } ] } ] } ] })");
     auto* cam = engine().find("Eye")->getComponent<Camera>();
     auto flakes = [&] {
-        std::vector<desktop::Box> out;
-        for (const desktop::Box& b : desktop::collectBoxes(cam, 16.f / 9.f)) {
+        std::vector<desktop::Drawable> out;
+        for (const desktop::Drawable& b : desktop::collectBoxes(cam, 16.f / 9.f)) {
             if (b.translucent && b.mesh && b.mesh->indices.size() > 100) out.push_back(b);
         }
         return out;
@@ -204,20 +204,30 @@ TEST_F(DesktopSceneViewTest, CullingUsesEachThingsRealBounds) {
     EXPECT_NEAR(boxes[2].bounds.min.z, 40.f - 2.2f, 0.1f);
 }
 
-TEST_F(DesktopSceneViewTest, RouteZonesAreColouredMarkersAndHintsStayUnseen) {
+TEST_F(DesktopSceneViewTest, RouteZonesShowAsTheirSceneMarksThem) {
+    // The zone's own ZoneMarker decides, not its tag: the hint carries a stop's tag and still stays unseen, and a
+    // zone with no marker is a faint box whatever its tag.
     load(R"({ "scene": "World", "objects": [
       { "name": "Stop", "tag": "ParkingPoint", "position": [0, 0, 40],
-        "components": [ { "type": "BoxCollider", "size": [6, 3, 8], "center": [0, 1.5, 0], "isTrigger": true } ] },
-      { "name": "Final", "tag": "FinalPoint", "position": [0, 0, 90],
-        "components": [ { "type": "BoxCollider", "size": [6, 3, 8], "isTrigger": true } ] },
-      { "name": "Hint", "tag": "trunleft", "components": [ { "type": "BoxCollider", "isTrigger": true } ] } ] })");
+        "components": [ { "type": "BoxCollider", "size": [6, 3, 8], "center": [0, 1.5, 0], "isTrigger": true },
+                        { "type": "ZoneMarker", "color": [0.15, 0.55, 1, 1] } ] },
+      { "name": "Final", "tag": "Untagged", "position": [0, 0, 90],
+        "components": [ { "type": "BoxCollider", "size": [6, 3, 8], "isTrigger": true },
+                        { "type": "ZoneMarker", "color": [0.2, 0.95, 0.3, 1] } ] },
+      { "name": "Hint", "tag": "FinalPoint",
+        "components": [ { "type": "BoxCollider", "isTrigger": true }, { "type": "ZoneMarker", "hidden": true } ] },
+      { "name": "Plain", "tag": "CheckPoint", "position": [0, 0, -20],
+        "components": [ { "type": "BoxCollider", "isTrigger": true } ] } ] })");
     const auto boxes = desktop::collectBoxes(nullptr);
-    ASSERT_EQ(boxes.size(), 4u) << "each stop: its zone and a beacon; the hint: nothing";
+    ASSERT_EQ(boxes.size(), 5u) << "each stop: its zone and a beacon; the hint: nothing; the plain zone: its box";
     EXPECT_TRUE(boxes[0].translucent && boxes[1].translucent);
     EXPECT_GT(boxes[0].color.b, boxes[0].color.r) << "the pick-up stop is blue";
     EXPECT_GT(boxes[2].color.g, boxes[2].color.r) << "the final stop is green";
     EXPECT_GT(boxes[1].bounds.max.y, 20.f) << "the beacon stands high enough to be seen over the houses";
     EXPECT_FALSE(boxes[1].castShadows);
+    EXPECT_NEAR(boxCentre(boxes[4]).z, -20.f, 1e-4f);
+    EXPECT_FLOAT_EQ(boxes[4].color.a, 0.3f) << "a zone without a marker is a faint box";
+    EXPECT_EQ(boxes[4].color.r, boxes[4].color.b) << "in grey";
 }
 
 TEST_F(DesktopSceneViewTest, CameraSeesWhatIsInFrontWithRightOnTheRight) {

@@ -56,7 +56,7 @@ public:
         eng::log::info("first line");
         eng::log::info("second line");
     }
-    void Quit() { eng::app::requestQuit(); }
+    void Quit() { eng::application::requestQuit(); }
     static void bind(eng::ClassBuilder<ScriptProbe>& b) {
         b.field("started", &ScriptProbe::started)
             .field("updates", &ScriptProbe::updates)
@@ -115,7 +115,7 @@ protected:
         eng::analytics::reset();
         eng::audio::reset();
         eng::render::reset();
-        eng::app::clearQuitRequest();
+        eng::application::clearQuitRequest();
         handover::resetAll();
         eng::VehiclePackage::automaticGear = true;
         eng::VehiclePackage::mobileControlScheme = 0;

@@ -63,7 +63,7 @@ protected:
         eng::prefs().open(dir_.path());
         eng::prefs().deleteAll();
         handover::resetAll();
-        eng::app::clearQuitRequest();
+        eng::application::clearQuitRequest();
         eng::log::clearMemory();
         eng::random::seed(7);
         eng::time::setTimeScale(1.f);

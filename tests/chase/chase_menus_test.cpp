@@ -359,9 +359,9 @@ TEST_F(ChaseTest, ASecondSoundManagerRemovesItselfAndGetInstanceMakesOneWhenTher
     EXPECT_EQ(made->object().name, "SoundManager");
     EXPECT_FALSE(made->_explosionClip);
     EXPECT_EQ(chase::SoundManager::GetInstance(), made);
-    eng::app::requestQuit();
+    eng::application::requestQuit();
     EXPECT_EQ(chase::SoundManager::GetInstance(), nullptr) << "nothing once the app quits";
-    eng::app::clearQuitRequest();
+    eng::application::clearQuitRequest();
 }
 
 TEST_F(ChaseTest, LevelLoaderRefusesScenesOutsideTheBuild) {

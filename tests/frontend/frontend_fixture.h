@@ -42,7 +42,7 @@ protected:
         eng::analytics::secondary::reset();
         eng::browser::setHeadless(true);
         eng::browser::clearOpened();
-        eng::app::clearQuitRequest();
+        eng::application::clearQuitRequest();
         eng::log::clearMemory();
     }
 
@@ -55,7 +55,7 @@ protected:
         handover::resetAll();
         eng::browser::clearOpened();
         eng::browser::setHeadless(false);
-        eng::app::clearQuitRequest();
+        eng::application::clearQuitRequest();
     }
 
     // Makes `json` the active scene, named as its "scene" key says.

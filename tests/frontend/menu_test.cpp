@@ -429,9 +429,9 @@ TEST_F(Menu, LinksOpenTheirAddressesAndExitQuits) {
     menu().moreGamesUrl = "file:///etc/passwd";
     call("MoreGames");
     EXPECT_EQ(eng::browser::opened().size(), 4u) << "only web addresses open";
-    EXPECT_FALSE(eng::app::quitRequested());
+    EXPECT_FALSE(eng::application::quitRequested());
     call("OnExitClick");
-    EXPECT_TRUE(eng::app::quitRequested());
+    EXPECT_TRUE(eng::application::quitRequested());
 }
 
 TEST_F(Menu, LinkWithShellCharactersReachesTheOpenerAsOneUnchangedArgument) {

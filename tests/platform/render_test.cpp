@@ -323,9 +323,9 @@ TEST_F(RenderTest, DeviceFrameRateAndBatchingSettings) {
     device::setMemoryMB(0);
     EXPECT_EQ(device::memoryMB(), 1024);
 
-    EXPECT_EQ(app::targetFrameRate(), -1);
-    app::setTargetFrameRate(60);
-    EXPECT_EQ(app::targetFrameRate(), 60);
+    EXPECT_EQ(application::targetFrameRate(), -1);
+    application::setTargetFrameRate(60);
+    EXPECT_EQ(application::targetFrameRate(), 60);
 
     SceneObject* env = engine().createObject("Environment");
     render::combineStatic(env);

@@ -2,6 +2,7 @@
 // platform/ only. Game code includes physics_world.h and vehicle_dynamics.h.
 #pragma once
 
+#include "platform/core/id_pool.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/vehicle_dynamics.h"
 
@@ -25,42 +26,33 @@ inline btTransform toBt(glm::vec3 p, glm::quat q) { return btTransform(toBt(q), 
 // What a Bullet collision object stands for; kept in its user index 2.
 enum class ObjectRole : int { None = 0, Body = 1, Collider = 2 };
 
-// Slots with generations: a freed slot bumps its generation so old handles go stale.
+// Records in slots from an id pool, so a handle to a removed record goes stale. Each record keeps its
+// generation and whether it is in use, for what reads it by slot.
 template <class Record>
 struct SlotList {
     std::vector<Record> items;
-    std::vector<std::uint32_t> freeSlots;
+    IdPool ids;
 
     std::uint32_t add() {
-        std::uint32_t slot;
-        if (!freeSlots.empty()) {
-            slot = freeSlots.back();
-            freeSlots.pop_back();
-        } else {
-            slot = static_cast<std::uint32_t>(items.size());
-            items.emplace_back();
-        }
-        Record& r = items[slot];
-        std::uint32_t generation = r.generation + 1;
-        if (generation == 0) generation = 1;
+        const SlotId id = ids.alloc();
+        if (id.index >= items.size()) items.emplace_back();
+        Record& r = items[id.index];
         r = Record{};
-        r.generation = generation;
+        r.generation = id.generation;
         r.alive = true;
-        return slot;
+        return id.index;
     }
     void remove(std::uint32_t slot) {
         Record& r = items[slot];
-        std::uint32_t generation = r.generation;
+        ids.free({slot, r.generation});
+        const std::uint32_t generation = r.generation;
         r = Record{};
         r.generation = generation;
         r.alive = false;
-        freeSlots.push_back(slot);
     }
     template <class Handle>
     Record* find(Handle h) {
-        if (h.generation == 0 || h.index >= items.size()) return nullptr;
-        Record& r = items[h.index];
-        return (r.alive && r.generation == h.generation) ? &r : nullptr;
+        return ids.live({h.index, h.generation}) ? &items[h.index] : nullptr;
     }
     template <class Handle>
     const Record* find(Handle h) const {

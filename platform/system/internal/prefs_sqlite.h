@@ -1,5 +1,5 @@
 // The SQLite file behind the preference store: one table of key, type and value, in WAL mode. Internal to the
-// store; the game reaches it only through platform/prefs.h.
+// store; the game reaches it only through platform/core/prefs.h.
 //
 // Commits happen on the game thread at the end of a frame; copying the write-ahead log back into the file (a
 // checkpoint, which syncs to the disk and can take milliseconds) happens on a thread of the store's own, with a
@@ -87,9 +87,9 @@ public:
     // The log length from which the store's thread is asked to copy it into the file: 64 pages (256 KB), far
     // below SQLite's own 1000 (4 MB), so that on a nearly full disk the log never grows into the space it needs.
     static constexpr int kCheckpointPages = 64;
-    // The longest the log may grow while the store's thread cannot catch up (1 MB): past it the commit copies the
+    // The longest the log may grow while the store's thread cannot catch up (512 KB): past it the commit copies the
     // log itself.
-    static constexpr int kMostPages = 4 * kCheckpointPages;
+    static constexpr int kMostPages = 2 * kCheckpointPages;
 
 private:
     explicit PrefsDatabase(sqlite3* db);
@@ -108,6 +108,7 @@ private:
     bool fresh_ = false;
     bool lastFull_ = false;
     int logPages_ = 0;
+    bool copyAfterCommit_ = false;  // the log grew past its bound: the write copies it when its commit is done
     PrefRows carried_;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
