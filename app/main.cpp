@@ -214,8 +214,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const bool windowOnly = window.frames > 0 || !window.screenshot.empty() || !window.script.empty() ||
-                            window.benchFrames > 0;
+    const bool windowOnly =
+        window.frames > 0 || !window.screenshot.empty() || !window.script.empty() || window.benchFrames > 0;
     if (o.headless && windowOnly) {
         std::cerr << "busgame: --desktop-frames, --screenshot and --window-script need the window; leave out --headless and --script\n";
         return 2;

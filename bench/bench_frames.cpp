@@ -37,10 +37,12 @@ const Mode kModes[] = {
     {"city",
      "pref int ProfileOpenFristTime 1\nstatic Modename \"CityMode\"\nstatic LevelIndex 0\npref int CityLevel 0\n"
      "start GamePlay\nframes 30\npress Canvas/StatementPanel/Ok\nautopilot on\nwait 6\n"},
-    {"chase", "pref int ProfileOpenFristTime 1\nseed 11\nstart BusVsCops\nframes 5\npress MainMenuCanvas/Play\n"
-              "autopilot on\nwait 8\n"},
-    {"garage", "pref int ProfileOpenFristTime 1\nstart MainMenu\nframes 70\ncall @MenuManagerHandler PlayClick\n"
-               "wait 3.5\ncall @BusSelectionHandler SelectTruck 4\nframes 30\n"},
+    {"chase",
+     "pref int ProfileOpenFristTime 1\nseed 11\nstart BusVsCops\nframes 5\npress MainMenuCanvas/Play\n"
+     "autopilot on\nwait 8\n"},
+    {"garage",
+     "pref int ProfileOpenFristTime 1\nstart MainMenu\nframes 70\ncall @MenuManagerHandler PlayClick\n"
+     "wait 3.5\ncall @BusSelectionHandler SelectTruck 4\nframes 30\n"},
     {"slalom", "pref int ProfileOpenFristTime 1\nstart SlalomLevel1\nframes 1\nautopilot on\nwait 4\n"},
 };
 
@@ -82,8 +84,7 @@ bool runOnce(const std::string& binary, const std::string& size, const Mode& mod
     const std::string screen = "'-screen 0 " + size + "x24'";
     const std::string prefix = display && *display ? std::string() : "xvfb-run -a -s " + screen + " ";
     const std::string command = prefix + binary + " --data-dir " + run + "/data --window-script " + run +
-                                "/window.txt --size " + size + " --frame-bench " + std::to_string(frames) +
-                                " 2>&1";
+                                "/window.txt --size " + size + " --frame-bench " + std::to_string(frames) + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
         why = "could not start " + command;
@@ -147,7 +148,8 @@ int main(int argc, char** argv) {
     if (std::find(modes.begin(), modes.end(), "menu") == modes.end()) modes.insert(modes.begin(), "menu");
     std::vector<const Mode*> chosen;
     for (const std::string& name : modes) {
-        const auto it = std::find_if(std::begin(kModes), std::end(kModes), [&](const Mode& m) { return name == m.name; });
+        const auto it =
+            std::find_if(std::begin(kModes), std::end(kModes), [&](const Mode& m) { return name == m.name; });
         if (it == std::end(kModes)) {
             std::cerr << "bench_frames: no mode " << name << '\n';
             return 2;
@@ -188,7 +190,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
     std::printf("load average at end %s\n", loadAverage().c_str());
     for (const std::string& b : binaries) {
-        std::printf("\n%s\n%-10s %-8s %12s %9s %12s\n", b.c_str(), "size", "mode", "CPU ms/frame", "fps", "CPU vs menu");
+        std::printf("\n%s\n%-10s %-8s %12s %9s %12s\n", b.c_str(), "size", "mode", "CPU ms/frame", "fps",
+                    "CPU vs menu");
         for (const std::string& size : sizes) {
             auto cpuOf = [&](const std::string& bin, const std::string& mode) {
                 std::vector<double> v;

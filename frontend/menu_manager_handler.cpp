@@ -51,7 +51,6 @@ void setInteractable(eng::SceneObject& button, bool on) {
     if (auto* b = button.getComponent<eng::Button>()) b->setInteractable(on);
 }
 
-
 // The vehicle controller's indicator mode that lights every indicator.
 constexpr int kIndicatorsAll = 3;
 

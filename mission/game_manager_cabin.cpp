@@ -403,9 +403,9 @@ void GameManager::fixedUpdate() {
         }
         if (Fuelbtn) {
             // Told once: this runs every physics step.
-            eng::Animator* pulse = fuelPulseChecked_ ? Fuelbtn->getComponent<eng::Animator>()
-                                                         : mission::required<eng::Animator>(Fuelbtn, "GameManager",
-                                                                                            "Fuelbtn", "animator");
+            eng::Animator* pulse =
+                fuelPulseChecked_ ? Fuelbtn->getComponent<eng::Animator>()
+                                  : mission::required<eng::Animator>(Fuelbtn, "GameManager", "Fuelbtn", "animator");
             fuelPulseChecked_ = true;
             if (FuelIcon->fillAmount() <= kLowFuel) {
                 if (pulse) pulse->setEnabled(true);

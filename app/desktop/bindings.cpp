@@ -37,8 +37,15 @@ Binding row(Action id, std::string name, std::string what, Names keys, Names pad
 
 Binding axisRow(Action id, std::string name, std::string what, std::string axis, Names negative, Names positive,
                 Names pad) {
-    return {std::move(name), std::move(what), std::move(positive), std::move(pad), {}, std::move(negative),
-            std::move(axis), nullptr, id};
+    return {std::move(name),
+            std::move(what),
+            std::move(positive),
+            std::move(pad),
+            {},
+            std::move(negative),
+            std::move(axis),
+            nullptr,
+            id};
 }
 
 std::vector<Binding> makeDefaults() {
@@ -46,23 +53,25 @@ std::vector<Binding> makeDefaults() {
     return {
         row(A::StartEngine, "StartEngine", "start the engine", {"I"}, {"North"},
             {"startEnginePanel/Start", "RigCanvas/StartEngine"}, startEngine),
-        row(A::Horn, "Horn", "sound the horn", {"H"}, {"LeftStick"}, {"RigCanvas/Horn0", "RigCanvas/Horn1", "RigCanvas/Horn2"}),
+        row(A::Horn, "Horn", "sound the horn", {"H"}, {"LeftStick"},
+            {"RigCanvas/Horn0", "RigCanvas/Horn1", "RigCanvas/Horn2"}),
         // The levels draw no indicator switch: the keys work the bus's own.
         row(A::IndicatorLeft, "IndicatorLeft", "left indicator on and off", {"Q"}, {"DpadLeft"}, {}, toggleLeft),
         row(A::IndicatorRight, "IndicatorRight", "right indicator on and off", {"E"}, {"DpadRight"}, {}, toggleRight),
         row(A::Lights, "Lights", "head lights on and off", {"L"}, {"DpadUp"}, {"RigCanvas/HeadLight"}),
         row(A::Door, "Door", "open and close the door", {"O"}, {"West"}, {"RigCanvas/Door"}),
         row(A::GearUp, "GearUp", "gear up", {"G", "PageUp"}, {"RightShoulder"}, {"Gear/Up"}, gearUp),
-        row(A::GearDown, "GearDown", "gear down (to reverse)", {"R", "PageDown"}, {"LeftShoulder"}, {"Gear/Down"}, gearDown),
+        row(A::GearDown, "GearDown", "gear down (to reverse)", {"R", "PageDown"}, {"LeftShoulder"}, {"Gear/Down"},
+            gearDown),
         // A parking level's camera key looks from above instead (its gear panel shows only there).
         row(A::Camera, "Camera", "cabin or outside view; from above in a parking level", {"C"}, {"RightStick"},
             {"Gear/TopView", "RigCanvas/DashBoardOn", "RigCanvas/DashBoardOff"}),
         row(A::Fuel, "Fuel", "open the fuel panel", {"F"}, {}, {"RigCanvas/Fuelbtn"}),
         // Back closes what is open (a panel's Resume, Close or Back), else pauses the level.
         row(A::Back, "Back", "pause, back, close", {"Escape"}, {"Start", "East"},
-            {"PausePanel/Resume", "FuelPanel/Close", "ControlSchemes/Close", "RateUSPanel/Later", "BusSelectionPanel/Back",
-             "ModePanel/Back", "LevelSelectionCity/Back", "CustomizationPanel/Back", "SettingsPanel/Back",
-             "MissionsPanel/Back", "ProfilePanel/Back", "RigCanvas/Pause"}),
+            {"PausePanel/Resume", "FuelPanel/Close", "ControlSchemes/Close", "RateUSPanel/Later",
+             "BusSelectionPanel/Back", "ModePanel/Back", "LevelSelectionCity/Back", "CustomizationPanel/Back",
+             "SettingsPanel/Back", "MissionsPanel/Back", "ProfilePanel/Back", "RigCanvas/Pause"}),
         // In the menus the drive keys and the d-pad also move the highlight.
         row(A::Next, "Next", "highlight the next button", {"Tab"}, {"DpadDown"}, {}),
         row(A::Previous, "Previous", "highlight the previous button (Shift+Tab)", {}, {}, {}),
@@ -135,7 +144,8 @@ const Binding* holder(const std::vector<Binding>& table, const Binding& self, co
     for (const Binding& other : table) {
         if (other.id == self.id) continue;
         if (pad) {
-            if (other.isAxis() == self.isAxis() && std::find(other.pad.begin(), other.pad.end(), name) != other.pad.end()) {
+            if (other.isAxis() == self.isAxis() &&
+                std::find(other.pad.begin(), other.pad.end(), name) != other.pad.end()) {
                 return &other;
             }
             continue;
@@ -147,22 +157,25 @@ const Binding* holder(const std::vector<Binding>& table, const Binding& self, co
     return nullptr;
 }
 
-std::optional<std::string> applyEntry(const std::string& name, const nlohmann::json& entry, std::vector<Binding>& table) {
+std::optional<std::string> applyEntry(const std::string& name, const nlohmann::json& entry,
+                                      std::vector<Binding>& table) {
     auto it = std::find_if(table.begin(), table.end(), [&](const Binding& b) { return b.action == name; });
     if (it == table.end()) return "no action is called \"" + name + "\"";
     if (!entry.is_object()) return "the entry is not an object";
     Binding changed = *it;
-    for (const auto& [field, pad, list] : {std::tuple{"keys", false, &changed.keys}, std::tuple{"pad", true, &changed.pad},
-                                           std::tuple{"keysNegative", false, &changed.keysNegative}}) {
+    for (const auto& [field, pad, list] :
+         {std::tuple{"keys", false, &changed.keys}, std::tuple{"pad", true, &changed.pad},
+          std::tuple{"keysNegative", false, &changed.keysNegative}}) {
         if (!changed.isAxis() && std::string(field) == "keysNegative" && entry.contains(field)) {
             return std::string("keysNegative belongs to an axis");
         }
         if (auto problem = readNames(entry, field, changed, pad, *list)) return problem;
     }
-    for (const auto& [pad, list] : {std::pair{false, &changed.keys}, std::pair{false, &changed.keysNegative},
-                                    std::pair{true, &changed.pad}}) {
+    for (const auto& [pad, list] :
+         {std::pair{false, &changed.keys}, std::pair{false, &changed.keysNegative}, std::pair{true, &changed.pad}}) {
         for (const std::string& n : *list) {
-            if (const Binding* other = holder(table, changed, n, pad)) return "\"" + n + "\" is " + other->action + "'s";
+            if (const Binding* other = holder(table, changed, n, pad))
+                return "\"" + n + "\" is " + other->action + "'s";
         }
     }
     *it = std::move(changed);
@@ -181,7 +194,8 @@ std::vector<std::string> loadBindings(const std::string& path) {
     if (!text) {
         problems.push_back(unreadable + "; the default bindings stand");
     } else if (text->size() > kMostBindingsBytes) {
-        problems.push_back(path + ": larger than " + std::to_string(kMostBindingsBytes) + " bytes; the default bindings stand");
+        problems.push_back(path + ": larger than " + std::to_string(kMostBindingsBytes) +
+                           " bytes; the default bindings stand");
     } else if (text->find('\0') != std::string::npos) {
         // The parser would take a NUL for the end of the document.
         problems.push_back(path + ": bytes after the end of the JSON document; the default bindings stand");
@@ -192,7 +206,8 @@ std::vector<std::string> loadBindings(const std::string& path) {
         } else {
             std::vector<Binding> table = current();
             for (const auto& [name, entry] : doc.items()) {
-                if (auto problem = applyEntry(name, entry, table)) problems.push_back(path + ": " + name + ": " + *problem + "; ignored");
+                if (auto problem = applyEntry(name, entry, table))
+                    problems.push_back(path + ": " + name + ": " + *problem + "; ignored");
             }
             current() = std::move(table);
         }

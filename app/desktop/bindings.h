@@ -45,8 +45,8 @@ struct Binding {
     std::vector<std::string> keys;     // the game's key names; an axis: the keys towards +1
     std::vector<std::string> pad;      // gamepad button names; an axis: gamepad axis names (padAxisNames())
     std::vector<std::string> buttons;  // scene buttons it presses, by the end of their object path; first usable wins
-    std::vector<std::string> keysNegative{};  // an axis: the keys towards -1
-    std::string axis{};                       // an axis: the game axis it moves; empty for a button action
+    std::vector<std::string> keysNegative{};       // an axis: the keys towards -1
+    std::string axis{};                            // an axis: the game axis it moves; empty for a button action
     void (*onBus)(eng::CarController&) = nullptr;  // where no button of the scene can be pressed: the bus's switch
     Action id = Action::StartEngine;
     bool isAxis() const { return !axis.empty(); }

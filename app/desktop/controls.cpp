@@ -136,7 +136,9 @@ namespace {
 int menuStep(const std::string& key) {
     const Binding& steer = binding(Action::Steer);
     const Binding& drive = binding(Action::Drive);
-    auto in = [&](const std::vector<std::string>& keys) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    auto in = [&](const std::vector<std::string>& keys) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
     if (in(steer.keys) || in(drive.keysNegative)) return 1;
     if (in(steer.keysNegative) || in(drive.keys)) return -1;
     return 0;
@@ -182,12 +184,16 @@ void Controls::apply(const std::vector<std::string>& pressed, const std::vector<
             // Outside driving the d-pad walks the menus.
             case Action::IndicatorLeft:
             case Action::Lights:
-                if (pad && !driving) move(-1, widgets);
-                else act(*b, p, widgets);
+                if (pad && !driving)
+                    move(-1, widgets);
+                else
+                    act(*b, p, widgets);
                 break;
             case Action::IndicatorRight:
-                if (pad && !driving) move(1, widgets);
-                else act(*b, p, widgets);
+                if (pad && !driving)
+                    move(1, widgets);
+                else
+                    act(*b, p, widgets);
                 break;
             default: act(*b, p, widgets); break;
         }

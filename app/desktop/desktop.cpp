@@ -292,7 +292,8 @@ void showRenderScale(const std::vector<Widget>& widgets, float renderScale, cons
     for (const Widget& w : widgets) {
         if (w.object->name != "High" || !w.object->parent() || w.object->parent()->name != "SettingsPanel") continue;
         const float height = w.rect.max.y - w.rect.min.y;
-        const std::string label = "Render scale " + std::to_string(static_cast<int>(std::lround(renderScale * 100.f))) + "%";
+        const std::string label =
+            "Render scale " + std::to_string(static_cast<int>(std::lround(renderScale * 100.f))) + "%";
         ImFont* font = fonts.pick(std::max(height * 0.3f, 12.f));
         const float px = font->FontSize;
         const ImVec2 at(w.rect.max.x + height * 0.25f, (w.rect.min.y + w.rect.max.y) * 0.5f - px * 0.5f);

@@ -18,7 +18,7 @@ struct Settings {
     // The play test: a bot plays city and parking level 0 through the window's events, on a fixed frame step of
     // 1/60 s, saving "menu", "driving" and "pause" screenshots (BMP) in this folder. Exit code 3 when it fails.
     std::string playTest;
-    std::string playPlan;  // what the play-test bot plays (see PlayBot)
+    std::string playPlan;    // what the play-test bot plays (see PlayBot)
     std::string script;      // a scenario script played once the first scene is up, before the window's frames
     // The frame bench: after the script, play this many frames as fast as the machine draws (a few more first,
     // unmeasured, to settle), print the process's CPU time a frame (all threads) and the frames a second, quit.

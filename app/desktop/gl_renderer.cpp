@@ -532,7 +532,8 @@ void GlRenderer::draw(const View& view, const std::vector<Drawable>& boxes, cons
     std::vector<Draw> opaque;
     for (const DrawRun& r : frontToBack(boxes, view.eye, order)) {
         opaque.push_back({&boxes[order[r.begin]], instances.size() / kInstanceFloats, r.end - r.begin});
-        for (std::size_t i = r.begin; i < r.end; ++i) pushInstance(instances, boxes[order[i]].model, boxes[order[i]].color);
+        for (std::size_t i = r.begin; i < r.end; ++i)
+            pushInstance(instances, boxes[order[i]].model, boxes[order[i]].color);
     }
 
     // The sun's shadows: skipped altogether without them, else the casters inside the sun's view of the square
@@ -548,9 +549,8 @@ void GlRenderer::draw(const View& view, const std::vector<Drawable>& boxes, cons
             if (!b.bounds.empty && !inView(fit.lightSpace, b.bounds)) continue;
             cast.push_back(i);
         }
-        std::sort(cast.begin(), cast.end(), [&](std::size_t a, std::size_t b) {
-            return std::less<>()(&meshOf(boxes[a]), &meshOf(boxes[b]));
-        });
+        std::sort(cast.begin(), cast.end(),
+                  [&](std::size_t a, std::size_t b) { return std::less<>()(&meshOf(boxes[a]), &meshOf(boxes[b])); });
         for (std::size_t i = 0; i < cast.size(); ++i) {
             const Drawable& b = boxes[cast[i]];
             if (i == 0 || &meshOf(b) != &meshOf(*casters.back().box)) {

@@ -322,8 +322,8 @@ struct Parser {
             return false;
         }
         if (reading.size() >= kMaxTemplateFileDepth) {
-            err = file + ": template files nested more than " + std::to_string(kMaxTemplateFileDepth) +
-                  " deep; refused";
+            err =
+                file + ": template files nested more than " + std::to_string(kMaxTemplateFileDepth) + " deep; refused";
             return false;
         }
         std::string problem;

@@ -55,7 +55,7 @@ struct SceneDef {
     std::vector<ObjectDef> objects;
     std::vector<int> roots;                 // the scene's root objects
     std::map<std::string, int> templates;   // template name -> root object index
-    std::vector<std::string> templateFiles; // the template files read for it ("templateFiles"), each once per use
+    std::vector<std::string> templateFiles;  // the template files read for it ("templateFiles"), each once per use
 };
 
 // Parses scene JSON; nullptr with `err` naming the file and the problem. A scene whose definitions (template

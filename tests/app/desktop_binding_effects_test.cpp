@@ -76,9 +76,9 @@ protected:
 // What each button action does in the level, as the game shows it.
 struct Effect {
     Action action;
-    bool engineOff;                               // the level as it starts, before the engine runs
+    bool engineOff;  // the level as it starts, before the engine runs
     std::function<bool(GameManager&, eng::CarController&)> done;
-    bool toggles;                                 // a second press undoes it
+    bool toggles;  // a second press undoes it
 };
 
 TEST_F(DesktopBindingEffects, EveryButtonBindingDoesWhatItSaysByEachOfItsKeysAndPadButtons) {

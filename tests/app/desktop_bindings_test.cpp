@@ -55,7 +55,8 @@ TEST(DesktopBindings, EveryActionBoundOnceWithRealNames) {
         }
         for (const std::string& p : b.pad) {
             const auto& axes = desktop::padAxisNames();
-            EXPECT_TRUE(b.isAxis() ? std::find(axes.begin(), axes.end(), p) != axes.end() : input::isGamepadButtonName(p))
+            EXPECT_TRUE(b.isAxis() ? std::find(axes.begin(), axes.end(), p) != axes.end()
+                                   : input::isGamepadButtonName(p))
                 << p;
             EXPECT_TRUE(padOwner.emplace(p, b.action).second) << p << " is bound twice";
         }
@@ -80,7 +81,7 @@ TEST(DesktopBindings, EveryButtonTheTableNamesIsInTheScenesThatUseIt) {
         ASSERT_FALSE(scene.is_discarded()) << entry.path();
         std::vector<std::string>& out = buttonsOf[entry.path().stem().string()];
         std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& list,
-                                                                                 const std::string& prefix) {
+                                                                                  const std::string& prefix) {
             for (const nlohmann::json& o : list) {
                 const std::string path = prefix + o.value("name", std::string());
                 for (const nlohmann::json& c : o.value("components", nlohmann::json::array())) {
@@ -105,7 +106,8 @@ TEST(DesktopBindings, EveryButtonTheTableNamesIsInTheScenesThatUseIt) {
             const bool rig = tail.rfind("RigCanvas/", 0) == 0 || tail.rfind("Gear/", 0) == 0 ||
                              tail.rfind("startEnginePanel/", 0) == 0;
             if (rig) {
-                for (const char* level : {"GamePlay", "OffroadGameplay"}) EXPECT_TRUE(has(level, tail)) << tail << " in " << level;
+                for (const char* level : {"GamePlay", "OffroadGameplay"})
+                    EXPECT_TRUE(has(level, tail)) << tail << " in " << level;
             } else {
                 bool anywhere = false;
                 for (const auto& [scene, list] : buttonsOf) anywhere |= has(scene, tail);
@@ -212,14 +214,17 @@ protected:
           { "name": "Canvas", "components": [ { "type": "Canvas" }, { "type": "RectTransform" } ], "children": [
             { "name": "RigCanvas", "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
                                                      "sizeDelta": [0, 0] } ], "children": [
-              )" + button("StartEngine", 0, -400) + "," + button("Pause", 800, 400) + "," + horn() + R"( ] },
+              )" + button("StartEngine", 0, -400) +
+                                  "," + button("Pause", 800, 400) + "," + horn() + R"( ] },
             { "name": "PausePanel", "active": false, "components": [ { "type": "RectTransform", "sizeDelta": [1900, 1000] },
                                                                     { "type": "Image", "color": [0, 0, 0, 0.9] } ],
-              "children": [ )" + button("Resume", 0, 100) + "," + button("Home", 0, -100) + R"( ] },
+              "children": [ )" + button("Resume", 0, 100) +
+                                  "," + button("Home", 0, -100) + R"( ] },
             { "name": "StatementPanel", "active": false, "components": [ { "type": "RectTransform",
                                                                           "sizeDelta": [900, 500] },
                                                                         { "type": "Image", "color": [0, 0, 0, 0.9] } ],
-              "children": [ )" + button("Ok", 0, -100) + R"( ] } ] } ] })",
+              "children": [ )" + button("Ok", 0, -100) +
+                                  R"( ] } ] } ] })",
                               "controls.json", err);
         ASSERT_TRUE(def) << err;
         ASSERT_TRUE(engine().loadSceneFromDef(def));

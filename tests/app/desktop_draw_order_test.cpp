@@ -78,7 +78,8 @@ TEST(DesktopDrawOrder, TheShadowMapCoversWhatTheCameraSeesWhereSomethingCastsASh
     // ever was (nothing behind the eye is in it), holds the near houses and the shadows they throw, and leaves
     // out the far ones (not drawn into it).
     std::vector<desktop::Drawable> street;
-    for (int i = 0; i < 40; ++i) street.push_back(box({i % 2 ? 12.f : -12.f, 5.f, 10.f * static_cast<float>(i)}, {6, 10, 8}, ""));
+    for (int i = 0; i < 40; ++i)
+        street.push_back(box({i % 2 ? 12.f : -12.f, 5.f, 10.f * static_cast<float>(i)}, {6, 10, 8}, ""));
     const desktop::ShadowFit wide = desktop::fitShadow(viewFrom({0, 2, 0}), sun, street);
     ASSERT_TRUE(wide.any);
     EXPECT_LE(wide.reach, 70.f);

@@ -372,13 +372,18 @@ TEST_F(DesktopWidgetsTest, APedalIsHeldForAsLongAsTheMouseHoldsIt) {
         const char* what;
         std::function<void(ImGuiHarness&, const std::function<void()>&)> end;
     } cases[] = {
-        {"mouse button up", [](ImGuiHarness& g, const std::function<void()>& draw) {
+        {"mouse button up",
+         [](ImGuiHarness& g, const std::function<void()>& draw) {
              ImGui::GetIO().MouseDown[0] = false;
              g.frame(draw);
          }},
-        {"pointer slid off", [](ImGuiHarness& g, const std::function<void()>& draw) { g.hover({60.f, 60.f}, draw); }},
+        {"pointer slid off",
+         [](ImGuiHarness& g, const std::function<void()>& draw) {
+             g.hover({60.f, 60.f}, draw);
+         }},
         {"window lost the focus", [](ImGuiHarness&, const std::function<void()>&) {}},
-        {"pedal hidden", [](ImGuiHarness& g, const std::function<void()>& draw) {
+        {"pedal hidden",
+         [](ImGuiHarness& g, const std::function<void()>& draw) {
              engine().find("Canvas/Gas")->setActive(false);
              g.frame(draw);
          }},
@@ -495,10 +500,9 @@ TEST_F(DesktopWidgetsTest, TextFieldSubmitsWhatWasTypedWhenEditingEnds) {
 // Typing a name and then clicking the next field keeps the name: the click that ends one edit starts the other
 // in the same frame.
 TEST_F(DesktopWidgetsTest, WhatWasTypedStaysWhenTheNextFieldIsClicked) {
-    load(canvasScene(widget("Name", R"("anchoredPosition": [0, 150], "sizeDelta": [600, 90])",
-                            R"({ "type": "InputField" })") + "," +
-                     widget("Age", R"("anchoredPosition": [0, -150], "sizeDelta": [600, 90])",
-                            R"({ "type": "InputField" })")));
+    load(canvasScene(
+        widget("Name", R"("anchoredPosition": [0, 150], "sizeDelta": [600, 90])", R"({ "type": "InputField" })") + "," +
+        widget("Age", R"("anchoredPosition": [0, -150], "sizeDelta": [600, 90])", R"({ "type": "InputField" })")));
     InputField* name = engine().find("Canvas/Name")->getComponent<InputField>();
     InputField* age = engine().find("Canvas/Age")->getComponent<InputField>();
     name->setTextWithoutNotify("Old");
@@ -631,10 +635,13 @@ frames 1
 press MainMenuCanvas/Play
 until field @GameManager_CarvsCops._isPlaying == false within 60
 expect field @MenuManager._currentMenu == "ReviveMenu"
-)"), 0) << out.str();
+)"),
+              0)
+        << out.str();
     const desktop::CanvasScale scale(kWindow);
     Vec2 at;
-    ASSERT_TRUE(eng::ui::touchPoint(desktop::collectWidgets(scale), *engine().find("ReviveCanvas/Continue"), scale, at));
+    ASSERT_TRUE(
+        eng::ui::touchPoint(desktop::collectWidgets(scale), *engine().find("ReviveCanvas/Continue"), scale, at));
     imgui.click(at, [&] { drawer.draw(scale); });
     ASSERT_EQ(run("wait 0.5\n"), 0) << out.str();
     EXPECT_TRUE(ads::showing().has_value()) << "Continue shows an ad";
@@ -646,7 +653,9 @@ expect field @MenuManager._currentMenu == "Gameplay"
 expect active Buses/Bus0
 until field @GameManager_CarvsCops._isPlaying == false within 60
 expect field @MenuManager._currentMenu == "Gameover"
-)"), 0) << out.str();
+)"),
+              0)
+        << out.str();
 }
 
 TEST_F(DesktopAdsTest, InterstitialNamesItselfWithoutAReward) {

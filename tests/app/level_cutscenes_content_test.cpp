@@ -76,9 +76,12 @@ TEST_F(LevelCutscenesContent, EveryLevelShowsTheScenesItStarts) {
                 eng::SceneObject* shown;
             };
             std::vector<Started> started;
-            for (auto* c : root->getComponentsInChildren<MidLevelCutscene>(true)) started.push_back({c, c->Cutscene.get()});
-            for (auto* c : root->getComponentsInChildren<InGameCutScene>(true)) started.push_back({c, c->CutScene.get()});
-            for (auto* c : root->getComponentsInChildren<FlySection>(true)) started.push_back({c, c->FlyCutscene.get()});
+            for (auto* c : root->getComponentsInChildren<MidLevelCutscene>(true))
+                started.push_back({c, c->Cutscene.get()});
+            for (auto* c : root->getComponentsInChildren<InGameCutScene>(true))
+                started.push_back({c, c->CutScene.get()});
+            for (auto* c : root->getComponentsInChildren<FlySection>(true))
+                started.push_back({c, c->FlyCutscene.get()});
             for (const Started& s : started) {
                 ++scenes;
                 const eng::Vec3 where = s.trigger->object().transform.position();

@@ -79,7 +79,8 @@ TEST_F(ParkingCameraTest, TheChaseStaysCloseAndTheViewFromAboveShowsTheBayAndIts
         // The bus on the lane's last straight, 14 m short of the bay: where the player judges the bay.
         eng::SceneObject* bus = gm->Player.get();
         const eng::Vec3 bayAt = bay->transform.position();
-        vehicle::place(*bus, eng::Vec3(bayAt.x, bus->transform.position().y, bayAt.z - 14.f), eng::Quat(1.f, 0.f, 0.f, 0.f));
+        vehicle::place(*bus, eng::Vec3(bayAt.x, bus->transform.position().y, bayAt.z - 14.f),
+                       eng::Quat(1.f, 0.f, 0.f, 0.f));
         eng::SceneObject* toggle = eng::engine().find("Canvas/Gear/TopView");
         ASSERT_NE(toggle, nullptr);
         ASSERT_TRUE(toggle->activeInHierarchy());

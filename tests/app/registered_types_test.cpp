@@ -10,7 +10,8 @@
 TEST(RegisteredTypes, EveryLayersTypesAreInAWholeProgramAndAMissingOneIsNamed) {
     std::set<std::string> layers;
     for (const runner::RegisteredType& t : runner::expectedTypes()) layers.insert(t.layer);
-    EXPECT_EQ(layers, (std::set<std::string>{"platform", "services", "common", "mission", "frontend", "chase", "slalom"}))
+    EXPECT_EQ(layers,
+              (std::set<std::string>{"platform", "services", "common", "mission", "frontend", "chase", "slalom"}))
         << "the list is read from every layer that registers types";
     EXPECT_EQ(runner::missingTypes(runner::expectedTypes()), std::vector<std::string>{});
     EXPECT_EQ(runner::missingTypes({{"mission", "GameManager"}, {"chase", "NoSuchCop"}}),

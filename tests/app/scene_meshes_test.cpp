@@ -26,7 +26,8 @@ void collectMeshes(const nlohmann::json& j, std::set<std::string>& out) {
 
 TEST(SceneMeshes, EveryMeshTheScenesNameIsDefined) {
     std::set<std::string> named;
-    for (const char* scene : {"GamePlay", "OffroadGameplay", "MainMenu", "Splash", "SlalomLevel1", "SlalomLevel2", "SlalomLevel3"}) {
+    for (const char* scene :
+         {"GamePlay", "OffroadGameplay", "MainMenu", "Splash", "SlalomLevel1", "SlalomLevel2", "SlalomLevel3"}) {
         std::ifstream in(std::string(BUSGAME_CONTENT_DIR) + "/scenes/" + scene + ".json");
         ASSERT_TRUE(in) << scene;
         collectMeshes(nlohmann::json::parse(in), named);

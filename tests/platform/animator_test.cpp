@@ -161,12 +161,13 @@ TEST(AnimatorMotion, ScaleSwingsAndTurnsHoldOnlyWhileTheirStatePlays) {
     EXPECT_LT(glm::angle(tree->transform.localRotation() * glm::inverse(fromEuler(Vec3(0.f, 90.f, 0.f)))), 1e-3f);
     tree->getComponent<Animator>()->play("Fall");
     frames(30);
-    const float halfway = glm::degrees(glm::angle(tree->transform.localRotation() *
-                                                  glm::inverse(fromEuler(Vec3(0.f, 90.f, 0.f)))));
+    const float halfway =
+        glm::degrees(glm::angle(tree->transform.localRotation() * glm::inverse(fromEuler(Vec3(0.f, 90.f, 0.f)))));
     EXPECT_GT(halfway, 5.f);
     EXPECT_LT(halfway, 40.f) << "slow at first, quicker and quicker";
     frames(60);
-    EXPECT_LT(glm::degrees(glm::angle(tree->transform.localRotation() * glm::inverse(fromEuler(Vec3(0.f, 90.f, 80.f))))),
-              0.5f);
+    EXPECT_LT(
+        glm::degrees(glm::angle(tree->transform.localRotation() * glm::inverse(fromEuler(Vec3(0.f, 90.f, 80.f))))),
+        0.5f);
     engine().reset();
 }

@@ -946,7 +946,6 @@ TEST_F(EngineTest, OnlyStartedComponentsWhoseTypeOverridesAHookAreRunForIt) {
     EXPECT_EQ(engine().find("Q")->getComponent<Stepper>()->fixedSteps, 2);
 }
 
-
 // Records the phase each of its hooks runs in, with a routine that resumes every frame and a delayed call.
 class PhaseProbe : public Component {
     ENG_COMPONENT(PhaseProbe)
@@ -984,9 +983,10 @@ private:
 TEST_F(EngineTest, AFrameRunsItsPhasesInOrderAndTheServicesInTheirPlacesWhateverTheOrderTheyCameIn) {
     // Added last to first: the order they run in is their places', not their arrival's.
     PhaseService tools("tools"), render("renderer"), physics("physics"), input("input");
-    const std::vector<std::pair<PhaseService*, ServiceOrder>> added = {
-        {&tools, ServiceOrder::Tools}, {&render, ServiceOrder::Rendering}, {&physics, ServiceOrder::Physics},
-        {&input, ServiceOrder::Input}};
+    const std::vector<std::pair<PhaseService*, ServiceOrder>> added = {{&tools, ServiceOrder::Tools},
+                                                                       {&render, ServiceOrder::Rendering},
+                                                                       {&physics, ServiceOrder::Physics},
+                                                                       {&input, ServiceOrder::Input}};
     for (const auto& [s, order] : added) engine().addService(s, order);
     load(R"({"scene": "T", "objects": [{"name": "P", "components": [{"type": "PhaseProbe"}]}]})");
     frames(1, 0.02f);  // starts the probe, its routine and its delayed call
@@ -1004,14 +1004,13 @@ TEST_F(EngineTest, AFrameRunsItsPhasesInOrderAndTheServicesInTheirPlacesWhatever
         return out;
     };
     // The phases of a frame, each service's hooks in its phase and in the services' order.
-    EXPECT_EQ(only({"input begins", "physics begins", "renderer begins", "tools begins", "fixed update",
-                    "input steps", "physics steps", "renderer steps", "tools steps", "update", "delayed call",
-                    "routine", "late update", "input renders", "physics renders", "renderer renders",
-                    "tools renders"}),
+    EXPECT_EQ(only({"input begins", "physics begins", "renderer begins", "tools begins", "fixed update", "input steps",
+                    "physics steps", "renderer steps", "tools steps", "update", "delayed call", "routine",
+                    "late update", "input renders", "physics renders", "renderer renders", "tools renders"}),
               (std::vector<std::string>{"input begins", "physics begins", "renderer begins", "tools begins",
-                                        "fixed update", "input steps", "physics steps", "renderer steps",
-                                        "tools steps", "update", "delayed call", "routine", "late update",
-                                        "input renders", "physics renders", "renderer renders", "tools renders"}))
+                                        "fixed update", "input steps", "physics steps", "renderer steps", "tools steps",
+                                        "update", "delayed call", "routine", "late update", "input renders",
+                                        "physics renders", "renderer renders", "tools renders"}))
         << ::testing::PrintToString(frame);
 }
 

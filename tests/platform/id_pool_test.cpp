@@ -31,7 +31,9 @@ TEST(IdPool, FreeingAStaleOrMadeUpIdChangesNothing) {
     const struct {
         SlotId id;
         const char* what;
-    } cases[] = {{a, "freed twice"}, {SlotId{}, "empty"}, {SlotId{7, 1}, "never handed out"},
+    } cases[] = {{a, "freed twice"},
+                 {SlotId{}, "empty"},
+                 {SlotId{7, 1}, "never handed out"},
                  {SlotId{a.index, a.generation + 5}, "a generation to come"}};
     for (const auto& c : cases) EXPECT_FALSE(pool.free(c.id)) << c.what;
     // A double free that counted would hand the one slot to two owners.

@@ -84,8 +84,8 @@ TEST(PackedAssets, TheReaderKeepsItsFileOpenForItsLife) {
     const auto bytes = packtest::sampleFile();
     const std::string path = dir.file("env.pack");
     {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     auto r = PackReader::open(path, err);
     ASSERT_TRUE(r) << err;
@@ -96,8 +96,8 @@ TEST(PackedAssets, TheReaderKeepsItsFileOpenForItsLife) {
     EXPECT_TRUE(r->readMesh("tri", m, err)) << err;
 
     {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     auto cut = PackReader::open(path, err);
     ASSERT_TRUE(cut) << err;

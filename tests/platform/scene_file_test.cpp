@@ -190,7 +190,8 @@ TEST_F(SceneFileTest, TemplatesComeFromTheFilesASceneNames) {
     };
     write("shared/Buses.json", R"({"templateFiles": ["Wheels"], "templates": [
         {"name": "Bus", "components": [{"type": "Fields", "count": 12}], "children": [{"template": "Wheel"}]}]})");
-    write("shared/Wheels.json", R"({"templates": [{"name": "Wheel", "components": [{"type": "Fields", "count": 4}]}]})");
+    write("shared/Wheels.json",
+          R"({"templates": [{"name": "Wheel", "components": [{"type": "Fields", "count": 4}]}]})");
     const std::string scene = write("Scene.json", R"({"templateFiles": ["shared/Buses"], "objects": [
         {"template": "Bus", "name": "Bus0"}, {"template": "Bus", "name": "Bus1"}]})");
 
@@ -214,12 +215,15 @@ TEST_F(SceneFileTest, TemplatesComeFromTheFilesASceneNames) {
     ASSERT_TRUE(edited) << err;
     EXPECT_NE(edited, def) << "an edit of a template file is seen though the scene file is unchanged";
     EXPECT_EQ(edited->objects[static_cast<size_t>(edited->objects[static_cast<size_t>(edited->roots[0])].children[0])]
-                  .components[0].fields[0].second.describe(),
+                  .components[0]
+                  .fields[0]
+                  .second.describe(),
               "6");
 
     // A scene's own template of a shared name replaces the shared one.
     auto own = parseScene(R"({"templateFiles": ["shared/Wheels"], "templates": [{"name": "Wheel"}],
-        "objects": [{"template": "Wheel"}]})", (dir / "Own.json").string(), err);
+        "objects": [{"template": "Wheel"}]})",
+                          (dir / "Own.json").string(), err);
     ASSERT_TRUE(own) << err;
     EXPECT_TRUE(own->objects[static_cast<size_t>(own->roots[0])].components.empty());
 
@@ -227,8 +231,8 @@ TEST_F(SceneFileTest, TemplatesComeFromTheFilesASceneNames) {
     write("shared/B.json", R"({"templateFiles": ["A"], "templates": []})");
     write("shared/Objects.json", R"({"objects": []})");
     const std::string longLabel = std::string(50000, 'x');
-    write("shared/Long.json", R"({"templates": [{"name": "L", "components": [{"type": "Fields", "label": ")" + longLabel +
-                                  R"("}]}]})");
+    write("shared/Long.json",
+          R"({"templates": [{"name": "L", "components": [{"type": "Fields", "label": ")" + longLabel + R"("}]}]})");
     std::string manyCopies = R"({"templateFiles": ["shared/Long"], "objects": [)";
     for (int i = 0; i < 200; ++i) manyCopies += std::string(i ? ", " : "") + R"({"template": "L"})";
     manyCopies += "]}";

@@ -324,15 +324,20 @@ TEST_F(VehicleComponents, ATapOnASteeringKeyTurnsTheBusALittleAndAHeldKeyTurnsIt
         while (bus->speedKmh() < 30.f && engine().time() < 20.0) engine().frame(0.02f);
         bus->throttleInput = 0.f;
         const Vec3 before = engine().find("Bus")->transform.forward();
-        if (keys) input::keyDown("Right");
-        else input::setAxis("Horizontal", 1.f);
+        if (keys)
+            input::keyDown("Right");
+        else
+            input::setAxis("Horizontal", 1.f);
         run(seconds);
-        if (keys) input::keyUp("Right");
-        else input::setAxis("Horizontal", 0.f);
+        if (keys)
+            input::keyUp("Right");
+        else
+            input::setAxis("Horizontal", 0.f);
         run(3.f);
         const Vec3 after = engine().find("Bus")->transform.forward();
-        const float cosine = std::clamp(glm::dot(glm::normalize(Vec3(before.x, 0.f, before.z)),
-                                                 glm::normalize(Vec3(after.x, 0.f, after.z))), -1.f, 1.f);
+        const float cosine = std::clamp(
+            glm::dot(glm::normalize(Vec3(before.x, 0.f, before.z)), glm::normalize(Vec3(after.x, 0.f, after.z))), -1.f,
+            1.f);
         return glm::degrees(std::acos(cosine));
     };
     const float tap = turn(true, 0.15f), instantTap = turn(false, 0.15f);

@@ -37,8 +37,8 @@ TEST_F(SlalomTest, TheClockWaitsForTheIntroToGo) {
         const char* what;
         int lines;
         bool retry;
-        bool next;        // the player moves the intro on at 1 s, line by line
-        float startsAt;   // seconds after the scene's start
+        bool next;       // the player moves the intro on at 1 s, line by line
+        float startsAt;  // seconds after the scene's start
     } cases[] = {
         {"three lines of 2.5 s", 3, false, false, 7.5f},
         {"one line, shorter than the delay", 1, false, false, 3.f},
@@ -50,11 +50,13 @@ TEST_F(SlalomTest, TheClockWaitsForTheIntroToGo) {
         GameManagerSlalom::IsRetry = c.retry;
         std::string lines;
         for (int i = 0; i < c.lines; ++i) {
-            lines += std::string(i ? ", " : "") + R"({"name": "L)" + std::to_string(i) +
-                     R"(", "active": false, "components": [{"type": "Text"}, {"type": "DialogueText", "text": "hello"}]})";
+            lines +=
+                std::string(i ? ", " : "") + R"({"name": "L)" + std::to_string(i) +
+                R"(", "active": false, "components": [{"type": "Text"}, {"type": "DialogueText", "text": "hello"}]})";
         }
         load({3.f, 10.f, 2}, R"(, {"name": "Intro", "components": [{"type": "Dialogue", "lineSeconds": 2.5},
-                                  {"type": "DisableOnRetry"}], "children": [)" + lines + "]}");
+                                  {"type": "DisableOnRetry"}], "children": [)" +
+                                 lines + "]}");
         gm->introDialogue = eng::Ref<Dialogue>(find("Intro")->getComponent<Dialogue>());
         if (c.next) {
             run(1.f);

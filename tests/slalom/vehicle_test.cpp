@@ -163,15 +163,19 @@ TEST_F(SlalomTest, ItsSteeringKeysMoveAsTheBussDo) {
         const char* down;
         const char* up;
         float seconds;
-    } steps[] = {{"Right", nullptr, 0.15f}, {nullptr, "Right", 0.3f}, {"Left", nullptr, 0.8f},
-                 {"Right", "Left", 0.3f}, {nullptr, "Right", 0.5f}};
+    } steps[] = {{"Right", nullptr, 0.15f},
+                 {nullptr, "Right", 0.3f},
+                 {"Left", nullptr, 0.8f},
+                 {"Right", "Left", 0.3f},
+                 {nullptr, "Right", 0.5f}};
     float most = 0.f;
     for (const auto& s : steps) {
         if (s.down) eng::input::keyDown(s.down);
         if (s.up) eng::input::keyUp(s.up);
         for (int i = 0; i < static_cast<int>(std::lround(s.seconds / kStep)); ++i) {
             frames(1);
-            EXPECT_FLOAT_EQ(hands->movementInput.x, eng::input::axis("Horizontal")) << "frame " << eng::engine().frameCount();
+            EXPECT_FLOAT_EQ(hands->movementInput.x, eng::input::axis("Horizontal"))
+                << "frame " << eng::engine().frameCount();
             most = std::max(most, std::fabs(hands->movementInput.x));
         }
     }

@@ -232,7 +232,7 @@ struct Engine::Impl {
     std::vector<RoutineWaitRef> nextFrameWaits, endOfFrameWaits;
     std::vector<ConditionWait> conditionWaits;
 
-    std::vector<EngineService*> services;    // in running order
+    std::vector<EngineService*> services;     // in running order
     std::vector<ServiceOrder> serviceOrders;  // each one's place, beside it
     double physicsAccumulator = 0.0;
 

@@ -69,7 +69,7 @@ struct ColliderRec {
     std::uint32_t body = kNoSlot;
     std::unique_ptr<btTriangleIndexVertexArray> meshView;
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionShape> inner;  // a heightfield, held by `shape` at the grid's first sample
+    std::unique_ptr<btCollisionShape> inner;    // a heightfield, held by `shape` at the grid's first sample
     std::unique_ptr<btCollisionObject> object;  // its own object when placed Own
     Placement placement = Placement::Off;
     int childIndex = -1;

@@ -2,7 +2,7 @@
 // library headers.
 #include "level.h"
 #include "platform/core/engine.h"
-#  include <platform/ui/button.h>
+#include <platform/ui/button.h>
 #include "../common/bus_look.h"
 #include <vector>
 #include <gtest/gtest.h>

@@ -1,1 +1,1 @@
-#  include "mission/game_manager.h"
+#include "mission/game_manager.h"
